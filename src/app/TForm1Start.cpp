@@ -1,0 +1,13 @@
+#include "app/TForm1.h"
+
+#include "settings/RegistrySettings.h"
+
+// The first steps of creation, before the window is made.
+bool TForm1::handleStartSwitches(const QStringList& arguments)
+{
+    if (isCleanupSwitch(arguments)) {
+        DeleteRegistrySettings();
+        return true;
+    }
+    return false;
+}

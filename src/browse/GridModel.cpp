@@ -1,0 +1,139 @@
+#include "browse/GridModel.h"
+
+#include "browse/Period.h"
+#include "utils/Cp1251.h"
+
+GridModel::GridModel(const RecordList* records, QObject* parent)
+    : QAbstractTableModel(parent), m_records(records)
+{
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount - 1;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QStringList GridModel::headings()
+{
+    return {QStringLiteral("№"), QStringLiteral("Време Откриване"),
+            QStringLiteral("Описание на повредата"), QStringLiteral("Време Закриване"),
+            QStringLiteral("Причина за повредата"), QStringLiteral("№ Б")};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < ColumnCount)
+        return headings().at(section);
+    return {};
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return cell(index.row() + 1, index.column());
+}
+
+void GridModel::beginLoad()
+{
+    m_loading = true;
+    beginResetModel();
+}
+
+void GridModel::endLoad()
+{
+    endResetModel();
+    m_loading = false;
+}
+
+void GridModel::ClearGrid()
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows.clear();
+    m_rowCount = MinimumGridRows;
+    if (own)
+        endResetModel();
+}
+
+void GridModel::AddGridRow(int recordIndex)
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows.push_back({recordIndex, false});
+    if (m_rowCount < nextRow())
+        m_rowCount = nextRow();
+    if (own)
+        endResetModel();
+}
+
+void GridModel::setRowCount(int rowCountWithHeading)
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rowCount = std::max({rowCountWithHeading, nextRow(), 1});
+    if (own)
+        endResetModel();
+}
+
+QString GridModel::textCell(const Row& row, int column) const
+{
+    if (row.recordIndex < 0 || row.recordIndex >= m_records->size())
+        return {};
+    const QByteArray& line = m_records->at(row.recordIndex);
+    QByteArray bytes;
+    switch (column) {
+    case ReportedColumn: bytes = recordField(line, 1) + "  " + recordField(line, 2); break;
+    case DescriptionColumn: bytes = recordField(line, 3); break;
+    case ClearedColumn: bytes = recordField(line, 4) + "  " + recordField(line, 5); break;
+    case CauseColumn: bytes = recordField(line, 6); break;
+    default: break;
+    }
+    if (bytes.isEmpty() && row.emptyAsSpace)
+        return QStringLiteral(" ");
+    return Cp1251::toText(bytes);
+}
+
+QString GridModel::cell(int r, int c) const
+{
+    if (r < 1 || r > filledRows() || c < 0 || c >= ColumnCount)
+        return {};
+    const Row& row = m_rows[r - 1];
+    if (c == NumberColumn)
+        return QString::number(r);
+    if (c == IndexColumn)
+        return QString::number(row.recordIndex);
+    return textCell(row, c);
+}
+
+std::optional<int> GridModel::recordIndexAt(int r) const
+{
+    if (r < 1 || r > filledRows())
+        return std::nullopt;
+    return m_rows[r - 1].recordIndex;
+}
+
+void GridModel::reorderRows(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (int i : order)
+        rows.push_back({m_rows[i].recordIndex, true});
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows = std::move(rows);
+    if (own)
+        endResetModel();
+}

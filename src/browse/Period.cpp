@@ -1,0 +1,16 @@
+#include "browse/Period.h"
+
+#include "browse/MonthNames.h"
+
+int gridRowCountAfterLoad(int nextRow)
+{
+    return nextRow > 28 ? nextRow : MinimumGridRows;
+}
+
+QString periodHeading(int month, const QString& yearText)
+{
+    if (month == 0)
+        return QStringLiteral("Повреди за ") + yearText + QStringLiteral(" г.");
+    return QStringLiteral("Повреди за месец ") + MonthNames().at(month - 1) + QLatin1Char(' ') +
+           yearText + QStringLiteral(" г.");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// The children of the fault detail panel, placed as the panel's layout says.
+struct DetailPanelWidgets {
+    QGroupBox* gb_in = nullptr;
+    QGroupBox* gb_out = nullptr;
+    QLineEdit* ed_inDate = nullptr;
+    QLineEdit* ed_inHM = nullptr;
+    QPlainTextEdit* memo_in = nullptr;
+    QLineEdit* ed_outDate = nullptr;
+    QLineEdit* ed_outHM = nullptr;
+    QPlainTextEdit* memo_out = nullptr;
+    QLineEdit* ed_atc = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QPlainTextEdit* memo_note = nullptr;
+    QPushButton* btn_save = nullptr;
+    QPushButton* btn_close = nullptr;
+};
+
+DetailPanelWidgets buildDetailPanel(QWidget* panel);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// The faults of the open year: one record line per fault, as bytes.
+using RecordList = QList<QByteArray>;
+
+// A record line has eight fields, each closed by this byte.
+inline constexpr char FieldCloser = '^';
+inline constexpr int FieldCount = 8;
+
+// Multi-line fields keep their breaks in one line: CR is stored as byte 12, LF as byte 9.
+QByteArray EncodeLineBreaks(QByteArrayView text);
+QByteArray DecodeLineBreaks(QByteArrayView text);
+
+// Field k (1-based) of a record line.
+QByteArray recordField(QByteArrayView line, int k);
+
+// Month 1..12 of the reported date, 0 when there is none.
+quint16 RecordMonth(QByteArrayView line);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Every message box, question, file dialog and password prompt of the program
+// goes through this seam. The program uses QtDialogs; tests install a
+// scripted implementation that records each call and answers as told.
+class Dialogs {
+public:
+    enum class Kind {
+        Plain,       // application title as caption, no icon, OK
+        Information, // information icon, OK
+        Warning,     // warning icon, OK
+        Error,       // error icon, OK
+    };
+    enum class Answer { Yes, No, Closed };
+
+    virtual ~Dialogs() = default;
+
+    virtual void message(Kind kind, const QString& text) = 0;
+    // A warning box with Yes and No. Closed when the box was closed otherwise.
+    virtual Answer question(const QString& text) = 0;
+    // A file-save dialog; nullopt when cancelled. The implementation asks before
+    // replacing an existing file.
+    virtual std::optional<QString> saveFileName(const QString& filter, const QString& offered) = 0;
+    // The masked password prompt; nullopt when cancelled.
+    virtual std::optional<QString> password(const QString& caption, const QString& prompt) = 0;
+};
