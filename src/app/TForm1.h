@@ -151,6 +151,8 @@ private:
     // The cleanup switch and the hand-off to a running instance; true when the
     // program ends here (see TForm1Start.cpp).
     bool handleStartSwitches(const QStringList& arguments);
+    // True when a running instance was found and told of this start.
+    bool handOffToRunningInstance();
     void createMainWidgets();
     void createDetailPanel();
     void createSettingsPanel();
