@@ -1,0 +1,88 @@
+#include "records/RecordCodec.h"
+#include "utils/ExtractField.h"
+
+#include <QtTest>
+
+namespace {
+// A cleared fault: description of two lines, note empty.
+const QByteArray Cleared = "05.03.2010^07:30^line one\x0c\x09line two^05.03.2010^09:15^cable^"
+                           "Ivanov, 2-34-56^^";
+const QByteArray Open = "31.12.2010^23:59^no tone^^^^ATC North^note\x0c\x09more^";
+} // namespace
+
+class TestRecordCodec : public QObject {
+    Q_OBJECT
+private slots:
+    void extractField_data();
+    void extractField();
+    void lineBreaks();
+    void recordMonth_data();
+    void recordMonth();
+};
+
+void TestRecordCodec::extractField_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("reported date") << Cleared << 1 << 1 << QByteArray("05.03.2010");
+    QTest::newRow("description stays encoded") << Cleared << 3 << 1 << QByteArray("line one\x0c\x09line two");
+    QTest::newRow("opposite side") << Cleared << 7 << 1 << QByteArray("Ivanov, 2-34-56");
+    QTest::newRow("empty note") << Cleared << 8 << 1 << QByteArray();
+    QTest::newRow("ninth field") << Cleared << 9 << 1 << QByteArray();
+    QTest::newRow("far past the end") << Cleared << 40 << 1 << QByteArray();
+    QTest::newRow("open fault cleared date") << Open << 4 << 1 << QByteArray();
+    QTest::newRow("open fault encoded note") << Open << 8 << 1 << QByteArray("note\x0c\x09more");
+    QTest::newRow("count 2 keeps inner closer")
+        << Cleared << 2 << 2 << QByteArray("07:30^line one\x0c\x09line two");
+    QTest::newRow("unclosed last field loses a character") << QByteArray("a^bcd") << 2 << 1 << QByteArray("bc");
+    QTest::newRow("empty line") << QByteArray() << 1 << 1 << QByteArray();
+}
+
+void TestRecordCodec::extractField()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(ExtractField(line, first, count, '^'), expected);
+}
+
+void TestRecordCodec::lineBreaks()
+{
+    QCOMPARE(EncodeLineBreaks("two\r\nlines"), QByteArray("two\x0c\x09lines"));
+    QCOMPARE(DecodeLineBreaks("two\x0c\x09lines"), QByteArray("two\r\nlines"));
+    // A TAB typed into a memo comes back as a line feed.
+    QCOMPARE(DecodeLineBreaks(EncodeLineBreaks("a\tb")), QByteArray("a\nb"));
+    QByteArray everyOtherByte;
+    for (int b = 0; b < 256; ++b)
+        if (b != 9 && b != 10 && b != 12 && b != 13)
+            everyOtherByte.append(char(b));
+    QCOMPARE(EncodeLineBreaks(everyOtherByte), everyOtherByte);
+    QCOMPARE(DecodeLineBreaks(everyOtherByte), everyOtherByte);
+}
+
+void TestRecordCodec::recordMonth_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("month");
+    QTest::newRow("March") << Cleared << 3;
+    QTest::newRow("December") << Open << 12;
+    QTest::newRow("empty line") << QByteArray() << 0;
+    QTest::newRow("no closer") << QByteArray("05.03.2010") << 0;
+    QTest::newRow("no point") << QByteArray("05032010^") << 0;
+    QTest::newRow("letters between points skipped") << QByteArray("1.x1y.2010^") << 1;
+    QTest::newRow("one-digit month") << QByteArray("1.2.2010^") << 2;
+}
+
+void TestRecordCodec::recordMonth()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, month);
+    QCOMPARE(int(RecordMonth(line)), month);
+}
+
+QTEST_APPLESS_MAIN(TestRecordCodec)
+#include "tst_recordcodec.moc"

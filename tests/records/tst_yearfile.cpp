@@ -1,0 +1,118 @@
+#include "records/RecordSort.h"
+#include "records/YearFile.h"
+#include "support/TestDir.h"
+
+#include <QtTest>
+
+class TestYearFile : public QObject {
+    Q_OBJECT
+private slots:
+    void readAndSave_data();
+    void readAndSave();
+    void missingFileReadsEmpty();
+    void unreadableFileFails();
+    void failedWriteKeepsOldFile();
+    void sortOrderIsTextOrder();
+    void fileName();
+};
+
+void TestYearFile::readAndSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("CR LF") << QByteArray("a^\r\nb^\r\n") << QList<QByteArray>{"a^", "b^"}
+                           << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("LF") << QByteArray("a^\nb^\n") << QList<QByteArray>{"a^", "b^"}
+                        << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("CR") << QByteArray("a^\rb^\r") << QList<QByteArray>{"a^", "b^"}
+                        << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("LF CR is two breaks") << QByteArray("a^\n\rb^") << QList<QByteArray>{"a^", "", "b^"}
+                                         << QByteArray("a^\r\n\r\nb^\r\n");
+    QTest::newRow("last line without break") << QByteArray("a^\r\nb^") << QList<QByteArray>{"a^", "b^"}
+                                             << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("empty lines kept") << QByteArray("\r\n\r\na^\r\n") << QList<QByteArray>{"", "", "a^"}
+                                      << QByteArray("\r\n\r\na^\r\n");
+    QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{} << QByteArray();
+
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            everyByte.append(char(b));
+    QTest::newRow("every byte, NUL too") << everyByte + "\r\nnext^"
+                                         << QList<QByteArray>{everyByte, "next^"}
+                                         << everyByte + "\r\nnext^\r\n";
+}
+
+void TestYearFile::readAndSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QByteArray, saved);
+    TestDir dir;
+    QVERIFY(writeAllBytes("2024.dat", file));
+
+    RecordList read;
+    QString error;
+    QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Read);
+    QCOMPARE(read, lines);
+    QVERIFY(writeYearFile("2024.dat", read).ok);
+    QCOMPARE(readAllBytes("2024.dat"), saved);
+}
+
+void TestYearFile::missingFileReadsEmpty()
+{
+    TestDir dir;
+    RecordList read{"stale^"};
+    QCOMPARE(readYearFile("1999.dat", read, nullptr), ReadOutcome::Missing);
+    QVERIFY(read.isEmpty());
+    QVERIFY(!QFile::exists("1999.dat"));
+}
+
+void TestYearFile::unreadableFileFails()
+{
+    TestDir dir;
+    QDir().mkdir("2024.dat"); // a folder where the file should be
+    RecordList read{"kept^"};
+    QString error;
+    QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Failed);
+    QCOMPARE(read, RecordList{"kept^"});
+    QVERIFY(error.contains("2024.dat"));
+}
+
+void TestYearFile::failedWriteKeepsOldFile()
+{
+    if (geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    TestDir dir;
+    QVERIFY(writeAllBytes("2024.dat", "old^\r\n"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const FileResult result = writeYearFile("2024.dat", {"new^"});
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.contains("2024.dat"));
+    QCOMPARE(readAllBytes("2024.dat"), QByteArray("old^\r\n"));
+}
+
+void TestYearFile::sortOrderIsTextOrder()
+{
+    // Day first, then month: the file is ordered as text, not by calendar date.
+    const RecordList records{"12.03.2010^10:00^a^", "05.04.2010^10:00^b^", "01.05.2010^10:00^c^",
+                             "01.05.2010^09:00^d^"};
+    const RecordList expected{"01.05.2010^09:00^d^", "01.05.2010^10:00^c^", "05.04.2010^10:00^b^",
+                              "12.03.2010^10:00^a^"};
+    QCOMPARE(sortedRecords(records), expected);
+    // Letter case does not decide the order.
+    QCOMPARE(sortedRecords({"01.01.2010^b^", "01.01.2010^A^"}),
+             RecordList({"01.01.2010^A^", "01.01.2010^b^"}));
+}
+
+void TestYearFile::fileName()
+{
+    QCOMPARE(yearFileName(2010, "abc"), QString("2010abc.dat"));
+    QCOMPARE(yearFileName(2024, ""), QString("2024.dat"));
+}
+
+QTEST_APPLESS_MAIN(TestYearFile)
+#include "tst_yearfile.moc"
