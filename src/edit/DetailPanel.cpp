@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <limits>
+
 namespace {
 
 constexpr QRect GbIn{16, 10, 217, 167};
@@ -39,6 +41,7 @@ QLineEdit* addEdit(QWidget* parent, const char* name, QRect rect)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(rect);
+    edit->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     return edit;
 }
 
