@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -30,7 +31,11 @@ constexpr QRect BtnClose{261, 343, 60, 20};
 QLabel* addLabel(QWidget* parent, const QString& text, QRect rect, const char* name = nullptr)
 {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(rect);
+    // A label grows to show its whole caption when the font in use is wider
+    // than the one the layout was drawn for.
+    const QSize hint = label->sizeHint();
+    label->setGeometry(rect.left(), rect.top(), std::max(rect.width(), hint.width()),
+                       std::max(rect.height(), hint.height()));
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     return label;
