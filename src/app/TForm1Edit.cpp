@@ -10,15 +10,23 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace {
 
+// A memo's text as held, no-break spaces included (toPlainText() would turn
+// them into plain spaces); its paragraph breaks become line breaks when stored.
+QString memoText(const QPlainTextEdit* memo)
+{
+    return memo->document()->toRawText();
+}
+
 FaultEntry panelEntry(const TForm1& form)
 {
-    return {form.ed_inDate->text(),  form.ed_inHM->text(),   form.memo_in->toPlainText(),
-            form.ed_outDate->text(), form.ed_outHM->text(),  form.memo_out->toPlainText(),
-            form.ed_atc->text(),     form.memo_note->toPlainText()};
+    return {form.ed_inDate->text(),  form.ed_inHM->text(),  memoText(form.memo_in),
+            form.ed_outDate->text(), form.ed_outHM->text(), memoText(form.memo_out),
+            form.ed_atc->text(),     memoText(form.memo_note)};
 }
 
 void showPanelEntry(TForm1& form, const FaultEntry& entry)

@@ -31,7 +31,7 @@ QByteArray cp(const QString& text)
 
 // The year 2024 as stored: two March faults around a February one, and a third in March.
 const QByteArray F0 = cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
-                      cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка^"));
+                      cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка\u00a0№1^"));
 const QByteArray F1 = cp(QStringLiteral("10.02.2024^08:00^Февруарска^^^^^^"));
 const QByteArray F2 = cp(QStringLiteral("12.03.2024^11:15^Втора мартенска^^^^Петър\t123^^"));
 const QByteArray F3 = cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Причина^^^"));
@@ -272,7 +272,8 @@ void tst_FaultEditing::changeFault()
     QCOMPARE(f.currentGridRow(), 2);
     QVERIFY(w.unsaved());
 
-    // A memo of two lines opens as two lines and is stored again byte for byte.
+    // A memo of two lines opens as two lines, and the fault is stored again byte
+    // for byte (the no-break space of its note included).
     w.openRow(1);
     QCOMPARE(f.memo_in->toPlainText(), QStringLiteral("Няма сигнал\nвтори ред"));
     QCOMPARE(f.memo_in->document()->lineCount(), 2);
