@@ -174,4 +174,12 @@ private:
     bool m_endsWithoutWindow = false;
     int m_heldYear = 0; // the year whose faults Records holds
     QString m_lastExportName;
+
+    // Fault editor (see TForm1Edit.cpp): which fault the detail panel holds.
+    void editedRecordsReplaced(); // Records was reloaded or reordered under the panel
+    void editedRecordDeleted(int index);
+    bool editedRecordReachable() const;
+    QByteArray m_editedLine;    // the opened fault's line as it was opened
+    int m_editedYear = 0;       // the year it was opened in
+    bool m_editedGone = false;  // deleted, or its year no longer held
 };

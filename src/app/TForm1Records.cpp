@@ -45,6 +45,7 @@ void TForm1::BopenClick()
     }
     Records = std::move(lines);
     m_heldYear = SEyear->value();
+    editedRecordsReplaced();
     ButtonsEn();
     TVDataRefresh();
     TVData->setFocus();
@@ -78,6 +79,7 @@ void TForm1::BsaveClick()
         return;
     }
     Records = std::move(sorted);
+    editedRecordsReplaced();
     SGRefresh(currentGridRow());
     setUnsaved(false);
     deliverDataFile(*name);

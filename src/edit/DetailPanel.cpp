@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr QRect GbIn{16, 10, 217, 167};
@@ -28,7 +31,11 @@ constexpr QRect BtnClose{261, 343, 60, 20};
 QLabel* addLabel(QWidget* parent, const QString& text, QRect rect, const char* name = nullptr)
 {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(rect);
+    // A label grows to show its whole caption when the font in use is wider
+    // than the one the layout was drawn for.
+    const QSize hint = label->sizeHint();
+    label->setGeometry(rect.left(), rect.top(), std::max(rect.width(), hint.width()),
+                       std::max(rect.height(), hint.height()));
     if (name)
         label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -39,6 +46,7 @@ QLineEdit* addEdit(QWidget* parent, const char* name, QRect rect)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(rect);
+    edit->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     return edit;
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The eight entries of the detail panel as the user left them, in the order
+// of the fields of a fault record.
+struct FaultEntry {
+    QString inDate;    // reported date, as typed
+    QString inHM;      // reported time, as typed
+    QString in;        // description, several lines
+    QString outDate;   // cleared date, as typed
+    QString outHM;     // cleared time, as typed
+    QString out;       // cause, several lines
+    QString atc;       // opposite side, one line
+    QString note;      // note, several lines
+};
+
+// Shape of a date: the dots and digits of the text, and nothing else, make
+// ten characters with a dot as the third and the sixth. No range test.
+bool IsValidDate(const QString& text);
+// Shape of a time: the digits and colons of the text, and nothing else, make
+// five characters with a colon as the third. No range test.
+bool IsValidTime(const QString& text);
+
+// The message of the first check the entry fails, in the order the user is
+// told of them; nullopt when every check passes. yearText is the open year
+// as the year selector shows it.
+std::optional<QString> firstFailedCheck(const FaultEntry& entry, const QString& yearText);
+
+struct RecordLineResult {
+    QByteArray line; // the record line, when error is empty
+    QString error;   // why the entry cannot be stored
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The record line of an entry: eight fields, each closed by "^", the memo
+// texts with their line breaks stored as CR LF and then encoded. Refuses an
+// entry holding "^", a character Windows-1251 cannot store, or a line break
+// in a one-line field, with a message naming the character and the field.
+RecordLineResult buildRecordLine(const FaultEntry& entry);
+
+// The entry held in a record line: the inverse of buildRecordLine.
+FaultEntry entryFromRecordLine(QByteArrayView line);

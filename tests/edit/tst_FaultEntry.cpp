@@ -1,0 +1,180 @@
+#include "edit/FaultEntry.h"
+#include "utils/Cp1251.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray cp(const QString& text)
+{
+    return Cp1251::fromText(text).value();
+}
+
+FaultEntry openFault()
+{
+    FaultEntry e;
+    e.inDate = QStringLiteral("05.03.2024");
+    e.inHM = QStringLiteral("09:30");
+    e.in = QStringLiteral("Няма сигнал");
+    e.atc = QStringLiteral("Иван 0888");
+    e.note = QStringLiteral("бел.");
+    return e;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FaultEntry)
+
+class tst_FaultEntry final : public QObject {
+    Q_OBJECT
+private slots:
+    void shapes_data();
+    void shapes();
+    void recordLine_data();
+    void recordLine();
+    void refusal_data();
+    void refusal();
+    void readBack();
+};
+
+void tst_FaultEntry::shapes_data()
+{
+    QTest::addColumn<bool>("isTime");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("date plain") << false << "01.02.2024" << true;
+    QTest::newRow("date with letter") << false << "01.02.2024г" << true;
+    QTest::newRow("date short parts") << false << "1.2.2024" << false;
+    QTest::newRow("date with dashes") << false << "01-02-2024" << false;
+    QTest::newRow("date short year") << false << "01.02.24" << false;
+    QTest::newRow("ten dots") << false << ".........." << true;
+    QTest::newRow("date stray space") << false << " 01.02.2024" << true;
+    QTest::newRow("date empty") << false << "" << false;
+    QTest::newRow("date eleven") << false << "01.02.20245" << false;
+    QTest::newRow("date arabic-indic digits") << false << "٠١.٠٢.٢٠٢٤" << false;
+    QTest::newRow("time plain") << true << "09:30" << true;
+    QTest::newRow("time out of range") << true << "25:99" << true;
+    QTest::newRow("time short hour") << true << "9:30" << false;
+    QTest::newRow("time with dot") << true << "09.30" << false;
+    QTest::newRow("time with letters") << true << "ч09:30м" << true;
+    QTest::newRow("time empty") << true << "" << false;
+    QTest::newRow("time colons") << true << "::::" << false;
+}
+
+void tst_FaultEntry::shapes()
+{
+    QFETCH(bool, isTime);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(isTime ? IsValidTime(text) : IsValidDate(text), valid);
+}
+
+void tst_FaultEntry::recordLine_data()
+{
+    QTest::addColumn<FaultEntry>("entry");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("open fault: four closers in a row")
+        << openFault() << cp(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Иван 0888^бел.^"));
+
+    FaultEntry breaks = openFault();
+    breaks.in = QStringLiteral("първи\nвтори");
+    breaks.outDate = QStringLiteral("06.03.2024");
+    breaks.outHM = QStringLiteral("10:00");
+    breaks.out = QStringLiteral("a\n\nb\n");
+    breaks.note = QStringLiteral("x\ty");
+    QTest::newRow("memo breaks stored as 12 9")
+        << breaks
+        << cp(QStringLiteral("05.03.2024^09:30^първи")) + "\x0c\x09" +
+               cp(QStringLiteral("втори^06.03.2024^10:00^a\x0c\x09\x0c\x09" "b\x0c\x09^Иван 0888^x\ty^"));
+
+    FaultEntry tabs = openFault();
+    tabs.atc = QStringLiteral("Петър\t123");
+    QTest::newRow("opposite side as typed")
+        << tabs << cp(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Петър\t123^бел.^"));
+
+    FaultEntry raw;
+    raw.inDate = QStringLiteral(" 01.02.2024г ");
+    raw.inHM = QStringLiteral("25:99");
+    raw.out = QStringLiteral(" ");
+    QTest::newRow("texts as they stand")
+        << raw << cp(QStringLiteral(" 01.02.2024г ^25:99^^^^ ^^^"));
+
+    FaultEntry euro;
+    euro.in = QStringLiteral("€ № „“");
+    QTest::newRow("Windows-1251 punctuation") << euro << QByteArray("^^\x88 \xb9 \x84\x93^^^^^^");
+}
+
+void tst_FaultEntry::recordLine()
+{
+    QFETCH(FaultEntry, entry);
+    QFETCH(QByteArray, line);
+    const RecordLineResult built = buildRecordLine(entry);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    QCOMPARE(built.line, line);
+    QCOMPARE(built.line.count('^'), 8);
+}
+
+void tst_FaultEntry::refusal_data()
+{
+    QTest::addColumn<FaultEntry>("entry");
+    QTest::addColumn<QString>("message");
+
+    FaultEntry e = openFault();
+    e.in = QStringLiteral("a^b");
+    QTest::newRow("closer in description")
+        << e << QStringLiteral("В полето \"Описание на повредата\" не е разрешен знакът \"^\".");
+    e = openFault();
+    e.inDate = QStringLiteral("05.03.2024^");
+    QTest::newRow("closer in reported date")
+        << e << QStringLiteral("В полето \"Дата на завеждане\" не е разрешен знакът \"^\".");
+    e = openFault();
+    e.atc = QStringLiteral("Иван ☃ 0888");
+    QTest::newRow("snowman in opposite side")
+        << e
+        << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът \"☃\" (U+2603).");
+    e = openFault();
+    e.note = QStringLiteral("ok 😀 ^");
+    QTest::newRow("first bad character of the note")
+        << e << QStringLiteral("В полето \"Забележка\" не е разрешен знакът \"😀\" (U+1F600).");
+    e = openFault();
+    e.out = QStringLiteral("ü");
+    e.outHM = QStringLiteral("^");
+    QTest::newRow("first field wins")
+        << e << QStringLiteral("В полето \"Час на отстраняване\" не е разрешен знакът \"^\".");
+    e = openFault();
+    e.atc = QStringLiteral("ред\nдруг");
+    QTest::newRow("line break in a one-line field")
+        << e << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът за нов ред.");
+}
+
+void tst_FaultEntry::refusal()
+{
+    QFETCH(FaultEntry, entry);
+    QFETCH(QString, message);
+    const RecordLineResult built = buildRecordLine(entry);
+    QVERIFY(!built.ok());
+    QCOMPARE(built.error, message);
+    QVERIFY(built.line.isEmpty());
+}
+
+void tst_FaultEntry::readBack()
+{
+    FaultEntry e = openFault();
+    e.in = QStringLiteral("първи\nвтори");
+    e.out = QStringLiteral("x");
+    e.atc = QStringLiteral("a\tb");
+    const QByteArray line = buildRecordLine(e).line;
+    const FaultEntry back = entryFromRecordLine(line);
+    QCOMPARE(back.in, e.in);
+    QCOMPARE(back.atc, e.atc);
+    QCOMPARE(buildRecordLine(back).line, line);
+
+    // A TAB in a stored memo comes back as a line break, in the opposite side it stays.
+    const FaultEntry tab = entryFromRecordLine("01.01.2024^^a\tb^^^^c\td^^");
+    QCOMPARE(tab.in, QStringLiteral("a\nb"));
+    QCOMPARE(tab.atc, QStringLiteral("c\td"));
+}
+
+QTEST_GUILESS_MAIN(tst_FaultEntry)
+#include "tst_FaultEntry.moc"
