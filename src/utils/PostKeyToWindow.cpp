@@ -13,6 +13,7 @@ constexpr char MessageTag[4] = {'Q', 'K', 'E', 'Y'};
 constexpr int WriteTimeoutMs = 2000;
 
 // Virtual key to scan code of the US keyboard layout.
+// clang-format off
 constexpr std::array<std::pair<quint16, quint8>, 101> UsScanCodes = {{
     {0x08, 0x0E}, {0x09, 0x0F}, {0x0D, 0x1C}, {0x10, 0x2A}, {0x11, 0x1D}, {0x12, 0x38},
     {0x14, 0x3A}, {0x1B, 0x01}, {0x20, 0x39}, {0x21, 0x49}, {0x22, 0x51}, {0x23, 0x4F},
@@ -44,6 +45,7 @@ constexpr std::array<std::pair<quint16, quint8>, 101> UsScanCodes = {{
     // [ \ ] '
     {0xDB, 0x1A}, {0xDC, 0x2B}, {0xDD, 0x1B}, {0xDE, 0x28},
 }};
+// clang-format on
 
 static_assert(std::is_sorted(UsScanCodes.begin(), UsScanCodes.end()));
 

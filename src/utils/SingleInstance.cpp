@@ -29,6 +29,7 @@ QSet<QString>& namesHeldByProcess()
 struct InstanceServer::Client {
     KeyMessageReader reader;
     int messages = 0;
+    bool dropped = false;
 };
 
 QString instanceKey(const QString& windowClass, const QString& title)
@@ -94,9 +95,12 @@ std::unique_ptr<QLocalSocket> InstanceServer::findRunningOrListen(const QString&
 
 bool InstanceServer::listen(const QString& serverName)
 {
-    // No socket options: with them the server would be put in place by a
-    // rename that replaces the name of a live instance. The runtime folder
-    // already keeps other users out.
+    // No socket options on Unix: with them the server would be put in place
+    // by a rename that replaces the name of a live instance. The runtime
+    // folder already keeps other users out. A pipe is closed to them instead.
+#if defined(Q_OS_WIN)
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+#endif
     if (!m_server->listen(serverName))
         return false;
     m_claimedName = serverName;
@@ -123,7 +127,10 @@ void InstanceServer::acceptClients()
         connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
         connect(socket, &QLocalSocket::readyRead, this,
                 [this, socket, client] { readClient(socket, *client); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket, client] {
+            readClient(socket, *client); // what came just before the close
+            socket->deleteLater();
+        });
         timeout->start(ClientTimeoutMs);
         emit clientConnected();
         if (socket->bytesAvailable() > 0)
@@ -133,14 +140,16 @@ void InstanceServer::acceptClients()
 
 void InstanceServer::readClient(QLocalSocket* socket, Client& client)
 {
+    if (client.dropped)
+        return;
     client.reader.append(socket->readAll());
     while (const std::optional<KeyMessage> message = client.reader.next()) {
-        if (++client.messages > MaxMessagesPerClient) {
-            socket->abort();
-            return;
-        }
+        if (++client.messages > MaxMessagesPerClient)
+            break;
         emit keyMessageReceived(*message);
     }
-    if (client.reader.hasError())
+    if (client.reader.hasError() || client.messages > MaxMessagesPerClient) {
+        client.dropped = true;
         socket->abort();
+    }
 }

@@ -69,7 +69,8 @@ private slots:
     void nameIsPerUser();
     void staleNameIsTakenOver_data();
     void staleNameIsTakenOver();
-    void foreignPeerIsDropped();
+    void peerThatIsNotAStartIsDropped_data();
+    void peerThatIsNotAStartIsDropped();
     void escapeFromAnyWidgetRestores_data();
     void escapeFromAnyWidgetRestores();
     void otherKeysAreIgnored();
@@ -191,17 +192,29 @@ void tst_SingleInstance::staleNameIsTakenOver()
     QVERIFY(findRunningInstance(m_serverName));
 }
 
-void tst_SingleInstance::foreignPeerIsDropped()
+void tst_SingleInstance::peerThatIsNotAStartIsDropped_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("taken");
+    const QByteArray press = encodeKeyMessage(buildKeyMessage(VK_ESCAPE, {}, false, false));
+    QTest::newRow("foreign bytes") << QByteArray(KeyMessageSize, 'x') << 0;
+    QTest::newRow("key press, then foreign bytes") << press + QByteArray(KeyMessageSize, 'x') << 1;
+    QTest::newRow("a flood of key presses") << press.repeated(40) << 16;
+}
+
+void tst_SingleInstance::peerThatIsNotAStartIsDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, taken);
     InstanceServer server;
     QVERIFY(!server.findRunningOrListen(m_serverName));
     QSignalSpy received(&server, &InstanceServer::keyMessageReceived);
     const std::unique_ptr<QLocalSocket> peer = findRunningInstance(m_serverName);
     QVERIFY(peer);
-    peer->write(QByteArray(KeyMessageSize, 'x'));
+    peer->write(bytes);
     QVERIFY(peer->waitForBytesWritten());
     QTRY_COMPARE(peer->state(), QLocalSocket::UnconnectedState);
-    QCOMPARE(received.size(), 0);
+    QCOMPARE(received.size(), taken);
 }
 
 void tst_SingleInstance::escapeFromAnyWidgetRestores_data()

@@ -75,9 +75,8 @@ void tst_PostKey::keyMessage_data()
                                << QList<int>{};
     QTest::newRow("escape with shift") << esc << ShiftState(ShiftKey::Shift) << false << false
                                        << WM_KEYDOWN << 0x00010000u << QList<int>{0x10};
-    QTest::newRow("escape with ctrl, up")
-        << esc << ShiftState(ShiftKey::Ctrl) << false << true << WM_KEYUP << 0xC0010000u
-        << QList<int>{0x11};
+    QTest::newRow("escape with ctrl, up") << esc << ShiftState(ShiftKey::Ctrl) << false << true
+                                          << WM_KEYUP << 0xC0010000u << QList<int>{0x11};
     QTest::newRow("escape with alt") << esc << ShiftState(ShiftKey::Alt) << false << false
                                      << WM_SYSKEYDOWN << 0x20010000u << QList<int>{0x12};
     QTest::newRow("escape with alt, up") << esc << ShiftState(ShiftKey::Alt) << false << true
@@ -85,18 +84,18 @@ void tst_PostKey::keyMessage_data()
     QTest::newRow("shift, ctrl and alt")
         << esc << (ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Alt) << false << false
         << WM_SYSKEYDOWN << 0x20010000u << QList<int>{0x10, 0x11, 0x12};
-    QTest::newRow("mouse buttons") << esc << (ShiftKey::Left | ShiftKey::Right | ShiftKey::Middle)
-                                   << false << false << WM_KEYDOWN << 0x00010000u
-                                   << QList<int>{0x01, 0x02, 0x04};
-    QTest::newRow("extended delete") << quint16(0x2E) << none << true << false << WM_KEYDOWN
-                                     << 0x01530000u << QList<int>{};
-    QTest::newRow("extended delete, up") << quint16(0x2E) << none << true << true << WM_KEYUP
-                                         << 0xC1530000u << QList<int>{};
+    QTest::newRow("mouse buttons")
+        << esc << (ShiftKey::Left | ShiftKey::Right | ShiftKey::Middle) << false << false
+        << WM_KEYDOWN << 0x00010000u << QList<int>{0x01, 0x02, 0x04};
+    QTest::newRow("extended delete")
+        << quint16(0x2E) << none << true << false << WM_KEYDOWN << 0x01530000u << QList<int>{};
+    QTest::newRow("extended delete, up")
+        << quint16(0x2E) << none << true << true << WM_KEYUP << 0xC1530000u << QList<int>{};
     QTest::newRow("extended right arrow with alt, up")
-        << quint16(0x27) << ShiftState(ShiftKey::Alt) << true << true << WM_SYSKEYUP
-        << 0xE14D0000u << QList<int>{0x12};
-    QTest::newRow("key without scan code") << quint16(0xFF) << none << false << false
-                                           << WM_KEYDOWN << 0x00000000u << QList<int>{};
+        << quint16(0x27) << ShiftState(ShiftKey::Alt) << true << true << WM_SYSKEYUP << 0xE14D0000u
+        << QList<int>{0x12};
+    QTest::newRow("key without scan code")
+        << quint16(0xFF) << none << false << false << WM_KEYDOWN << 0x00000000u << QList<int>{};
 }
 
 void tst_PostKey::keyMessage()
