@@ -399,8 +399,15 @@ private slots:
         const QList<QWidget*> order{form.EftpPass,   form.EftpUser,       form.EftpHost,
                                     form.EftpDir,    form.ChBftpPassMode, form.EfileSuffix,
                                     form.BsetSave,   form.BsetCancel,     form.Esection};
+        // The next widget that Tab reaches: labels and group boxes take no focus.
+        const auto nextByTab = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
         for (int i = 0; i + 1 < order.size(); ++i)
-            QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+            QCOMPARE(nextByTab(order[i]), order[i + 1]);
     }
 
     void cleanupSwitchAtCreation_data()
