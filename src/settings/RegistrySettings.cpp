@@ -9,10 +9,21 @@
 
 namespace {
 
-QString organisation()
-{
-    return QStringLiteral("Kestravon");
-}
+// The registry copy's place. On Windows, QSettings keeps what an organisation
+// alone names under "Software\Kestravon\OrganizationDefaults", so the key is named in
+// full there; elsewhere the organisation names a file in the user's
+// configuration folder.
+class RegistryCopy final : public QSettings {
+public:
+    RegistryCopy()
+#ifdef Q_OS_WIN
+        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kestravon"), QSettings::NativeFormat)
+#else
+        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"))
+#endif
+    {
+    }
+};
 
 QString valueName(int index)
 {
@@ -47,7 +58,7 @@ bool prepareOwnerOnlyFile(const QString& path)
 
 RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation());
+    const RegistryCopy settings;
     const auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -78,11 +89,11 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 bool WriteRegistrySettings(const SettingsList& list)
 {
     {
-        const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, organisation());
+        const RegistryCopy probe;
         if (isFileBacked(probe) && !prepareOwnerOnlyFile(probe.fileName()))
             return false;
     }
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation());
+    RegistryCopy settings;
     if (settings.status() != QSettings::NoError)
         return false;
     for (int i = 0; i < list.size(); ++i)
@@ -95,7 +106,7 @@ void DeleteRegistrySettings()
 {
     QString leftOver;
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation());
+        RegistryCopy settings;
         settings.clear();
         settings.sync();
         if (isFileBacked(settings))
@@ -108,7 +119,7 @@ void DeleteRegistrySettings()
 
 QString registrySettingsLocation()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation()).fileName();
+    return RegistryCopy().fileName();
 }
 
 bool isCleanupSwitch(const QStringList& arguments)

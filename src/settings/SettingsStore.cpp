@@ -8,11 +8,6 @@
 
 namespace {
 
-QByteArray lineAt(const SettingsList& lines, int index)
-{
-    return lines.value(index);
-}
-
 // A value becomes one line of the settings file in Windows-1251.
 std::optional<QByteArray> storableLine(const QString& label, const QString& text, QString* error)
 {
@@ -72,13 +67,13 @@ SettingsLoad loadStoredSettings(const QString& fileName)
 SettingsValues settingsFromList(const SettingsList& lines)
 {
     SettingsValues v;
-    v.host = Cp1251::toText(lineAt(lines, HostLine));
-    v.user = Cp1251::toText(lineAt(lines, UserLine));
-    v.password = Cp1251::toText(UnscrambleText(lineAt(lines, PasswordLine)));
-    v.directory = Cp1251::toText(lineAt(lines, DirectoryLine));
-    v.passive = lineAt(lines, PassiveLine) == "true";
-    v.suffix = Cp1251::toText(lineAt(lines, SuffixLine));
-    v.section = Cp1251::toText(lineAt(lines, SectionLine));
+    v.host = Cp1251::toText(lines.value(HostLine));
+    v.user = Cp1251::toText(lines.value(UserLine));
+    v.password = Cp1251::toText(UnscrambleText(lines.value(PasswordLine)));
+    v.directory = Cp1251::toText(lines.value(DirectoryLine));
+    v.passive = lines.value(PassiveLine) == "true";
+    v.suffix = Cp1251::toText(lines.value(SuffixLine));
+    v.section = Cp1251::toText(lines.value(SectionLine));
     return v;
 }
 
