@@ -88,8 +88,8 @@ void TForm1::BsetCancelClick()
 
 void TForm1::ImageSetClick()
 {
-    const std::optional<QString> value = m_dialogs.password(
-        QStringLiteral("Парола за настройките"), QStringLiteral("Въведи парола:"));
+    const std::optional<QString> value = m_dialogs.password(QStringLiteral("Парола за настройките"),
+                                                            QStringLiteral("Въведи парола:"));
     if (value && isSettingsPassword(*value))
         PanelSetings->show();
 }

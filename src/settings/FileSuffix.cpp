@@ -4,8 +4,7 @@ namespace {
 
 bool isControl(QChar c)
 {
-    return c.category() == QChar::Other_Control || c.unicode() == 0x2028 ||
-           c.unicode() == 0x2029;
+    return c.category() == QChar::Other_Control || c.unicode() == 0x2028 || c.unicode() == 0x2029;
 }
 
 bool isForbiddenInFileName(QChar c)

@@ -17,7 +17,8 @@ class RegistryCopy final : public QSettings {
 public:
     RegistryCopy()
 #ifdef Q_OS_WIN
-        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kestravon"), QSettings::NativeFormat)
+        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kestravon"),
+                    QSettings::NativeFormat)
 #else
         : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"))
 #endif

@@ -27,8 +27,8 @@ QByteArray UnscrambleText(QByteArrayView s)
     QByteArray result;
     result.reserve(s.size() / 2);
     for (qsizetype k = 1; 2 * k <= s.size(); ++k) {
-        const quint8 value = static_cast<quint8>(HexDigitValue(s[2 * k - 2]) * 16 +
-                                                 HexDigitValue(s[2 * k - 1]));
+        const quint8 value =
+            static_cast<quint8>(HexDigitValue(s[2 * k - 2]) * 16 + HexDigitValue(s[2 * k - 1]));
         result.append(static_cast<char>(value ^ tableEntry(k)));
     }
     return result;

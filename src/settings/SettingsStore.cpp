@@ -49,13 +49,23 @@ SettingsLoad loadStoredSettings(const QString& fileName)
 {
     SettingsLoad load;
     switch (readSettingsFile(fileName, load.lines, &load.error)) {
-    case ReadOutcome::Read: load.source = SettingsLoad::Source::File; break;
-    case ReadOutcome::Failed: load.source = SettingsLoad::Source::Failed; return load;
+    case ReadOutcome::Read:
+        load.source = SettingsLoad::Source::File;
+        break;
+    case ReadOutcome::Failed:
+        load.source = SettingsLoad::Source::Failed;
+        return load;
     case ReadOutcome::Missing:
         switch (ReadRegistrySettings(load.lines, &load.error)) {
-        case RegistryRead::Read: load.source = SettingsLoad::Source::Registry; break;
-        case RegistryRead::Missing: load.source = SettingsLoad::Source::None; return load;
-        case RegistryRead::Failed: load.source = SettingsLoad::Source::Failed; return load;
+        case RegistryRead::Read:
+            load.source = SettingsLoad::Source::Registry;
+            break;
+        case RegistryRead::Missing:
+            load.source = SettingsLoad::Source::None;
+            return load;
+        case RegistryRead::Failed:
+            load.source = SettingsLoad::Source::Failed;
+            return load;
         }
         break;
     }

@@ -81,8 +81,8 @@ PasswordQueryLayout passwordQueryLayout(QSize units, int promptHeight, int entry
     return l;
 }
 
-PasswordQueryDialog::PasswordQueryDialog(const QString& caption, const QString& prompt,
-                                         bool masked, const QString& value, QWidget* parent)
+PasswordQueryDialog::PasswordQueryDialog(const QString& caption, const QString& prompt, bool masked,
+                                         const QString& value, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
 {

@@ -13,9 +13,9 @@
 inline bool registryCopyIsUnderTestConfig()
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return !config.isEmpty() &&
-           QFileInfo(registrySettingsLocation()).absoluteFilePath().startsWith(
-               QDir(config).absolutePath() + QLatin1Char('/'));
+    return !config.isEmpty() && QFileInfo(registrySettingsLocation())
+                                    .absoluteFilePath()
+                                    .startsWith(QDir(config).absolutePath() + QLatin1Char('/'));
 }
 
 inline bool registryCopyExists()

@@ -47,8 +47,8 @@ private slots:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("separator") << QStringLiteral("a/b")
-                                   << QStringLiteral("съдържа разделител на път „/“");
+        QTest::newRow("separator")
+            << QStringLiteral("a/b") << QStringLiteral("съдържа разделител на път „/“");
         QTest::newRow("control") << QStringLiteral("a\tb")
                                  << QStringLiteral("съдържа управляващ знак (код 9)");
         QTest::newRow("two dots") << QStringLiteral("a..b") << QStringLiteral("съдържа „..“");

@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("named");
         QTest::newRow("a list") << QByteArray("[General]\n0=a\n3=x, y\n") << QStringLiteral("„3“");
-        QTest::newRow("a byte array") << QByteArray("[General]\n5=@ByteArray(x)\n")
-                                      << QStringLiteral("„5“");
+        QTest::newRow("a byte array")
+            << QByteArray("[General]\n5=@ByteArray(x)\n") << QStringLiteral("„5“");
         QTest::newRow("beyond Windows-1251")
             << QByteArray("[General]\n6=\xe4\xb8\xad\n") << QStringLiteral("„6“");
     }

@@ -11,7 +11,8 @@ Q_DECLARE_METATYPE(SettingsLoad::Source)
 
 namespace {
 
-const QByteArray SevenLines = "host\r\nuser\r\n8275BF\r\n/up\r\ntrue\r\nabc\r\n\xce\xf2\xe4\xe5\xeb\r\n";
+const QByteArray SevenLines =
+    "host\r\nuser\r\n8275BF\r\n/up\r\ntrue\r\nabc\r\n\xce\xf2\xe4\xe5\xeb\r\n";
 const QByteArray RegistryCopy =
     "[General]\n0=reg-host\n1=reg-user\n2=8275BF\n3=/reg\n4=false\n5=r\n6=\xd0\x9e\n";
 
@@ -43,10 +44,10 @@ private slots:
         QTest::addColumn<QByteArray>("registry"); // null: no registry copy
         QTest::addColumn<SettingsLoad::Source>("source");
         QTest::addColumn<SettingsList>("lines");
-        const SettingsList fromFile{"host", "user", "8275BF", "/up", "true", "abc",
-                                    "\xce\xf2\xe4\xe5\xeb"};
-        const SettingsList fromRegistry{"reg-host", "reg-user", "8275BF", "/reg", "false", "r",
-                                        "\xce"};
+        const SettingsList fromFile{
+            "host", "user", "8275BF", "/up", "true", "abc", "\xce\xf2\xe4\xe5\xeb"};
+        const SettingsList fromRegistry{"reg-host", "reg-user", "8275BF", "/reg",
+                                        "false",    "r",        "\xce"};
         const SettingsList empty(7);
         QTest::newRow("file of seven lines")
             << SevenLines << QByteArray() << SettingsLoad::Source::File << fromFile;
@@ -57,10 +58,10 @@ private slots:
             << QByteArray("h\nu\rAB\r\n/d\ntrue") << QByteArray() << SettingsLoad::Source::File
             << SettingsList{"h", "u", "AB", "/d", "true", "", ""};
         QTest::newRow("lines after the seventh are kept out of use")
-            << SevenLines + "eighth\r\n" << QByteArray() << SettingsLoad::Source::File
-            << fromFile + SettingsList{"eighth"};
-        QTest::newRow("empty file") << QByteArray("") << QByteArray() << SettingsLoad::Source::File
-                                    << empty;
+            << SevenLines + "eighth\r\n"
+            << QByteArray() << SettingsLoad::Source::File << fromFile + SettingsList{"eighth"};
+        QTest::newRow("empty file")
+            << QByteArray("") << QByteArray() << SettingsLoad::Source::File << empty;
         QTest::newRow("file and registry copy: the file wins")
             << SevenLines << RegistryCopy << SettingsLoad::Source::File << fromFile;
         QTest::newRow("empty file and registry copy: the file wins")
@@ -122,8 +123,8 @@ private slots:
 
     void valuesFromLines()
     {
-        const SettingsValues v = settingsFromList(
-            {"ftp.example.net", "unit7", "8275BF", "/upload", "true", "abc", "\xce\xf2\xe4\xe5\xeb 3"});
+        const SettingsValues v = settingsFromList({"ftp.example.net", "unit7", "8275BF", "/upload",
+                                                   "true", "abc", "\xce\xf2\xe4\xe5\xeb 3"});
         SettingsValues expected = sampleValues();
         QCOMPARE(v.host, expected.host);
         QCOMPARE(v.password, expected.password);
@@ -174,7 +175,8 @@ private slots:
             << QStringLiteral("Паролата е твърде дълга: може да има най-много 127 знака.");
         QTest::newRow("password beyond Windows-1251")
             << "password" << QStringLiteral("pä")
-            << QStringLiteral("Паролата съдържа знак, който не може да бъде записан в настройките.");
+            << QStringLiteral(
+                   "Паролата съдържа знак, който не може да бъде записан в настройките.");
         QTest::newRow("suffix climbing out")
             << "suffix" << QStringLiteral("../x")
             << QStringLiteral("Суфиксът на файла съдържа разделител на път „/“.\r\nТой става част "
@@ -218,11 +220,16 @@ private slots:
     {
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("upload") << "upload" << "/upload";
-        QTest::newRow("empty") << "" << "/";
-        QTest::newRow("/upload") << "/upload" << "/upload";
-        QTest::newRow("leading space") << " upload" << "/ upload";
-        QTest::newRow("//twice") << "//twice" << "//twice";
+        QTest::newRow("upload") << "upload"
+                                << "/upload";
+        QTest::newRow("empty") << ""
+                               << "/";
+        QTest::newRow("/upload") << "/upload"
+                                 << "/upload";
+        QTest::newRow("leading space") << " upload"
+                                       << "/ upload";
+        QTest::newRow("//twice") << "//twice"
+                                 << "//twice";
     }
     void directory()
     {
@@ -237,7 +244,8 @@ private slots:
         const SettingsList lines{"h", "", "8275BF", "/", "false", "", "\xce"};
         const FileResult written = writeSettingsFile(settingsFileName(), lines);
         QVERIFY2(written.ok, qPrintable(written.error));
-        QCOMPARE(readAllBytes(settingsFileName()), QByteArray("h\r\n\r\n8275BF\r\n/\r\nfalse\r\n\r\n\xce\r\n"));
+        QCOMPARE(readAllBytes(settingsFileName()),
+                 QByteArray("h\r\n\r\n8275BF\r\n/\r\nfalse\r\n\r\n\xce\r\n"));
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
         SettingsList read;
         QCOMPARE(readSettingsFile(settingsFileName(), read, nullptr), ReadOutcome::Read);
@@ -262,7 +270,8 @@ private slots:
         QVERIFY(QDir().mkdir(settingsFileName()));
         const FileResult written = writeSettingsFile(settingsFileName(), {"x"});
         QVERIFY(!written.ok);
-        QVERIFY2(written.error.contains(QStringLiteral("„Quendar.ini“")), qPrintable(written.error));
+        QVERIFY2(written.error.contains(QStringLiteral("„Quendar.ini“")),
+                 qPrintable(written.error));
         QVERIFY(QFileInfo(settingsFileName()).isDir());
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
     }

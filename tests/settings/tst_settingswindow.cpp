@@ -33,7 +33,8 @@ const QByteArray Fault = "10.03.2026^09:15^Няма сигнал^^^^^^";
 
 QStringList registryValues()
 {
-    const QSettings copy(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
+    const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("Kestravon"));
     QStringList values;
     for (const QString& key : copy.allKeys())
         values.append(key + QLatin1Char('=') + copy.value(key).toString());
@@ -53,10 +54,13 @@ void fillPanel(TForm1& form)
 
 QString controls(const TForm1& form)
 {
-    return QStringList{form.EftpHost->text(), form.EftpUser->text(), form.EftpPass->text(),
+    return QStringList{form.EftpHost->text(),
+                       form.EftpUser->text(),
+                       form.EftpPass->text(),
                        form.EftpDir->text(),
                        form.ChBftpPassMode->isChecked() ? QStringLiteral("ticked") : QString(),
-                       form.EfileSuffix->text(), form.Esection->text()}
+                       form.EfileSuffix->text(),
+                       form.Esection->text()}
         .join(QLatin1Char('|'));
 }
 
@@ -85,11 +89,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("settings file")
-            << SettingsFile << QByteArray()
-            << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел" << QStringList();
-        QTest::newRow("file of three lines")
-            << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy << "h|u|Ab1||||"
+            << SettingsFile << QByteArray() << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел"
             << QStringList();
+        QTest::newRow("file of three lines")
+            << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy << "h|u|Ab1||||" << QStringList();
         QTest::newRow("registry copy only")
             << QByteArray() << RegistryCopy << "reg-host|reg-user|Ab1|/reg||r|О" << QStringList();
         QTest::newRow("empty file wins over the registry copy")
@@ -145,26 +148,32 @@ private slots:
         QCOMPARE(dialogs.messages(), QStringList());
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
-        QCOMPARE(registryValues(),
-                 (QStringList{"0=ftp.example.net", "1=unit7", "2=8275BF", "3=/upload", "4=true",
-                              "5=abc", "6=Отдел"}));
+        QCOMPARE(registryValues(), (QStringList{"0=ftp.example.net", "1=unit7", "2=8275BF",
+                                                "3=/upload", "4=true", "5=abc", "6=Отдел"}));
         QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
         QCOMPARE(form.EftpDir->text(), QStringLiteral("/upload"));
         QVERIFY(form.PanelSetings->isHidden());
 
-        // The next start reads the same settings back.
+        // The next start reads the same settings back, from the file or else the registry copy.
         ScriptedDialogs again;
         TForm1 next(again, {});
         QCOMPARE(controls(next), controls(form));
+        QVERIFY(QFile::remove(settingsFileName()));
+        TForm1 elsewhere(again, {});
+        QCOMPARE(controls(elsewhere), controls(form));
+        QCOMPARE(again.calls.size(), 0);
     }
 
     void storeNormalisesDirectory_data()
     {
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("upload") << "upload" << "/upload";
-        QTest::newRow("empty") << "" << "/";
-        QTest::newRow("/upload") << "/upload" << "/upload";
+        QTest::newRow("upload") << "upload"
+                                << "/upload";
+        QTest::newRow("empty") << ""
+                               << "/";
+        QTest::newRow("/upload") << "/upload"
+                                 << "/upload";
     }
     void storeNormalisesDirectory()
     {
@@ -184,9 +193,8 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("password of 128 characters")
-            << "EftpPass" << QString(128, QLatin1Char('p'))
-            << QStringLiteral("Паролата е твърде дълга");
+        QTest::newRow("password of 128 characters") << "EftpPass" << QString(128, QLatin1Char('p'))
+                                                    << QStringLiteral("Паролата е твърде дълга");
         QTest::newRow("suffix with a separator")
             << "EfileSuffix" << QStringLiteral("../x") << QStringLiteral("Суфиксът на файла");
         QTest::newRow("suffix with a control character")
@@ -296,7 +304,8 @@ private slots:
         QVERIFY(QDir().mkpath(QStringLiteral("inside/2026")));
         QDir::setCurrent(dir.filePath(QStringLiteral("inside")));
         QVERIFY(QFileInfo::exists(QStringLiteral("2026/../../evil.dat")));
-        QVERIFY(writeAllBytes(settingsFileName(), "h\r\nu\r\n\r\n/\r\nfalse\r\n/../../evil\r\ns\r\n"));
+        QVERIFY(
+            writeAllBytes(settingsFileName(), "h\r\nu\r\n\r\n/\r\nfalse\r\n/../../evil\r\ns\r\n"));
         QVERIFY(writeAllBytes(QStringLiteral("2026.dat"), Fault + "\r\n"));
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
@@ -350,7 +359,8 @@ private slots:
         QTest::mouseClick(form.ImageSet, Qt::LeftButton);
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().call, ScriptedDialogs::Call::Password);
-        QCOMPARE(dialogs.calls.first().text, QStringLiteral("Парола за настройките|Въведи парола:"));
+        QCOMPARE(dialogs.calls.first().text,
+                 QStringLiteral("Парола за настройките|Въведи парола:"));
         QCOMPARE(form.PanelSetings->isVisible(), opens);
     }
 
@@ -396,9 +406,9 @@ private slots:
         TestDir dir;
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        const QList<QWidget*> order{form.EftpPass,   form.EftpUser,       form.EftpHost,
-                                    form.EftpDir,    form.ChBftpPassMode, form.EfileSuffix,
-                                    form.BsetSave,   form.BsetCancel,     form.Esection};
+        const QList<QWidget*> order{form.EftpPass, form.EftpUser,       form.EftpHost,
+                                    form.EftpDir,  form.ChBftpPassMode, form.EfileSuffix,
+                                    form.BsetSave, form.BsetCancel,     form.Esection};
         // The next widget that Tab reaches: labels and group boxes take no focus.
         const auto nextByTab = [](QWidget* w) {
             do
@@ -431,8 +441,13 @@ private slots:
         QCOMPARE(form.endsWithoutWindow(), ends);
         QCOMPARE(registryCopyExists(), !ends);
         QVERIFY(dialogs.calls.isEmpty());
-        if (!ends)
+        if (!ends) {
             QCOMPARE(form.EftpHost->text(), QStringLiteral("reg-host"));
+            return;
+        }
+        // A later start without a settings file finds no settings.
+        TForm1 later(dialogs, {});
+        QCOMPARE(dialogs.messages(), QStringList{NotSetUp});
     }
 };
 

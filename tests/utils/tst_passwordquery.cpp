@@ -94,7 +94,8 @@ private slots:
     {
         const QFontMetrics metrics(QApplication::font());
         const QSize units = AverageCharSize(metrics);
-        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         QCOMPARE(units.width(), metrics.horizontalAdvance(letters) / 52);
         QCOMPARE(units.height(), metrics.height());
         QVERIFY(units.width() > 0);
