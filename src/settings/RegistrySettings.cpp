@@ -1,32 +1,126 @@
 #include "settings/RegistrySettings.h"
 
+#include "utils/Cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
+namespace {
 
-bool ReadRegistrySettings(QStringList& list)
+// The registry copy's place. On Windows, QSettings keeps what an organisation
+// alone names under "Software\Kestravon\OrganizationDefaults", so the key is named in
+// full there; elsewhere the organisation names a file in the user's
+// configuration folder.
+class RegistryCopy final : public QSettings {
+public:
+    RegistryCopy()
+#ifdef Q_OS_WIN
+        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kestravon"),
+                    QSettings::NativeFormat)
+#else
+        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"))
+#endif
+    {
+    }
+};
+
+QString valueName(int index)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
-    if (settings.allKeys().isEmpty())
-        return false;
-    for (int i = 0; i < 7; ++i)
-        list.append(settings.value(QString::number(i)).toString());
-    return true;
+    return QString::number(index);
 }
 
-bool WriteRegistrySettings(const QStringList& list)
+bool isFileBacked(const QSettings& settings)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
+#ifdef Q_OS_WIN
+    Q_UNUSED(settings);
+    return false;
+#else
+    return QFileInfo(settings.fileName()).isAbsolute();
+#endif
+}
+
+// The copy holds an FTP password, scrambled only: give the file owner-only
+// rights before anything is written to it (QSettings keeps them when it
+// replaces the file).
+bool prepareOwnerOnlyFile(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (file.exists())
+        return file.setPermissions(ownerOnly);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+}
+
+} // namespace
+
+RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
+{
+    const RegistryCopy settings;
+    const auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return RegistryRead::Failed;
+    };
+    if (settings.status() != QSettings::NoError)
+        return fail(QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено.")
+                        .arg(settings.fileName()));
+    if (settings.allKeys().isEmpty())
+        return RegistryRead::Missing;
+    SettingsList values;
+    for (int i = 0; i < SettingsLineCount; ++i) {
+        const QVariant value = settings.value(valueName(i));
+        if (value.isValid() && value.typeId() != QMetaType::QString)
+            return fail(QStringLiteral("Стойността „%1“ в копието на настройките „%2“ не е текст.")
+                            .arg(valueName(i), settings.fileName()));
+        const std::optional<QByteArray> line = Cp1251::fromText(value.toString());
+        if (!line)
+            return fail(QStringLiteral("Стойността „%1“ в копието на настройките „%2“ съдържа "
+                                       "знак извън кодовата таблица Windows-1251.")
+                            .arg(valueName(i), settings.fileName()));
+        values.append(*line);
+    }
+    list.append(values);
+    return RegistryRead::Read;
+}
+
+bool WriteRegistrySettings(const SettingsList& list)
+{
+    {
+        const RegistryCopy probe;
+        if (isFileBacked(probe) && !prepareOwnerOnlyFile(probe.fileName()))
+            return false;
+    }
+    RegistryCopy settings;
+    if (settings.status() != QSettings::NoError)
+        return false;
     for (int i = 0; i < list.size(); ++i)
-        settings.setValue(QString::number(i), list.at(i));
+        settings.setValue(valueName(i), Cp1251::toText(list.at(i)));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
 void DeleteRegistrySettings()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
-    settings.clear();
-    settings.sync();
+    QString leftOver;
+    {
+        RegistryCopy settings;
+        settings.clear();
+        settings.sync();
+        if (isFileBacked(settings))
+            leftOver = settings.fileName();
+    }
+    // An emptied copy still leaves its file behind: remove it too.
+    if (!leftOver.isEmpty() && QFileInfo(leftOver).isFile())
+        QFile::remove(leftOver);
+}
+
+QString registrySettingsLocation()
+{
+    return RegistryCopy().fileName();
 }
 
 bool isCleanupSwitch(const QStringList& arguments)

@@ -1,16 +1,33 @@
 #pragma once
 
+#include "settings/SettingsList.h"
+
+#include <QString>
 #include <QStringList>
 
 // The registry copy of the settings: seven string values "0" to "6" under the
-// organisation "Kestravon" (on Windows HKEY_CURRENT_USER\Software\Kestravon).
+// organisation "Kestravon", through QSettings in native format and user scope
+// (on Windows HKEY_CURRENT_USER\Software\Kestravon, elsewhere a file in the
+// user's configuration folder, readable by its owner only). The values hold the
+// lines of the settings list as text.
 
-// Appends the seven values to list; false when there is no copy.
-bool ReadRegistrySettings(QStringList& list);
-// Writes every line of list as values "0", "1", ...; false when it cannot be written.
-bool WriteRegistrySettings(const QStringList& list);
-// Deletes the copy if it exists.
+enum class RegistryRead {
+    Read,    // the seven values were appended
+    Missing, // there is no copy
+    Failed,  // the copy cannot be read or holds a value that is not text
+};
+
+// Appends the seven values to list (a missing value appends an empty line).
+// On Failed, error names the copy or the value, and list is left as it was.
+RegistryRead ReadRegistrySettings(SettingsList& list, QString* error = nullptr);
+// Writes every line of list as the values "0", "1", ...; false when the copy
+// can be neither opened nor created, or not written.
+bool WriteRegistrySettings(const SettingsList& list);
+// Deletes the copy if it exists; nothing is reported either way.
 void DeleteRegistrySettings();
+// Where the copy lives (a file path, or a registry path on Windows).
+QString registrySettingsLocation();
 
-// True for a first argument of exactly "-u" or "u".
+// True for a first argument of exactly "-u" or "u": the program deletes the
+// registry copy and ends without a window.
 bool isCleanupSwitch(const QStringList& arguments);

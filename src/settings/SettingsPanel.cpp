@@ -46,6 +46,8 @@ SettingsPanelWidgets buildSettingsPanel(QWidget* panel)
     addLabel(w.GBftp, QStringLiteral("Username"), {148, 46});
     w.EftpPass = addEdit(w.GBftp, "EftpPass", {10, 65, 121, 21});
     w.EftpPass->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*" (42), whatever the style's own choice.
+    w.EftpPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     addLabel(w.GBftp, QStringLiteral("Password"), {148, 70});
     w.EftpDir = addEdit(w.GBftp, "EftpDir", {10, 89, 121, 21});
     addLabel(w.GBftp, QStringLiteral("Directory"), {148, 94});

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "records/YearFile.h"
+#include "settings/SettingsList.h"
+
+#include <QString>
+
+// The settings file: the settings list, one line per setting, each followed by
+// CR LF, no header. Read, a line ends at CR, LF or CR LF and a last line without
+// a break counts.
+QString settingsFileName();
+
+// A file that does not exist gives Missing and no lines.
+ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* error);
+
+// Replaces the file atomically; the file is readable and writable by its owner only.
+FileResult writeSettingsFile(const QString& path, const SettingsList& lines);

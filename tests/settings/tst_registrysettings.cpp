@@ -1,0 +1,162 @@
+// The registry copy of the settings and the cleanup switch that deletes it.
+#include "TestConfig.h"
+#include "settings/RegistrySettings.h"
+
+#include <QtTest>
+
+namespace {
+
+SettingsList sevenLines()
+{
+    return {"ftp.example.net", "unit7", "8275BF", "/upload", "true", "abc", "\xce\xf2\xe4\xe5\xeb"};
+}
+
+// Every byte a settings line can hold (all but CR and LF), in one line.
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+} // namespace
+
+class TestRegistrySettings final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(registryCopyIsUnderTestConfig()); }
+    void init() { removeRegistryCopy(); }
+    void cleanup() { removeRegistryCopy(); }
+
+    void writesAndReadsSevenValues()
+    {
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        SettingsList read{"already there"};
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, SettingsList{"already there"} + sevenLines());
+    }
+
+    void valuesKeepEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("every byte") << everyByte();
+        QTest::newRow("commas, quotes, equals, spaces") << QByteArray(" a, \"b\"; c = d\\ ");
+        QTest::newRow("looks like a byte array") << QByteArray("@ByteArray(x)");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void valuesKeepEveryByte()
+    {
+        QFETCH(QByteArray, line);
+        SettingsList lines = sevenLines();
+        lines[5] = line;
+        QVERIFY(WriteRegistrySettings(lines));
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, lines);
+    }
+
+    void missingValuesReadEmpty()
+    {
+        QVERIFY(writeRegistryCopyText("[General]\n0=host\n4=true\n"));
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, (SettingsList{"host", "", "", "", "true", "", ""}));
+    }
+
+    void copyIsReadableByItsOwnerOnly()
+    {
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
+        // A copy left readable by others by an earlier version is closed again.
+        QVERIFY(QFile::setPermissions(registrySettingsLocation(),
+                                      QFile::permissions(registrySettingsLocation()) |
+                                          QFileDevice::ReadOther | QFileDevice::ReadGroup));
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
+    }
+
+    void deleteRemovesTheCopy()
+    {
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        QVERIFY(registryCopyExists());
+        DeleteRegistrySettings();
+        QVERIFY(!registryCopyExists());
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Missing);
+        QVERIFY(read.isEmpty());
+        DeleteRegistrySettings(); // nothing left to delete: nothing happens
+        QVERIFY(!registryCopyExists());
+    }
+
+    void noCopyReadsMissing()
+    {
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Missing);
+        QVERIFY(writeRegistryCopyText(QByteArray()));
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Missing);
+        QVERIFY(read.isEmpty());
+    }
+
+    void unusableCopyFails_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a list") << QByteArray("[General]\n0=a\n3=x, y\n") << QStringLiteral("„3“");
+        QTest::newRow("a byte array")
+            << QByteArray("[General]\n5=@ByteArray(x)\n") << QStringLiteral("„5“");
+        QTest::newRow("beyond Windows-1251")
+            << QByteArray("[General]\n6=\xe4\xb8\xad\n") << QStringLiteral("„6“");
+    }
+    void unusableCopyFails()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, named);
+        QVERIFY(writeRegistryCopyText(text));
+        SettingsList read{"kept"};
+        QString error;
+        QCOMPARE(ReadRegistrySettings(read, &error), RegistryRead::Failed);
+        QCOMPARE(read, SettingsList{"kept"});
+        QVERIFY2(error.contains(named) && error.contains(registrySettingsLocation()),
+                 qPrintable(error));
+    }
+
+    void copyInTheWayOfADirectory()
+    {
+        QVERIFY(QDir().mkpath(registrySettingsLocation()));
+        QVERIFY(!WriteRegistrySettings(sevenLines()));
+        SettingsList read;
+        QString error;
+        QCOMPARE(ReadRegistrySettings(read, &error), RegistryRead::Failed);
+        QVERIFY2(error.contains(registrySettingsLocation()), qPrintable(error));
+        DeleteRegistrySettings(); // leaves a directory alone
+        QVERIFY(QFileInfo(registrySettingsLocation()).isDir());
+    }
+
+    void cleanupSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("cleanup");
+        QTest::newRow("-u") << QStringList{"-u"} << true;
+        QTest::newRow("u") << QStringList{"u"} << true;
+        QTest::newRow("-u with more after it") << QStringList{"-u", "x"} << true;
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("-U") << QStringList{"-U"} << false;
+        QTest::newRow("U") << QStringList{"U"} << false;
+        QTest::newRow("/u") << QStringList{"/u"} << false;
+        QTest::newRow("--u") << QStringList{"--u"} << false;
+        QTest::newRow("-u with a space") << QStringList{"-u "} << false;
+        QTest::newRow("second argument") << QStringList{"x", "-u"} << false;
+        QTest::newRow("empty argument") << QStringList{""} << false;
+    }
+    void cleanupSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, cleanup);
+        QCOMPARE(isCleanupSwitch(arguments), cleanup);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistrySettings)
+#include "tst_registrysettings.moc"

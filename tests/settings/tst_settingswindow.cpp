@@ -1,0 +1,455 @@
+// The settings panel on the window: the load at creation, "Запази", "Затвори",
+// the password prompt, the suffix in force and the cleanup switch.
+#include "TestConfig.h"
+#include "TestPassword.h"
+#include "app/TForm1.h"
+#include "settings/SettingsFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDir.h"
+#include "utils/Clock.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+const QString NotSetUp =
+    QStringLiteral("Програмата не е настроена за работа.\r\nМоля извършете нужните настройки.");
+const QString StoreFailed = QStringLiteral("Грешка при записването на настройките.");
+
+// "Ab1" scrambled; the section is "Отдел" in Windows-1251.
+const QByteArray SettingsFile =
+    "ftp.example.net\r\nunit7\r\n8275BF\r\n/upload\r\ntrue\r\nabc\r\n\xce\xf2\xe4\xe5\xeb\r\n";
+const QByteArray RegistryCopy =
+    "[General]\n0=reg-host\n1=reg-user\n2=8275BF\n3=/reg\n4=false\n5=r\n6=\xd0\x9e\n";
+const QByteArray Fault = "10.03.2026^09:15^Няма сигнал^^^^^^";
+
+QStringList registryValues()
+{
+    const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("Kestravon"));
+    QStringList values;
+    for (const QString& key : copy.allKeys())
+        values.append(key + QLatin1Char('=') + copy.value(key).toString());
+    return values;
+}
+
+void fillPanel(TForm1& form)
+{
+    form.EftpHost->setText(QStringLiteral("ftp.example.net"));
+    form.EftpUser->setText(QStringLiteral("unit7"));
+    form.EftpPass->setText(QStringLiteral("Ab1"));
+    form.EftpDir->setText(QStringLiteral("upload"));
+    form.ChBftpPassMode->setChecked(true);
+    form.EfileSuffix->setText(QStringLiteral("abc"));
+    form.Esection->setText(QStringLiteral("Отдел"));
+}
+
+QString controls(const TForm1& form)
+{
+    return QStringList{form.EftpHost->text(),
+                       form.EftpUser->text(),
+                       form.EftpPass->text(),
+                       form.EftpDir->text(),
+                       form.ChBftpPassMode->isChecked() ? QStringLiteral("ticked") : QString(),
+                       form.EfileSuffix->text(),
+                       form.Esection->text()}
+        .join(QLatin1Char('|'));
+}
+
+QStringList filesHere()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestSettingsWindow final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(registryCopyIsUnderTestConfig());
+        Clock::setFixedToday(QDate(2026, 3, 10));
+    }
+    void init() { removeRegistryCopy(); }
+    void cleanup() { removeRegistryCopy(); }
+
+    void loadAtCreation_data()
+    {
+        QTest::addColumn<QByteArray>("file");     // null: no settings file
+        QTest::addColumn<QByteArray>("registry"); // null: no registry copy
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("settings file")
+            << SettingsFile << QByteArray() << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел"
+            << QStringList();
+        QTest::newRow("file of three lines")
+            << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy << "h|u|Ab1||||" << QStringList();
+        QTest::newRow("registry copy only")
+            << QByteArray() << RegistryCopy << "reg-host|reg-user|Ab1|/reg||r|О" << QStringList();
+        QTest::newRow("empty file wins over the registry copy")
+            << QByteArray("") << RegistryCopy << "||||||" << QStringList();
+        QTest::newRow("neither") << QByteArray() << QByteArray() << "||||||"
+                                 << QStringList{NotSetUp};
+    }
+    void loadAtCreation()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, registry);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, messages);
+        TestDir dir;
+        if (!file.isNull())
+            QVERIFY(writeAllBytes(settingsFileName(), file));
+        if (!registry.isNull())
+            QVERIFY(writeRegistryCopyText(registry));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        QCOMPARE(controls(form), shown);
+        QCOMPARE(dialogs.messages(), messages);
+        if (!messages.isEmpty())
+            QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Warning);
+        QVERIFY(form.PanelSetings->isHidden());
+    }
+
+    void unreadableFileAtCreation()
+    {
+        TestDir dir;
+        QVERIFY(QDir().mkdir(settingsFileName()));
+        QVERIFY(writeRegistryCopyText(RegistryCopy));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
+        QVERIFY2(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")),
+                 qPrintable(dialogs.calls.first().text));
+        QCOMPARE(controls(form), QStringLiteral("||||||"));
+        form.show(); // the program goes on: the year opens
+        QVERIFY(form.Bsave->isEnabled());
+    }
+
+    void storeWritesFileAndRegistryCopy()
+    {
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        dialogs.clear();
+        form.PanelSetings->show();
+        fillPanel(form);
+        QTest::mouseClick(form.BsetSave, Qt::LeftButton);
+        QCOMPARE(dialogs.messages(), QStringList());
+        QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
+        QVERIFY(hasOwnerOnlyRights(settingsFileName()));
+        QCOMPARE(registryValues(), (QStringList{"0=ftp.example.net", "1=unit7", "2=8275BF",
+                                                "3=/upload", "4=true", "5=abc", "6=Отдел"}));
+        QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
+        QCOMPARE(form.EftpDir->text(), QStringLiteral("/upload"));
+        QVERIFY(form.PanelSetings->isHidden());
+
+        // The next start reads the same settings back, from the file or else the registry copy.
+        ScriptedDialogs again;
+        TForm1 next(again, {});
+        QCOMPARE(controls(next), controls(form));
+        QVERIFY(QFile::remove(settingsFileName()));
+        TForm1 elsewhere(again, {});
+        QCOMPARE(controls(elsewhere), controls(form));
+        QCOMPARE(again.calls.size(), 0);
+    }
+
+    void storeNormalisesDirectory_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("upload") << "upload"
+                                << "/upload";
+        QTest::newRow("empty") << ""
+                               << "/";
+        QTest::newRow("/upload") << "/upload"
+                                 << "/upload";
+    }
+    void storeNormalisesDirectory()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QString, stored);
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        form.EftpDir->setText(entered);
+        form.BsetSaveClick();
+        QCOMPARE(form.EftpDir->text(), stored);
+        QCOMPARE(readAllBytes(settingsFileName()).split('\n').value(3), stored.toLatin1() + '\r');
+    }
+
+    void storeRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("password of 128 characters") << "EftpPass" << QString(128, QLatin1Char('p'))
+                                                    << QStringLiteral("Паролата е твърде дълга");
+        QTest::newRow("suffix with a separator")
+            << "EfileSuffix" << QStringLiteral("../x") << QStringLiteral("Суфиксът на файла");
+        QTest::newRow("suffix with a control character")
+            << "EfileSuffix" << QStringLiteral("a\tb") << QStringLiteral("Суфиксът на файла");
+        QTest::newRow("host beyond Windows-1251")
+            << "EftpHost" << QStringLiteral("中") << QStringLiteral("Полето „Host“");
+    }
+    void storeRefused()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, messageStart);
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        dialogs.clear();
+        form.PanelSetings->show();
+        fillPanel(form);
+        form.findChild<QLineEdit*>(edit)->setText(text);
+        form.BsetSaveClick();
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
+        QVERIFY2(dialogs.calls.first().text.startsWith(messageStart),
+                 qPrintable(dialogs.calls.first().text));
+        QVERIFY(!form.PanelSetings->isHidden());
+        QCOMPARE(form.findChild<QLineEdit*>(edit)->text(), text);
+        QCOMPARE(form.EftpDir->text(), QStringLiteral("upload")); // nothing changed
+        QCOMPARE(filesHere(), QStringList());
+        QVERIFY(!registryCopyExists());
+    }
+
+    void storeWhenTheFileCannotBeWritten()
+    {
+        TestDir dir;
+        QVERIFY(QDir().mkdir(settingsFileName()));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        dialogs.clear();
+        form.PanelSetings->show();
+        fillPanel(form);
+        form.BsetSaveClick();
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
+        QVERIFY(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")));
+        QVERIFY(!registryCopyExists());
+        QVERIFY(!form.PanelSetings->isHidden());
+        QCOMPARE(form.EfileSuffix->text(), QStringLiteral("abc")); // still in force
+    }
+
+    void storeWhenTheRegistryCopyCannotBeWritten()
+    {
+        TestDir dir;
+        QVERIFY(QDir().mkpath(registrySettingsLocation()));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        dialogs.clear();
+        form.PanelSetings->show();
+        fillPanel(form);
+        form.BsetSaveClick();
+        QCOMPARE(dialogs.messages(), QStringList{StoreFailed});
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
+        QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
+        QVERIFY(form.PanelSetings->isHidden());
+    }
+
+    void closeKeepsEditedValuesInForce()
+    {
+        TestDir dir;
+        QVERIFY(writeAllBytes(settingsFileName(), SettingsFile));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        form.PanelSetings->show();
+        form.EfileSuffix->setText(QStringLiteral("new"));
+        QTest::mouseClick(form.BsetCancel, Qt::LeftButton);
+        QVERIFY(form.PanelSetings->isHidden());
+        QCOMPARE(form.EfileSuffix->text(), QStringLiteral("new"));
+        QCOMPARE(form.dataFileName(), QStringLiteral("2026new.dat"));
+        QCOMPARE(readAllBytes(settingsFileName()), SettingsFile); // nothing stored
+        ScriptedDialogs again;
+        TForm1 next(again, {});
+        QCOMPARE(next.EfileSuffix->text(), QStringLiteral("abc"));
+    }
+
+    void suffixTakesEffectAtOnce()
+    {
+        TestDir dir;
+        QVERIFY(writeAllBytes(QStringLiteral("2026.dat"), Fault + "\r\n"));
+        QVERIFY(writeAllBytes(QStringLiteral("2025x.dat"), Fault + "\r\n" + Fault + "\r\n"));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        form.show();
+        QCOMPARE(form.Records.size(), 1);
+        form.EfileSuffix->setText(QStringLiteral("abc")); // edited, never stored
+        form.BsaveClick();
+        QCOMPARE(readAllBytes(QStringLiteral("2026abc.dat")), Fault + "\r\n");
+        form.EfileSuffix->setText(QStringLiteral("x"));
+        form.SEyear->setValue(2025);
+        QCOMPARE(form.Records.size(), 2);
+    }
+
+    void unsafeSuffixFromTheFileIsNeverUsed()
+    {
+        // "2026" + "/../../evil" + ".dat" would reach the folder above the working one.
+        TestDir dir;
+        const QString outside = dir.filePath(QStringLiteral("evil.dat"));
+        QVERIFY(writeAllBytes(outside, "evil\r\n"));
+        QVERIFY(QDir().mkpath(QStringLiteral("inside/2026")));
+        QDir::setCurrent(dir.filePath(QStringLiteral("inside")));
+        QVERIFY(QFileInfo::exists(QStringLiteral("2026/../../evil.dat")));
+        QVERIFY(
+            writeAllBytes(settingsFileName(), "h\r\nu\r\n\r\n/\r\nfalse\r\n/../../evil\r\ns\r\n"));
+        QVERIFY(writeAllBytes(QStringLiteral("2026.dat"), Fault + "\r\n"));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        QCOMPARE(form.EfileSuffix->text(), QStringLiteral("/../../evil"));
+        form.show();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
+        QVERIFY2(dialogs.messages().first().contains(QStringLiteral("разделител на път „/“")),
+                 qPrintable(dialogs.messages().first()));
+        QVERIFY(form.Records.isEmpty()); // nothing was read
+
+        // A safe suffix opens the year; an unsafe one typed afterwards is refused at save.
+        form.EfileSuffix->setText(QString());
+        form.BopenClick();
+        QCOMPARE(form.Records.size(), 1);
+        form.EfileSuffix->setText(QStringLiteral("/../../evil"));
+        dialogs.clear();
+        form.BsaveClick();
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(readAllBytes(outside), QByteArray("evil\r\n"));
+        QCOMPARE(filesHere(), (QStringList{"2026", "2026.dat", "Quendar.ini"}));
+        QCOMPARE(QDir(QStringLiteral("2026")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void prompt_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<bool>("opens");
+        const QString right = QString::fromUtf8(TestSettingsPassword);
+        QString otherCase = right;
+        otherCase[0] = otherCase[0].isUpper() ? otherCase[0].toLower() : otherCase[0].toUpper();
+        QTest::newRow("the password") << std::optional<QString>(right) << true;
+        QTest::newRow("one letter in the other case") << std::optional<QString>(otherCase) << false;
+        QTest::newRow("trailing space") << std::optional<QString>(right + ' ') << false;
+        QTest::newRow("leading space") << std::optional<QString>(' ' + right) << false;
+        QTest::newRow("cut short") << std::optional<QString>(right.chopped(1)) << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+        QTest::newRow("Cancel, Escape or the close box") << std::optional<QString>() << false;
+    }
+    void prompt()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(bool, opens);
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        form.show();
+        dialogs.clear();
+        dialogs.passwords.enqueue(answer);
+        QTest::mouseClick(form.ImageSet, Qt::LeftButton);
+        QCOMPARE(dialogs.calls.size(), 1);
+        QCOMPARE(dialogs.calls.first().call, ScriptedDialogs::Call::Password);
+        QCOMPARE(dialogs.calls.first().text,
+                 QStringLiteral("Парола за настройките|Въведи парола:"));
+        QCOMPARE(form.PanelSetings->isVisible(), opens);
+    }
+
+    void passwordIsShownAsStars()
+    {
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        form.EftpPass->setText(QStringLiteral("Ab1"));
+        QCOMPARE(form.EftpPass->displayText(), QStringLiteral("***"));
+    }
+
+    void panelLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("GBftp") << "GBftp" << QRect(16, 6, 217, 144);
+        QTest::newRow("EftpHost") << "EftpHost" << QRect(10, 18, 121, 21);
+        QTest::newRow("EftpUser") << "EftpUser" << QRect(10, 42, 121, 21);
+        QTest::newRow("EftpPass") << "EftpPass" << QRect(10, 65, 121, 21);
+        QTest::newRow("EftpDir") << "EftpDir" << QRect(10, 89, 121, 21);
+        QTest::newRow("ChBftpPassMode") << "ChBftpPassMode" << QRect(10, 120, 97, 17);
+        QTest::newRow("EfileSuffix") << "EfileSuffix" << QRect(252, 38, 105, 21);
+        QTest::newRow("Esection") << "Esection" << QRect(252, 72, 105, 21);
+        QTest::newRow("BsetSave") << "BsetSave" << QRect(271, 124, 60, 20);
+        QTest::newRow("BsetCancel") << "BsetCancel" << QRect(359, 124, 60, 20);
+    }
+    void panelLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        QWidget* widget = form.PanelSetings->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(form.PanelSetings->geometry(), QRect(192, 200, 449, 161));
+    }
+
+    void tabOrder()
+    {
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, {});
+        const QList<QWidget*> order{form.EftpPass, form.EftpUser,       form.EftpHost,
+                                    form.EftpDir,  form.ChBftpPassMode, form.EfileSuffix,
+                                    form.BsetSave, form.BsetCancel,     form.Esection};
+        // The next widget that Tab reaches: labels and group boxes take no focus.
+        const auto nextByTab = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        for (int i = 0; i + 1 < order.size(); ++i)
+            QCOMPARE(nextByTab(order[i]), order[i + 1]);
+    }
+
+    void cleanupSwitchAtCreation_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("-u") << QStringList{"-u"} << true;
+        QTest::newRow("u") << QStringList{"u"} << true;
+        QTest::newRow("-U") << QStringList{"-U"} << false;
+        QTest::newRow("/u") << QStringList{"/u"} << false;
+        QTest::newRow("-u second") << QStringList{"x", "-u"} << false;
+    }
+    void cleanupSwitchAtCreation()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, ends);
+        TestDir dir;
+        QVERIFY(writeRegistryCopyText(RegistryCopy));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs, arguments);
+        QCOMPARE(form.endsWithoutWindow(), ends);
+        QCOMPARE(registryCopyExists(), !ends);
+        QVERIFY(dialogs.calls.isEmpty());
+        if (!ends) {
+            QCOMPARE(form.EftpHost->text(), QStringLiteral("reg-host"));
+            return;
+        }
+        // A later start without a settings file finds no settings.
+        TForm1 later(dialogs, {});
+        QCOMPARE(dialogs.messages(), QStringList{NotSetUp});
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
