@@ -41,6 +41,7 @@ struct ShownForm {
         Clock::setFixedToday(QDate(2024, 3, 15));
         if (!file2024.isNull())
             writeAllBytes("2024.dat", file2024);
+        writeEmptySettings();
         form = std::make_unique<TForm1>(dialogs, QStringList{});
         form->show();
     }
@@ -116,6 +117,7 @@ void TestMainWindow::layout()
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
     TestDir dir;
+    writeEmptySettings();
     ScriptedDialogs dialogs;
     TForm1 form(dialogs, {});
     auto* widget = form.findChild<QWidget*>(name);
@@ -149,6 +151,7 @@ void TestMainWindow::firstShowingOpensCurrentYearAndMonth()
 {
     TestDir dir;
     Clock::setFixedToday(QDate(2024, 3, 15));
+    writeEmptySettings();
     ScriptedDialogs dialogs;
     writeAllBytes("2024.dat", yearFile({fault("05.03.2024", "10:00", "a"), fault("06.04.2024", "11:00", "b"),
                                         fault("07.03.2024", "12:00", "c")}));

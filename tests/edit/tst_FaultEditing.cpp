@@ -71,6 +71,7 @@ public:
     }
 
     TestDir dir;
+    bool settingsWritten = writeEmptySettings();
     ScriptedDialogs dialogs;
     TForm1 form{dialogs, {}};
 

@@ -40,3 +40,10 @@ inline bool writeAllBytes(const QString& path, const QByteArray& bytes)
         return false;
     return f.write(bytes) == bytes.size();
 }
+
+// A settings file of seven empty lines, so that a window made in the working
+// directory starts without the missing-settings warning.
+inline bool writeEmptySettings()
+{
+    return writeAllBytes(QStringLiteral("Quendar.ini"), QByteArray("\r\n").repeated(7));
+}
