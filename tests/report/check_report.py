@@ -11,6 +11,7 @@ import json
 import re
 import sys
 import zipfile
+from xml.etree import ElementTree
 
 import openpyxl
 from openpyxl.utils import get_column_letter
@@ -27,6 +28,7 @@ HEADINGS = [
 ]
 FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
 LINE_HEIGHT, DEFAULT_HEIGHT = 12.75, 15.0
+MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 
 problems = []
 
@@ -149,10 +151,9 @@ def check_page(ws, path):
     expect("footer left", ws.oddFooter.left.text, None)
     expect("footer right", ws.oddFooter.right.text, None)
     with zipfile.ZipFile(path) as z:
-        xml = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
-    raw = re.search(r"<oddFooter>(.*?)</oddFooter>", xml)
-    expect("footer as stored", raw.group(1).replace("&amp;", "&").replace("&quot;", '"')
-           if raw else None, FOOTER)
+        sheet = ElementTree.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    stored = sheet.find(f"{{{MAIN_NS}}}headerFooter/{{{MAIN_NS}}}oddFooter")
+    expect("footer as stored", stored.text if stored is not None else None, FOOTER)
     expect("frozen panes", ws.freeze_panes, "A4")
     expect("zoom", ws.sheet_view.zoomScale, 75)
     expect("selected cell", [s.activeCell for s in ws.sheet_view.selection if s.activeCell], ["A1"])
