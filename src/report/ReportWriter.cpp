@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -95,6 +96,18 @@ void setTextCentred(lxw_format* format)
     format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
 }
 
+// The cell text as the library takes it (UTF-8). The file format writes a
+// control character as _xHHHH_ (the library does that); a text that already
+// looks like such an escape gets its underscore escaped, so that it reads back
+// as typed.
+QByteArray cellText(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
+}
+
 // Builds the one worksheet of the report, block by block.
 class ReportSheet final {
 public:
@@ -126,7 +139,7 @@ private:
         setTextCentred(title);
         if (lxw_error e = worksheet_set_row(m_sheet, 0, TitleRowHeight, nullptr))
             return e;
-        return worksheet_merge_range(m_sheet, 0, 0, 0, 6, heading.toUtf8().constData(), title);
+        return worksheet_merge_range(m_sheet, 0, 0, 0, 6, cellText(heading).constData(), title);
     }
 
     lxw_format* groupFormat(lxw_color_t color)
@@ -145,13 +158,13 @@ private:
         const QStringList texts = reportGroupHeadings();
         if (lxw_error e = worksheet_set_row(m_sheet, 1, GroupRowHeight, nullptr))
             return e;
-        if (lxw_error e = worksheet_merge_range(m_sheet, 1, 0, 1, 2, texts[0].toUtf8().constData(),
+        if (lxw_error e = worksheet_merge_range(m_sheet, 1, 0, 1, 2, cellText(texts[0]).constData(),
                                                 groupFormat(Red)))
             return e;
-        if (lxw_error e = worksheet_write_string(m_sheet, 1, 3, texts[1].toUtf8().constData(),
+        if (lxw_error e = worksheet_write_string(m_sheet, 1, 3, cellText(texts[1]).constData(),
                                                  groupFormat(Yellow)))
             return e;
-        return worksheet_merge_range(m_sheet, 1, 4, 1, 6, texts[2].toUtf8().constData(),
+        return worksheet_merge_range(m_sheet, 1, 4, 1, 6, cellText(texts[2]).constData(),
                                      groupFormat(Green));
     }
 
@@ -175,7 +188,7 @@ private:
         if (lxw_error e = worksheet_set_row(m_sheet, 2, HeadingRowHeight, nullptr))
             return e;
         for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
-            if (lxw_error e = worksheet_write_string(m_sheet, 2, c, texts[c].toUtf8().constData(),
+            if (lxw_error e = worksheet_write_string(m_sheet, 2, c, cellText(texts[c]).constData(),
                                                      tableFormat()))
                 return e;
         return LXW_NO_ERROR;
@@ -200,7 +213,7 @@ private:
                 return e;
             for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
                 if (lxw_error e = worksheet_write_string(m_sheet, row, c,
-                                                         cells[c].toUtf8().constData(),
+                                                         cellText(cells[c]).constData(),
                                                          tableFormat()))
                     return e;
             ++row;

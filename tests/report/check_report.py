@@ -62,8 +62,36 @@ def check_cell(ws, ref, size, bold, color, fill, borders, wrap):
     expect(f"{ref} number format", cell.number_format, "@")
 
 
-def check_value(ws, ref, text):
-    value = ws[ref].value
+def stored_texts(path):
+    """The text of every cell as stored, with the file format's _xHHHH_ escapes
+    decoded in one pass (openpyxl decodes only some of them)."""
+    def decoded(text):
+        return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+    with zipfile.ZipFile(path) as z:
+        sheet = ElementTree.fromstring(z.read("xl/worksheets/sheet1.xml"))
+        names = z.namelist()
+        sst = (ElementTree.fromstring(z.read("xl/sharedStrings.xml"))
+               if "xl/sharedStrings.xml" in names else None)
+    strings = []
+    if sst is not None:
+        for si in sst.findall(f"{{{MAIN_NS}}}si"):
+            strings.append("".join(t.text or "" for t in si.iter(f"{{{MAIN_NS}}}t")))
+    texts = {}
+    for c in sheet.iter(f"{{{MAIN_NS}}}c"):
+        v = c.find(f"{{{MAIN_NS}}}v")
+        inline = c.find(f"{{{MAIN_NS}}}is")
+        if c.get("t") == "s" and v is not None:
+            texts[c.get("r")] = decoded(strings[int(v.text)])
+        elif c.get("t") == "inlineStr" and inline is not None:
+            texts[c.get("r")] = decoded("".join(t.text or "" for t in inline.iter(f"{{{MAIN_NS}}}t")))
+        elif v is not None:
+            texts[c.get("r")] = v.text  # not a text cell: the type check reports it
+    return texts
+
+
+def check_value(ws, texts, ref, text):
+    value = texts.get(ref)
     wanted = text if text != "" else None
     expect(f"{ref} value", value, wanted)
     if value is not None:
@@ -87,22 +115,22 @@ def check_merged_styles(path, last):
                 problems.append(f"{ref} has no formatted cell")
 
 
-def check_blocks(ws, heading, rows):
+def check_blocks(ws, texts, heading, rows):
     m = len(rows)
     last = m + 4
     expect("merged ranges", sorted(str(r) for r in ws.merged_cells.ranges),
            ["A1:G1", "A2:C2", "E2:G2"])
     expect("used range", ws.dimensions, f"A1:G{last}")
-    check_value(ws, "A1", heading)
+    check_value(ws, texts, "A1", heading)
     for ref, text in zip(["A2", "D2", "E2"], GROUPS):
-        check_value(ws, ref, text)
+        check_value(ws, texts, ref, text)
     for c, text in enumerate(HEADINGS, start=1):
-        check_value(ws, f"{get_column_letter(c)}3", text)
+        check_value(ws, texts, f"{get_column_letter(c)}3", text)
     for k, row in enumerate(rows, start=4):
         for c, text in enumerate(row, start=1):
-            check_value(ws, f"{get_column_letter(c)}{k}", text)
+            check_value(ws, texts, f"{get_column_letter(c)}{k}", text)
     for c in range(1, 8):
-        check_value(ws, f"{get_column_letter(c)}{last}", "")
+        check_value(ws, texts, f"{get_column_letter(c)}{last}", "")
 
     check_cell(ws, "A1", 16, True, BLACK, False, False, False)
     check_cell(ws, "A2", 12, True, RED, True, True, False)
@@ -167,7 +195,7 @@ def main():
     expect("worksheets", len(wb.worksheets), 1)
     ws = wb.worksheets[0]
     rows = expected["rows"]
-    check_blocks(ws, expected["heading"], rows)
+    check_blocks(ws, stored_texts(path), expected["heading"], rows)
     check_merged_styles(path, len(rows) + 4)
     check_sizes(ws, rows, expected.get("row_heights", {}))
     check_page(ws, path)

@@ -24,7 +24,9 @@ ReportContent sampleContent()
             {{"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "Иванов 2233", "05.03.2010",
               "09:15", "Сменена платка"},
              {"06.03.2010", "10:00", "Шум", "", "", "", ""},
-             {"0012", "1e5", "=A1", "TRUE", "1/2", "07:30:00", "44000"}}};
+             {"0012", "1e5", "=A1", "TRUE", "1/2", "07:30:00", "44000"},
+             // Control characters, and text that looks like the file format's escape.
+             {QStringLiteral("a\u0001b\u001Fc\u0098"), "x_x0041_y", "_x005F_", "<&>\"'", "", "", ""}}};
 }
 
 QStringList filesIn(const QString& folder)
@@ -76,7 +78,7 @@ void tst_ReportWriter::progressGoesRowByRow()
     QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(),
                             [&rows](int k) { rows.append(k); })
                 .ok);
-    QCOMPARE(rows, (QList<int>{1, 2, 3}));
+    QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
 }
 
 void tst_ReportWriter::replacesEarlierFile()
