@@ -33,11 +33,16 @@ RecordList yearOfFaults(int count)
     for (int i = 0; i < count; ++i) {
         const int day = i % 28 + 1;
         const int month = i % 12 + 1;
-        const QString date = QStringLiteral("%1.%2.2010").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+        const QString date = QStringLiteral("%1.%2.2010")
+                                 .arg(day, 2, 10, QLatin1Char('0'))
+                                 .arg(month, 2, 10, QLatin1Char('0'));
         const QString text =
-            QStringLiteral("%1^07:%2^Няма сигнал на линия %3 от централа Велдорин\f\tповреда в кабела^"
-                           "%1^09:15^Сменена платка %3, проверена линията^Иванов, тел. 22%3^бележка^")
-                .arg(date).arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
+            QStringLiteral(
+                "%1^07:%2^Няма сигнал на линия %3 от централа Велдорин\f\tповреда в кабела^"
+                "%1^09:15^Сменена платка %3, проверена линията^Иванов, тел. 22%3^бележка^")
+                .arg(date)
+                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                .arg(i);
         records.append(*Cp1251::fromText(text));
     }
     return records;
@@ -79,8 +84,8 @@ int main(int argc, char* argv[])
     const double collectSeconds = timer.nsecsElapsed() / 1e9;
     const ReportContent content{heading, std::move(exported.rows)};
     int gauge = 0;
-    const ReportResult result =
-        writeReportFile(ours, content, [&gauge, count](int k) { gauge = (k + 1) * 100 / (count + 1); });
+    const ReportResult result = writeReportFile(
+        ours, content, [&gauge, count](int k) { gauge = (k + 1) * 100 / (count + 1); });
     const double oursSeconds = timer.nsecsElapsed() / 1e9;
     const double oursCpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (!result.ok) {
@@ -92,7 +97,8 @@ int main(int argc, char* argv[])
     QFile data(dataPath);
     if (!data.open(QIODevice::WriteOnly))
         return 1;
-    data.write(QJsonDocument(QJsonObject{{"heading", heading}, {"rows", rowsAsJson(content.rows)}}).toJson());
+    data.write(QJsonDocument(QJsonObject{{"heading", heading}, {"rows", rowsAsJson(content.rows)}})
+                   .toJson());
     data.close();
 
     QProcess python;
@@ -101,7 +107,8 @@ int main(int argc, char* argv[])
     const QString theirs = folder + QStringLiteral("/report_openpyxl.xlsx");
     python.start(QStringLiteral("/usr/bin/python3"), {script, dataPath, theirs});
     python.waitForFinished(-1);
-    const QStringList pythonTimes = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char(' '));
+    const QStringList pythonTimes =
+        QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char(' '));
     const double theirsSeconds = pythonTimes.value(0).toDouble();
     const double theirsCpu = pythonTimes.value(1).toDouble();
 

@@ -45,7 +45,8 @@ ReportResult exportGrid(const GridModel& grid, const RecordList& records, const 
 
 void TForm1::BexportClick()
 {
-    const std::optional<QString> chosen = m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
+    const std::optional<QString> chosen =
+        m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
     if (!chosen)
         return;
     const QString fileName = reportFileName(*chosen);
@@ -62,7 +63,8 @@ void TForm1::BexportClick()
 
     setEnabled(true);
     if (result.ok)
-        m_dialogs.message(Dialogs::Kind::Information, QStringLiteral("Данните експортирани успешно."));
+        m_dialogs.message(Dialogs::Kind::Information,
+                          QStringLiteral("Данните експортирани успешно."));
     else
         m_dialogs.message(Dialogs::Kind::Error,
                           QStringLiteral("Грешка при екпортирането на данните в Excel."));

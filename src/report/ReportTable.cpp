@@ -76,7 +76,9 @@ QString toText(QByteArrayView bytes)
 ReportRow reportRowOf(QByteArrayView record)
 {
     const auto field = [record](int k) { return toText(recordField(record, k)); };
-    const auto memo = [record](int k) { return toText(LineBreaksForExcel(recordField(record, k))); };
+    const auto memo = [record](int k) {
+        return toText(LineBreaksForExcel(recordField(record, k)));
+    };
     return {field(1), field(2), memo(3), field(7), field(4), field(5), memo(6)};
 }
 
@@ -116,14 +118,18 @@ ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& r
         if (!index) {
             result.rows.clear();
             result.status = ReportResult::failure(
-                QStringLiteral("grid row %1: record index \"%2\" is not a number").arg(k + 1).arg(cell));
+                QStringLiteral("grid row %1: record index \"%2\" is not a number")
+                    .arg(k + 1)
+                    .arg(cell));
             return result;
         }
         if (*index >= records.size()) {
             result.rows.clear();
             result.status = ReportResult::failure(
                 QStringLiteral("grid row %1: record index %2 is outside the %3 records")
-                    .arg(k + 1).arg(*index).arg(records.size()));
+                    .arg(k + 1)
+                    .arg(*index)
+                    .arg(records.size()));
             return result;
         }
         result.rows.push_back(reportRowOf(records.at(*index)));

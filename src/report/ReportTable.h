@@ -13,8 +13,8 @@
 inline constexpr int ReportColumnCount = 7;
 
 // Column widths in the spreadsheet's character units, columns A to G.
-inline constexpr std::array<double, ReportColumnCount> ExcelColumnWidths = {
-    11.0, 9.0, 35.71, 27.14, 11.0, 9.0, 37.57};
+inline constexpr std::array<double, ReportColumnCount> ExcelColumnWidths = {11.0, 9.0, 35.71, 27.14,
+                                                                            11.0, 9.0, 37.57};
 
 // The seven texts of one report row, columns A to G.
 using ReportRow = std::array<QString, ReportColumnCount>;

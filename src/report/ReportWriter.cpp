@@ -14,16 +14,16 @@ QString reportFileName(const QString& chosen)
 {
     if (!QFileInfo(chosen).suffix().isEmpty())
         return chosen;
-    return chosen + (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("xlsx")
-                                                       : QStringLiteral(".xlsx"));
+    return chosen +
+           (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("xlsx") : QStringLiteral(".xlsx"));
 }
 
 namespace {
 
 ReportResult libraryFailure(lxw_error error, const char* step)
 {
-    return ReportResult::failure(QStringLiteral("%1: %2").arg(QLatin1String(step),
-                                                             QString::fromUtf8(lxw_strerror(error))));
+    return ReportResult::failure(
+        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(error))));
 }
 
 // One workbook of libxlsxwriter. The file is written by close(); a workbook
@@ -212,9 +212,8 @@ private:
             if (lxw_error e = worksheet_set_row(m_sheet, row, dataRowHeight(cells), nullptr))
                 return e;
             for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
-                if (lxw_error e = worksheet_write_string(m_sheet, row, c,
-                                                         cellText(cells[c]).constData(),
-                                                         tableFormat()))
+                if (lxw_error e = worksheet_write_string(
+                        m_sheet, row, c, cellText(cells[c]).constData(), tableFormat()))
                     return e;
             ++row;
         }

@@ -16,46 +16,31 @@ constexpr double EmPixels = 10.0 * 96.0 / 72.0;
 // Glyphs are drawn on whole pixels, which widens text a little.
 constexpr double HintingAllowance = 1.05;
 
-// Advance widths of Times New Roman in thousandths of an em.
-constexpr short LatinUpper[26] = {722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889,
-                                  722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611};
-constexpr short LatinLower[26] = {444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778,
-                                  500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444};
-// А to Я (U+0410..U+042F), then а to я (U+0430..U+044F).
-constexpr short CyrillicUpper[32] = {722, 574, 667, 578, 682, 611, 896, 501, 722, 722, 667,
-                                     678, 889, 722, 722, 722, 556, 667, 611, 669, 790, 722,
-                                     722, 667, 1005, 1005, 706, 918, 574, 668, 1044, 667};
-constexpr short CyrillicLower[32] = {444, 509, 472, 410, 509, 444, 691, 395, 535, 535, 493,
-                                     499, 633, 535, 500, 535, 500, 444, 437, 500, 648, 500,
-                                     535, 503, 770, 770, 517, 672, 456, 429, 747, 490};
+// Advance widths of Times New Roman in thousandths of an em: the printable
+// ASCII characters (space to tilde), then А to Я (U+0410..U+042F) and а to я
+// (U+0430..U+044F).
+// clang-format off
+constexpr short Ascii[95] = {
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, // space to /
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, // 0 to ?
+    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722, // @ to O
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500, // P to _
+    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500, // ` to o
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};     // p to ~
+constexpr short Cyrillic[64] = {
+    722, 574, 667, 578, 682, 611, 896, 501, 722, 722, 667, 678, 889, 722, 722, 722, // А to П
+    556, 667, 611, 669, 790, 722, 722, 667, 1005, 1005, 706, 918, 574, 668, 1044, 667, // Р to Я
+    444, 509, 472, 410, 509, 444, 691, 395, 535, 535, 493, 499, 633, 535, 500, 535, // а to п
+    500, 444, 437, 500, 648, 500, 535, 503, 770, 770, 517, 672, 456, 429, 747, 490}; // р to я
+// clang-format on
 
 int glyphWidth(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= 'A' && u <= 'Z')
-        return LatinUpper[u - 'A'];
-    if (u >= 'a' && u <= 'z')
-        return LatinLower[u - 'a'];
-    if (u >= u'\u0410' && u <= u'\u042F')
-        return CyrillicUpper[u - u'\u0410'];
-    if (u >= u'\u0430' && u <= u'\u044F')
-        return CyrillicLower[u - u'\u0430'];
-    if (u >= '0' && u <= '9')
-        return 500;
-    switch (u) {
-    case ' ': case '.': case ',': case ';': return 250;
-    case ':': case '!': case '\'': case '|': return 278;
-    case '-': case '(': case ')': case '[': case ']': case '/': case '\\': return 333;
-    case '"': return 408;
-    case '*': case '^': return 500;
-    case '+': case '<': case '=': case '>': case '~': return 564;
-    case '#': case '$': case '_': return 500;
-    case '%': return 833;
-    case '&': return 778;
-    case '@': return 921;
-    case u'№': return 1000;
-    default: break;
-    }
+    if (u >= 0x20 && u <= 0x7E)
+        return Ascii[u - 0x20];
+    if (u >= 0x0410 && u <= 0x044F)
+        return Cyrillic[u - 0x0410];
     // Anything else (other scripts, symbols) counts as a wide letter.
     return 1000;
 }
@@ -69,7 +54,7 @@ double glyphPixels(QChar c)
 int wrappedPieceLines(QStringView piece, double available)
 {
     int lines = 1;
-    double used = 0.0;      // width of the current line
+    double used = 0.0; // width of the current line
     qsizetype i = 0;
     while (i < piece.size()) {
         // A word and the spaces after it go together; spaces may hang past the edge.

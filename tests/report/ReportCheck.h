@@ -32,8 +32,9 @@ inline QString reportProblems(const QString& workbook, const QString& heading,
 
     QProcess checker;
     checker.setProcessChannelMode(QProcess::MergedChannels);
-    checker.start(QStringLiteral(QUENDAR_PYTHON),
-                  {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_report.py"), workbook, expectedPath});
+    checker.start(
+        QStringLiteral(QUENDAR_PYTHON),
+        {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_report.py"), workbook, expectedPath});
     if (!checker.waitForFinished(60000))
         return QStringLiteral("the checker did not finish: %1").arg(checker.errorString());
     const QString output = QString::fromUtf8(checker.readAll());

@@ -53,8 +53,8 @@ QList<Fault> marchFaults(int count)
     return faults;
 }
 
-const Fault ThreeLines = {"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "", "", "",
-                          "Петров"};
+const Fault ThreeLines = {"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "", "",
+                          "",           "Петров"};
 const Fault OtherMonth = {"01.02.2010", "08:00", "Февруарска", "", "", "", ""};
 
 // The year file of 2010 in the working directory, with the faults in this order.
@@ -254,7 +254,8 @@ void tst_BexportClick::indexOutsideRecordsFails()
     QCOMPARE(m_dialogs.messages(), QStringList{Failure});
     QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Error);
     verifyIdleAgain();
-    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.xlsx"});
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"r.xlsx"});
     QCOMPARE(readAllBytes(name), QByteArray("earlier report"));
 }
 
@@ -277,8 +278,8 @@ void tst_BexportClick::nameWithoutExtension_data()
     QTest::newRow("new file") << false << QList<Dialogs::Answer>{} << true;
     QTest::newRow("replace: yes") << true << QList<Dialogs::Answer>{Dialogs::Answer::Yes} << true;
     QTest::newRow("replace: no") << true << QList<Dialogs::Answer>{Dialogs::Answer::No} << false;
-    QTest::newRow("replace: closed") << true << QList<Dialogs::Answer>{Dialogs::Answer::Closed}
-                                     << false;
+    QTest::newRow("replace: closed")
+        << true << QList<Dialogs::Answer>{Dialogs::Answer::Closed} << false;
 }
 
 void tst_BexportClick::nameWithoutExtension()

@@ -15,7 +15,8 @@ QByteArray record(const QString& text)
 }
 
 const RecordList Records = {
-    record("05.03.2010^07:30^Няма сигнал\f\tна линия 3^05.03.2010^09:15^Сменена платка^Иванов 2233^бележка^"),
+    record("05.03.2010^07:30^Няма сигнал\f\tна линия 3^05.03.2010^09:15^Сменена платка^Иванов "
+           "2233^бележка^"),
     record("06.03.2010^10:00^Шум^^^^^^"),
     record("07.03.2010^11:00^Прекъсване^08.03.2010^12:00^Кабел^Петров^^"),
 };
@@ -129,12 +130,18 @@ void tst_ReportTable::reportFileName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no extension") << "/d/report" << "/d/report.xlsx";
-    QTest::newRow("xlsx") << "/d/report.xlsx" << "/d/report.xlsx";
-    QTest::newRow("other extension kept") << "/d/report.xls" << "/d/report.xls";
-    QTest::newRow("dot in folder only") << "/d.x/report" << "/d.x/report.xlsx";
-    QTest::newRow("trailing dot") << "/d/report." << "/d/report.xlsx";
-    QTest::newRow("relative") << "март" << "март.xlsx";
+    QTest::newRow("no extension") << "/d/report"
+                                  << "/d/report.xlsx";
+    QTest::newRow("xlsx") << "/d/report.xlsx"
+                          << "/d/report.xlsx";
+    QTest::newRow("other extension kept") << "/d/report.xls"
+                                          << "/d/report.xls";
+    QTest::newRow("dot in folder only") << "/d.x/report"
+                                        << "/d.x/report.xlsx";
+    QTest::newRow("trailing dot") << "/d/report."
+                                  << "/d/report.xlsx";
+    QTest::newRow("relative") << "март"
+                              << "март.xlsx";
 }
 
 void tst_ReportTable::reportFileName()

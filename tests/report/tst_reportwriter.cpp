@@ -20,13 +20,14 @@ QList<QStringList> asLists(const std::vector<ReportRow>& rows)
 
 ReportContent sampleContent()
 {
-    return {QStringLiteral("Повреди за месец Март 2010 г."),
-            {{"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "Иванов 2233", "05.03.2010",
-              "09:15", "Сменена платка"},
-             {"06.03.2010", "10:00", "Шум", "", "", "", ""},
-             {"0012", "1e5", "=A1", "TRUE", "1/2", "07:30:00", "44000"},
-             // Control characters, and text that looks like the file format's escape.
-             {QStringLiteral("a\u0001b\u001Fc\u0098"), "x_x0041_y", "_x005F_", "<&>\"'", "", "", ""}}};
+    return {
+        QStringLiteral("Повреди за месец Март 2010 г."),
+        {{"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "Иванов 2233", "05.03.2010",
+          "09:15", "Сменена платка"},
+         {"06.03.2010", "10:00", "Шум", "", "", "", ""},
+         {"0012", "1e5", "=A1", "TRUE", "1/2", "07:30:00", "44000"},
+         // Control characters, and text that looks like the file format's escape.
+         {QStringLiteral("a\u0001b\u001Fc\u0098"), "x_x0041_y", "_x005F_", "<&>\"'", "", "", ""}}};
 }
 
 QStringList filesIn(const QString& folder)
@@ -75,9 +76,9 @@ void tst_ReportWriter::progressGoesRowByRow()
 {
     TestDir dir;
     QList<int> rows;
-    QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(),
-                            [&rows](int k) { rows.append(k); })
-                .ok);
+    QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(), [&rows](int k) {
+                rows.append(k);
+            }).ok);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
 }
 
