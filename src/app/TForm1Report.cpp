@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,13 @@ ReportResult exportGrid(const GridModel& grid, const RecordList& records, const 
 
 void TForm1::BexportClick()
 {
+    // The progress box serves one task at a time.
+    if (deliveryRunning()) {
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                         "Експортирайте, когато то приключи."));
+        return;
+    }
     const std::optional<QString> chosen =
         m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
     if (!chosen)

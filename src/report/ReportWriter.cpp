@@ -293,8 +293,9 @@ ReportResult writeReportFile(const QString& fileName, const ReportContent& conte
                              const ReportProgress& onDataRow)
 {
     const QFileInfo target(fileName);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
+    // A hidden name beside the target, short enough for any file system.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") +
+                             target.fileName().left(64) + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         return ReportResult::failure(QStringLiteral("no file can be made in %1: %2")
                                          .arg(target.absolutePath(), temporary.errorString()));

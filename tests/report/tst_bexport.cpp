@@ -91,6 +91,7 @@ private slots:
     void nameWithoutExtension_data();
     void nameWithoutExtension();
     void lastNameOfferedNextTime();
+    void waitsForUpload();
 
 private:
     // Shows the window on March 2010 with the given year and waits for the grid.
@@ -311,6 +312,21 @@ void tst_BexportClick::lastNameOfferedNextTime()
     QVERIFY(m_dialogs.lastOfferedFileName.isEmpty());
     exportAs(std::nullopt);
     QCOMPARE(m_dialogs.lastOfferedFileName, m_elsewhere->filePath(QStringLiteral("first.xlsx")));
+}
+
+void tst_BexportClick::waitsForUpload()
+{
+    openMarch(marchFaults(1), 1);
+    m_form->GBsave->show();
+    m_form->Gauge1->setValue(40);
+    m_form->Timer1->start(); // an upload is running and shows its progress
+    exportAs(m_elsewhere->filePath(QStringLiteral("r.xlsx")));
+    m_form->Timer1->stop();
+    QCOMPARE(m_dialogs.calls.size(), 1);
+    QCOMPARE(m_dialogs.calls[0].call, ScriptedDialogs::Call::Message);
+    QVERIFY(m_form->GBsave->isVisible());
+    QCOMPARE(m_form->Gauge1->value(), 40);
+    QVERIFY(QDir(m_elsewhere->path()).isEmpty());
 }
 
 QTEST_MAIN(tst_BexportClick)

@@ -43,6 +43,7 @@ private slots:
     void workbookIsTheReport();
     void emptyPeriodIsOneRowOfEmptyTexts();
     void progressGoesRowByRow();
+    void longNameIsWritten();
     void replacesEarlierFile();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
@@ -80,6 +81,16 @@ void tst_ReportWriter::progressGoesRowByRow()
                 rows.append(k);
             }).ok);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
+}
+
+void tst_ReportWriter::longNameIsWritten()
+{
+    TestDir dir;
+    // 245 bytes, near the usual limit of 255 for one name.
+    const QString name = QString(120, QChar(u'я')) + QStringLiteral(".xlsx");
+    const ReportResult result = writeReportFile(name, sampleContent());
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
 void tst_ReportWriter::replacesEarlierFile()
