@@ -2,6 +2,8 @@
 
 #include "utils/Cp1251.h"
 
+#include <optional>
+
 QStringList reportGroupHeadings()
 {
     return {QStringLiteral("Завеждане на повреда"), QStringLiteral("Отсрещна централа"),
