@@ -1,4 +1,82 @@
 // Export of the listed faults as a report workbook.
 #include "app/TForm1.h"
 
-void TForm1::BexportClick() {}
+#include "browse/GridModel.h"
+#include "report/ReportWriter.h"
+#include "utils/Dialogs.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+// The dialog asks before replacing the name it returns; the extension added
+// afterwards may name another file, which is replaced only when the user agrees.
+bool mayReplace(Dialogs& dialogs, const QString& chosen, const QString& fileName)
+{
+    if (fileName == chosen || !QFileInfo::exists(fileName))
+        return true;
+    const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
+                                 .arg(QFileInfo(fileName).fileName());
+    return dialogs.question(question) == Dialogs::Answer::Yes;
+}
+
+// The grid's rows, in the order shown, as the report, with the gauge moving
+// row by row.
+ReportResult exportGrid(const GridModel& grid, const RecordList& records, const QString& heading,
+                        QProgressBar* gauge, const QString& fileName)
+{
+    const int rowCount = grid.RowCount();
+    QStringList hiddenCells;
+    hiddenCells.reserve(rowCount - 1);
+    for (int r = 1; r < rowCount; ++r)
+        hiddenCells.append(grid.cell(r, GridModel::IndexColumn));
+    ExportRows exported = collectExportRows(hiddenCells, records);
+    if (!exported.status.ok)
+        return exported.status;
+    const ReportContent content{heading, std::move(exported.rows)};
+    return writeReportFile(fileName, content,
+                           [gauge, rowCount](int k) { gauge->setValue((k + 1) * 100 / rowCount); });
+}
+
+} // namespace
+
+void TForm1::BexportClick()
+{
+    // The progress box serves one task at a time.
+    if (deliveryRunning()) {
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                         "Експортирайте, когато то приключи."));
+        return;
+    }
+    const std::optional<QString> chosen =
+        m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
+    if (!chosen)
+        return;
+    const QString fileName = reportFileName(*chosen);
+    m_lastExportName = fileName;
+    if (!mayReplace(m_dialogs, *chosen, fileName))
+        return;
+
+    setEnabled(false);
+    Label1->setText(QStringLiteral("Моля почакайте. Данните се експортират."));
+    Gauge1->setMaximum(100);
+    GBsave->show();
+
+    const ReportResult result = exportGrid(*grid(), Records, Label2->text(), Gauge1, fileName);
+
+    setEnabled(true);
+    if (result.ok)
+        m_dialogs.message(Dialogs::Kind::Information,
+                          QStringLiteral("Данните експортирани успешно."));
+    else
+        m_dialogs.message(Dialogs::Kind::Error,
+                          QStringLiteral("Грешка при екпортирането на данните в Excel."));
+    Label1->clear();
+    Gauge1->setValue(0);
+    GBsave->hide();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "records/RecordCodec.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+// The report table: columns A to G of one worksheet, three heading rows and
+// one row per listed fault from row 4 on.
+
+inline constexpr int ReportColumnCount = 7;
+
+// Column widths in the spreadsheet's character units, columns A to G.
+inline constexpr std::array<double, ReportColumnCount> ExcelColumnWidths = {11.0, 9.0, 35.71, 27.14,
+                                                                            11.0, 9.0, 37.57};
+
+// The seven texts of one report row, columns A to G.
+using ReportRow = std::array<QString, ReportColumnCount>;
+
+// What the workbook shows: the period heading and the data rows (at least one).
+struct ReportContent {
+    QString heading;
+    std::vector<ReportRow> rows;
+};
+
+// Outcome of a step of the export. The user is only ever told that the export
+// failed; error says what went wrong, for tests and for the developer.
+struct ReportResult {
+    bool ok = true;
+    QString error;
+
+    static ReportResult success() { return {}; }
+    static ReportResult failure(const QString& why) { return {false, why}; }
+};
+
+// Row 2: the three group headings, over A2:C2, D2 and E2:G2.
+QStringList reportGroupHeadings();
+// Row 3: the seven column headings.
+QStringList reportColumnHeadings();
+
+// A stored line break (byte 12, byte 9) becomes the single line feed of a
+// spreadsheet cell: byte 9 turns into a line feed, byte 12 is dropped.
+QByteArray LineBreaksForExcel(QByteArrayView text);
+
+// The report row of one record line: fields 1, 2, 3, 7, 4, 5, 6, the
+// description and the cause with their line breaks made cell line feeds.
+ReportRow reportRowOf(QByteArrayView record);
+
+// The data rows of the report, in grid order. hiddenCells are the texts of
+// the grid's hidden index column for grid rows 1 to RowCount - 1. The rows
+// taken are those before the first empty index; when the first is already
+// empty, one row of empty texts stands for the empty period.
+struct ExportRows {
+    std::vector<ReportRow> rows;
+    ReportResult status;
+};
+ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& records);

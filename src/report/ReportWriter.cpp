@@ -1,0 +1,318 @@
+#include "report/ReportWriter.h"
+
+#include "report/RowHeights.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+#include <xlsxwriter.h>
+
+QString reportFileName(const QString& chosen)
+{
+    if (!QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen +
+           (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("xlsx") : QStringLiteral(".xlsx"));
+}
+
+namespace {
+
+ReportResult libraryFailure(lxw_error error, const char* step)
+{
+    return ReportResult::failure(
+        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(error))));
+}
+
+// One workbook of libxlsxwriter. The file is written by close(); a workbook
+// that is never closed is freed without writing anything.
+class XlsxWorkbook final {
+public:
+    explicit XlsxWorkbook(const QByteArray& path) : m_book(workbook_new(path.constData())) {}
+    ~XlsxWorkbook()
+    {
+        if (m_book)
+            lxw_workbook_free(m_book);
+    }
+    XlsxWorkbook(const XlsxWorkbook&) = delete;
+    XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+    bool isValid() const { return m_book != nullptr; }
+    lxw_worksheet* addWorksheet() { return workbook_add_worksheet(m_book, nullptr); }
+    lxw_format* addFormat() { return workbook_add_format(m_book); }
+
+    ReportResult close()
+    {
+        const lxw_error error = workbook_close(m_book); // frees the workbook in any case
+        m_book = nullptr;
+        return error == LXW_NO_ERROR ? ReportResult::success()
+                                     : libraryFailure(error, "writing the workbook");
+    }
+
+private:
+    lxw_workbook* m_book;
+};
+
+// Text of the cells: the font of the whole table and the text number format.
+constexpr const char* ReportFontName = "Times New Roman CYR";
+constexpr const char* TextFormat = "@";
+// Colours as 0xRRGGBB.
+constexpr lxw_color_t Red = 0xFF0000;
+constexpr lxw_color_t Yellow = 0xFFFF00;
+constexpr lxw_color_t Green = 0x008000;
+constexpr lxw_color_t Grey = 0xC0C0C0; // grey 15 of the standard palette
+
+// Heights of the heading rows, in points.
+constexpr double TitleRowHeight = 26.25;
+constexpr double GroupRowHeight = 19.75;
+constexpr double HeadingRowHeight = 40.5;
+constexpr lxw_row_t FirstDataRow = 3; // row 4
+
+// Page setup: margins in inches (from 18, 72 and 36 points).
+constexpr double SideMargin = 0.25;
+constexpr double TopMargin = 0.5;
+constexpr double BottomMargin = 1.0;
+constexpr double HeaderMargin = 0.25;
+constexpr double FooterMargin = 0.75;
+constexpr uint8_t PaperA4 = 9;
+constexpr uint16_t Zoom = 75;
+const QByteArray Footer = QStringLiteral("&C&\"Times New Roman CYR\" стр. &P от &N").toUtf8();
+
+void setFont(lxw_format* format, double size, lxw_color_t color, bool bold)
+{
+    format_set_font_name(format, ReportFontName);
+    format_set_font_size(format, size);
+    format_set_font_color(format, color);
+    if (bold)
+        format_set_bold(format);
+}
+
+void setTextCentred(lxw_format* format)
+{
+    format_set_num_format(format, TextFormat);
+    format_set_align(format, LXW_ALIGN_CENTER);
+    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+}
+
+// The cell text as the library takes it (UTF-8). The file format writes a
+// control character as _xHHHH_ (the library does that); a text that already
+// looks like such an escape gets its underscore escaped, so that it reads back
+// as typed.
+QByteArray cellText(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
+}
+
+// Builds the one worksheet of the report, block by block.
+class ReportSheet final {
+public:
+    ReportSheet(XlsxWorkbook& book, lxw_worksheet* sheet) : m_book(book), m_sheet(sheet) {}
+
+    ReportResult write(const ReportContent& content, const ReportProgress& onDataRow)
+    {
+        if (lxw_error e = writeTitle(content.heading))
+            return libraryFailure(e, "title");
+        if (lxw_error e = writeGroupHeadings())
+            return libraryFailure(e, "group headings");
+        if (lxw_error e = writeColumnHeadings())
+            return libraryFailure(e, "column headings");
+        if (lxw_error e = setColumnWidths())
+            return libraryFailure(e, "column widths");
+        if (lxw_error e = writeData(content.rows, onDataRow))
+            return libraryFailure(e, "data rows");
+        if (lxw_error e = setUpPage())
+            return libraryFailure(e, "page setup");
+        setUpWindow();
+        return ReportResult::success();
+    }
+
+private:
+    lxw_error writeTitle(const QString& heading)
+    {
+        lxw_format* title = m_book.addFormat();
+        setFont(title, 16, LXW_COLOR_BLACK, true);
+        setTextCentred(title);
+        if (lxw_error e = worksheet_set_row(m_sheet, 0, TitleRowHeight, nullptr))
+            return e;
+        return worksheet_merge_range(m_sheet, 0, 0, 0, 6, cellText(heading).constData(), title);
+    }
+
+    lxw_format* groupFormat(lxw_color_t color)
+    {
+        lxw_format* group = m_book.addFormat();
+        setFont(group, 12, color, true);
+        format_set_pattern(group, LXW_PATTERN_SOLID);
+        format_set_bg_color(group, Grey);
+        format_set_border(group, LXW_BORDER_THIN);
+        setTextCentred(group);
+        return group;
+    }
+
+    lxw_error writeGroupHeadings()
+    {
+        const QStringList texts = reportGroupHeadings();
+        if (lxw_error e = worksheet_set_row(m_sheet, 1, GroupRowHeight, nullptr))
+            return e;
+        if (lxw_error e = worksheet_merge_range(m_sheet, 1, 0, 1, 2, cellText(texts[0]).constData(),
+                                                groupFormat(Red)))
+            return e;
+        if (lxw_error e = worksheet_write_string(m_sheet, 1, 3, cellText(texts[1]).constData(),
+                                                 groupFormat(Yellow)))
+            return e;
+        return worksheet_merge_range(m_sheet, 1, 4, 1, 6, cellText(texts[2]).constData(),
+                                     groupFormat(Green));
+    }
+
+    // The column headings and the data cells share one look: 10 pt, wrapped,
+    // centred text in thin borders.
+    lxw_format* tableFormat()
+    {
+        if (!m_table) {
+            m_table = m_book.addFormat();
+            format_set_text_wrap(m_table);
+            format_set_border(m_table, LXW_BORDER_THIN);
+            setFont(m_table, 10, LXW_COLOR_BLACK, false);
+            setTextCentred(m_table);
+        }
+        return m_table;
+    }
+
+    lxw_error writeColumnHeadings()
+    {
+        const QStringList texts = reportColumnHeadings();
+        if (lxw_error e = worksheet_set_row(m_sheet, 2, HeadingRowHeight, nullptr))
+            return e;
+        for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
+            if (lxw_error e = worksheet_write_string(m_sheet, 2, c, cellText(texts[c]).constData(),
+                                                     tableFormat()))
+                return e;
+        return LXW_NO_ERROR;
+    }
+
+    lxw_error setColumnWidths()
+    {
+        for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
+            if (lxw_error e = worksheet_set_column(m_sheet, c, c, ExcelColumnWidths[c], nullptr))
+                return e;
+        return LXW_NO_ERROR;
+    }
+
+    // Rows 4 to m + 3 hold the data; row m + 4 stays empty inside the borders.
+    lxw_error writeData(const std::vector<ReportRow>& rows, const ReportProgress& onDataRow)
+    {
+        lxw_row_t row = FirstDataRow;
+        for (const ReportRow& cells : rows) {
+            if (onDataRow)
+                onDataRow(static_cast<int>(row - FirstDataRow) + 1);
+            if (lxw_error e = worksheet_set_row(m_sheet, row, dataRowHeight(cells), nullptr))
+                return e;
+            for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
+                if (lxw_error e = worksheet_write_string(
+                        m_sheet, row, c, cellText(cells[c]).constData(), tableFormat()))
+                    return e;
+            ++row;
+        }
+        for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
+            if (lxw_error e = worksheet_write_blank(m_sheet, row, c, tableFormat()))
+                return e;
+        return LXW_NO_ERROR;
+    }
+
+    lxw_error setUpPage()
+    {
+        worksheet_set_paper(m_sheet, PaperA4);
+        worksheet_set_landscape(m_sheet);
+        if (lxw_error e = worksheet_repeat_rows(m_sheet, 0, 2))
+            return e;
+        worksheet_set_margins(m_sheet, SideMargin, SideMargin, TopMargin, BottomMargin);
+        lxw_header_footer_options header = {};
+        header.margin = HeaderMargin;
+        if (lxw_error e = worksheet_set_header_opt(m_sheet, "", &header))
+            return e;
+        worksheet_gridlines(m_sheet, LXW_SHOW_SCREEN_GRIDLINES);
+        worksheet_center_horizontally(m_sheet);
+        lxw_header_footer_options footer = {};
+        footer.margin = FooterMargin;
+        return worksheet_set_footer_opt(m_sheet, Footer.constData(), &footer);
+    }
+
+    // Rows 1 to 3 stay in view when scrolling; the sheet opens at 75 % on A1.
+    void setUpWindow()
+    {
+        worksheet_freeze_panes(m_sheet, FirstDataRow, 0);
+        worksheet_set_zoom(m_sheet, Zoom);
+        worksheet_set_selection(m_sheet, 0, 0, 0, 0);
+    }
+
+    XlsxWorkbook& m_book;
+    lxw_worksheet* m_sheet;
+    lxw_format* m_table = nullptr;
+};
+
+ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
+                           const ReportProgress& onDataRow)
+{
+    XlsxWorkbook book(path);
+    if (!book.isValid())
+        return ReportResult::failure(QStringLiteral("the workbook could not be created"));
+    lxw_worksheet* sheet = book.addWorksheet();
+    if (!sheet)
+        return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
+    const ReportResult written = ReportSheet(book, sheet).write(content, onDataRow);
+    if (!written.ok)
+        return written;
+    return book.close();
+}
+
+std::filesystem::path nativePath(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+// Permissions for the new report: those of the file it replaces, else the usual ones.
+QFileDevice::Permissions reportPermissions(const QFileInfo& target)
+{
+    if (target.exists())
+        return target.permissions();
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+}
+
+} // namespace
+
+ReportResult writeReportFile(const QString& fileName, const ReportContent& content,
+                             const ReportProgress& onDataRow)
+{
+    const QFileInfo target(fileName);
+    // A hidden name beside the target, short enough for any file system.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") +
+                             target.fileName().left(64) + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        return ReportResult::failure(QStringLiteral("no file can be made in %1: %2")
+                                         .arg(target.absolutePath(), temporary.errorString()));
+    temporary.close();
+    temporary.setPermissions(reportPermissions(target));
+
+    const ReportResult written =
+        writeWorkbook(QFile::encodeName(temporary.fileName()), content, onDataRow);
+    if (!written.ok)
+        return written;
+
+    std::error_code error;
+    std::filesystem::rename(nativePath(temporary.fileName()), nativePath(target.absoluteFilePath()),
+                            error);
+    if (error)
+        return ReportResult::failure(QStringLiteral("%1 could not take the report's place: %2")
+                                         .arg(fileName, QString::fromStdString(error.message())));
+    temporary.setAutoRemove(false);
+    return ReportResult::success();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "report/ReportTable.h"
+
+#include <QString>
+#include <functional>
+
+// The save dialog's one file type.
+inline const QString ReportFileFilter = QStringLiteral("Excel files (*.xlsx)");
+
+// The name the report is saved under: a name without an extension gets
+// ".xlsx", as a spreadsheet program's own save does; any other is kept.
+QString reportFileName(const QString& chosen);
+
+// Called with k = 1..m just before data row k is written.
+using ReportProgress = std::function<void(int k)>;
+
+// Writes the report workbook into the named file (Office Open XML). The
+// workbook is written into a temporary file beside it and takes the name only
+// when it is complete, so a failure leaves no partial file and an earlier file
+// of that name whole. Relative names are taken from the working directory,
+// which is never changed.
+ReportResult writeReportFile(const QString& fileName, const ReportContent& content,
+                             const ReportProgress& onDataRow = {});

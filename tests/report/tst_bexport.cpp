@@ -1,0 +1,333 @@
+// The export button: save dialog, progress box, the workbook of the listed
+// faults in the grid's order, and the error path.
+#include "app/TForm1.h"
+#include "browse/GridModel.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDir.h"
+#include "utils/Clock.h"
+#include "utils/Cp1251.h"
+
+#include "ReportCheck.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString Success = QStringLiteral("Данните експортирани успешно.");
+const QString Failure = QStringLiteral("Грешка при екпортирането на данните в Excel.");
+const QString March = QStringLiteral("Повреди за месец Март 2010 г.");
+
+struct Fault {
+    QString reported, at, description, cleared, clearedAt, cause, side;
+};
+
+QByteArray recordLine(const Fault& f)
+{
+    const auto memo = [](const QString& text) {
+        return EncodeLineBreaks(*Cp1251::fromText(QString(text).replace("\n", "\r\n")));
+    };
+    return *Cp1251::fromText(f.reported) + '^' + *Cp1251::fromText(f.at) + '^' +
+           memo(f.description) + '^' + *Cp1251::fromText(f.cleared) + '^' +
+           *Cp1251::fromText(f.clearedAt) + '^' + memo(f.cause) + '^' + *Cp1251::fromText(f.side) +
+           "^бележка^";
+}
+
+QStringList reportRow(const Fault& f)
+{
+    return {f.reported, f.at, f.description, f.side, f.cleared, f.clearedAt, f.cause};
+}
+
+QList<Fault> marchFaults(int count)
+{
+    QList<Fault> faults;
+    for (int i = 0; i < count; ++i)
+        faults.append({QStringLiteral("%1.03.2010").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("07:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Няма сигнал %1").arg(i), QStringLiteral("05.03.2010"),
+                       QStringLiteral("09:15"), QStringLiteral("Платка %1").arg(i),
+                       QStringLiteral("Иванов %1").arg(i)});
+    return faults;
+}
+
+const Fault ThreeLines = {"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "", "",
+                          "",           "Петров"};
+const Fault OtherMonth = {"01.02.2010", "08:00", "Февруарска", "", "", "", ""};
+
+// The year file of 2010 in the working directory, with the faults in this order.
+bool writeYear(const QList<Fault>& faults)
+{
+    QByteArray bytes;
+    for (const Fault& f : faults)
+        bytes += recordLine(f) + "\r\n";
+    return writeAllBytes(QStringLiteral("2010.dat"), bytes);
+}
+
+// What the window showed while the export ran, seen at each gauge step.
+struct Progress {
+    QList<int> gauge;
+    bool windowDisabled = true;
+    bool boxShown = true;
+    QString status;
+};
+
+} // namespace
+
+class tst_BexportClick final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cancelDoesNothing();
+    void fiveFaultsOfTheMonth();
+    void emptyPeriod();
+    void everyRowFilled();
+    void sortedGridCarriedOver();
+    void indexOutsideRecordsFails();
+    void unwritableFolderFails();
+    void nameWithoutExtension_data();
+    void nameWithoutExtension();
+    void lastNameOfferedNextTime();
+    void waitsForUpload();
+
+private:
+    // Shows the window on March 2010 with the given year and waits for the grid.
+    void openMarch(const QList<Fault>& faults, int shownFaults);
+    // Clicks "Експорт" and records the gauge and the window at every step.
+    void exportAs(const std::optional<QString>& name);
+    void verifyIdleAgain();
+
+    std::unique_ptr<TestDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_elsewhere;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+    Progress m_progress;
+};
+
+void tst_BexportClick::init()
+{
+    Clock::setFixedToday(QDate(2010, 3, 15));
+    m_dir = std::make_unique<TestDir>();
+    m_elsewhere = std::make_unique<QTemporaryDir>();
+    m_dialogs = ScriptedDialogs();
+    m_progress = Progress();
+}
+
+void tst_BexportClick::cleanup()
+{
+    m_form.reset();
+    m_elsewhere.reset();
+    m_dir.reset();
+    Clock::setFixedToday(std::nullopt);
+}
+
+void tst_BexportClick::openMarch(const QList<Fault>& faults, int shownFaults)
+{
+    QVERIFY(writeYear(faults));
+    m_form = std::make_unique<TForm1>(m_dialogs, QStringList());
+    m_form->show();
+    QTRY_COMPARE(m_form->Label2->text(), March);
+    QTRY_COMPARE(m_form->grid()->filledRows(), shownFaults);
+    QVERIFY(m_form->Bexport->isEnabled());
+    m_dialogs.clear();
+    connect(m_form->Gauge1, &QProgressBar::valueChanged, m_form.get(), [this](int value) {
+        m_progress.gauge.append(value);
+        if (value == 0)
+            return; // the gauge's reset at the end
+        m_progress.windowDisabled = m_progress.windowDisabled && !m_form->isEnabled();
+        m_progress.boxShown = m_progress.boxShown && m_form->GBsave->isVisible();
+        m_progress.status = m_form->Label1->text();
+    });
+}
+
+void tst_BexportClick::exportAs(const std::optional<QString>& name)
+{
+    m_dialogs.fileNames.enqueue(name);
+    QTest::mouseClick(m_form->Bexport, Qt::LeftButton);
+}
+
+void tst_BexportClick::verifyIdleAgain()
+{
+    QVERIFY(m_form->isEnabled());
+    QVERIFY(m_form->Label1->text().isEmpty());
+    QCOMPARE(m_form->Gauge1->value(), 0);
+    QVERIFY(!m_form->GBsave->isVisible());
+    QCOMPARE(QDir::currentPath(), m_dir->path());
+}
+
+void tst_BexportClick::cancelDoesNothing()
+{
+    openMarch(marchFaults(2), 2);
+    exportAs(std::nullopt);
+    QCOMPARE(m_dialogs.calls.size(), 1);
+    QCOMPARE(m_dialogs.calls[0].call, ScriptedDialogs::Call::SaveFileName);
+    QCOMPARE(m_dialogs.lastFilter, QStringLiteral("Excel files (*.xlsx)"));
+    QVERIFY(m_progress.gauge.isEmpty());
+    QVERIFY(m_form->isEnabled());
+    QVERIFY(!m_form->GBsave->isVisible());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"2010.dat"});
+}
+
+void tst_BexportClick::fiveFaultsOfTheMonth()
+{
+    QList<Fault> march = marchFaults(4);
+    march.insert(2, ThreeLines);
+    QList<Fault> year = march;
+    year.insert(1, OtherMonth);
+    year.append(OtherMonth);
+    openMarch(year, 5);
+    QCOMPARE(m_form->grid()->RowCount(), 31);
+
+    const QString name = m_elsewhere->filePath(QStringLiteral("март 2010"));
+    exportAs(name);
+    QCOMPARE(m_dialogs.messages(), QStringList{Success});
+    QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Information);
+    QCOMPARE(m_progress.gauge, (QList<int>{6, 9, 12, 16, 19, 0}));
+    QVERIFY(m_progress.windowDisabled);
+    QVERIFY(m_progress.boxShown);
+    QCOMPARE(m_progress.status, QStringLiteral("Моля почакайте. Данните се експортират."));
+    QCOMPARE(m_form->Gauge1->maximum(), 100);
+    verifyIdleAgain();
+
+    QList<QStringList> rows;
+    for (const Fault& f : march)
+        rows.append(reportRow(f));
+    // Row 6 holds the three-line description.
+    const QString problems = reportProblems(name + ".xlsx", March, rows, {{6, 38.25}, {4, 15.0}});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"март 2010.xlsx"});
+}
+
+void tst_BexportClick::emptyPeriod()
+{
+    openMarch({OtherMonth}, 0);
+    const QString name = m_elsewhere->filePath(QStringLiteral("empty.xlsx"));
+    exportAs(name);
+    QCOMPARE(m_dialogs.messages(), QStringList{Success});
+    QCOMPARE(m_progress.gauge, (QList<int>{6, 0}));
+    verifyIdleAgain();
+    const QString problems = reportProblems(name, March, {QStringList(7, QString())});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_BexportClick::everyRowFilled()
+{
+    const QList<Fault> march = marchFaults(29);
+    openMarch(march, 29);
+    QCOMPARE(m_form->grid()->RowCount(), 30); // no blank row
+    const QString name = m_elsewhere->filePath(QStringLiteral("full.xlsx"));
+    exportAs(name);
+    QCOMPARE(m_dialogs.messages(), QStringList{Success});
+    QCOMPARE(m_progress.gauge.size(), 30);
+    QCOMPARE(m_progress.gauge.at(28), 100);
+    QList<QStringList> rows;
+    for (const Fault& f : march)
+        rows.append(reportRow(f));
+    const QString problems = reportProblems(name, March, rows);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_BexportClick::sortedGridCarriedOver()
+{
+    const QList<Fault> march = marchFaults(3);
+    openMarch(march, 3);
+    m_form->grid()->reorderRows({2, 0, 1});
+    const QString name = m_elsewhere->filePath(QStringLiteral("sorted.xlsx"));
+    exportAs(name);
+    QCOMPARE(m_dialogs.messages(), QStringList{Success});
+    const QString problems = reportProblems(
+        name, March, {reportRow(march[2]), reportRow(march[0]), reportRow(march[1])});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_BexportClick::indexOutsideRecordsFails()
+{
+    openMarch(marchFaults(3), 3);
+    // An earlier report of that name stays whole.
+    const QString name = m_elsewhere->filePath(QStringLiteral("r.xlsx"));
+    QVERIFY(writeAllBytes(name, "earlier report"));
+    m_form->Records.removeLast(); // the grid's last row now names no record
+    exportAs(name);
+    QCOMPARE(m_dialogs.messages(), QStringList{Failure});
+    QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Error);
+    verifyIdleAgain();
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"r.xlsx"});
+    QCOMPARE(readAllBytes(name), QByteArray("earlier report"));
+}
+
+void tst_BexportClick::unwritableFolderFails()
+{
+    openMarch(marchFaults(3), 3);
+    const QString plainFile = m_elsewhere->filePath(QStringLiteral("plain"));
+    QVERIFY(writeAllBytes(plainFile, "x"));
+    exportAs(plainFile + QStringLiteral("/r.xlsx"));
+    QCOMPARE(m_dialogs.messages(), QStringList{Failure});
+    verifyIdleAgain();
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
+}
+
+void tst_BexportClick::nameWithoutExtension_data()
+{
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("new file") << false << QList<Dialogs::Answer>{} << true;
+    QTest::newRow("replace: yes") << true << QList<Dialogs::Answer>{Dialogs::Answer::Yes} << true;
+    QTest::newRow("replace: no") << true << QList<Dialogs::Answer>{Dialogs::Answer::No} << false;
+    QTest::newRow("replace: closed")
+        << true << QList<Dialogs::Answer>{Dialogs::Answer::Closed} << false;
+}
+
+void tst_BexportClick::nameWithoutExtension()
+{
+    QFETCH(bool, earlierFile);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(bool, exported);
+    openMarch(marchFaults(1), 1);
+    const QString saved = m_elsewhere->filePath(QStringLiteral("r.xlsx"));
+    if (earlierFile)
+        QVERIFY(writeAllBytes(saved, "earlier report"));
+    for (Dialogs::Answer a : answers)
+        m_dialogs.answers.enqueue(a);
+    exportAs(m_elsewhere->filePath(QStringLiteral("r")));
+    QCOMPARE(m_dialogs.calls.size(), 1 + answers.size() + (exported ? 1 : 0));
+    if (earlierFile)
+        QCOMPARE(m_dialogs.calls[1].call, ScriptedDialogs::Call::Question);
+    QCOMPARE(m_progress.gauge.isEmpty(), !exported);
+    QCOMPARE(readAllBytes(saved) == "earlier report", !exported);
+    if (exported)
+        QCOMPARE(m_dialogs.messages().last(), Success);
+    verifyIdleAgain();
+}
+
+void tst_BexportClick::lastNameOfferedNextTime()
+{
+    openMarch(marchFaults(1), 1);
+    exportAs(m_elsewhere->filePath(QStringLiteral("first")));
+    QVERIFY(m_dialogs.lastOfferedFileName.isEmpty());
+    exportAs(std::nullopt);
+    QCOMPARE(m_dialogs.lastOfferedFileName, m_elsewhere->filePath(QStringLiteral("first.xlsx")));
+}
+
+void tst_BexportClick::waitsForUpload()
+{
+    openMarch(marchFaults(1), 1);
+    m_form->GBsave->show();
+    m_form->Gauge1->setValue(40);
+    m_form->Timer1->start(); // an upload is running and shows its progress
+    exportAs(m_elsewhere->filePath(QStringLiteral("r.xlsx")));
+    m_form->Timer1->stop();
+    QCOMPARE(m_dialogs.calls.size(), 1);
+    QCOMPARE(m_dialogs.calls[0].call, ScriptedDialogs::Call::Message);
+    QVERIFY(m_form->GBsave->isVisible());
+    QCOMPARE(m_form->Gauge1->value(), 40);
+    QVERIFY(QDir(m_elsewhere->path()).isEmpty());
+}
+
+QTEST_MAIN(tst_BexportClick)
+#include "tst_bexport.moc"

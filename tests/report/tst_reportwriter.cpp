@@ -1,0 +1,151 @@
+// The report workbook as written, read back with openpyxl, and what a failed
+// write leaves behind.
+#include "report/ReportWriter.h"
+#include "report/RowHeights.h"
+#include "support/TestDir.h"
+
+#include "ReportCheck.h"
+
+#include <QtTest>
+
+namespace {
+
+QList<QStringList> asLists(const std::vector<ReportRow>& rows)
+{
+    QList<QStringList> lists;
+    for (const ReportRow& row : rows)
+        lists.append(QStringList(row.begin(), row.end()));
+    return lists;
+}
+
+ReportContent sampleContent()
+{
+    return {
+        QStringLiteral("Повреди за месец Март 2010 г."),
+        {{"05.03.2010", "07:30", "Няма сигнал\nна линия 3\nот 7 часа", "Иванов 2233", "05.03.2010",
+          "09:15", "Сменена платка"},
+         {"06.03.2010", "10:00", "Шум", "", "", "", ""},
+         {"0012", "1e5", "=A1", "TRUE", "1/2", "07:30:00", "44000"},
+         // Control characters, and text that looks like the file format's escape.
+         {QStringLiteral("a\u0001b\u001Fc\u0098"), "x_x0041_y", "_x005F_", "<&>\"'", "", "", ""}}};
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class tst_ReportWriter final : public QObject {
+    Q_OBJECT
+private slots:
+    void workbookIsTheReport();
+    void emptyPeriodIsOneRowOfEmptyTexts();
+    void progressGoesRowByRow();
+    void longNameIsWritten();
+    void replacesEarlierFile();
+    void failureLeavesNoFile_data();
+    void failureLeavesNoFile();
+    void failedWriteKeepsEarlierFileWhole();
+};
+
+void tst_ReportWriter::workbookIsTheReport()
+{
+    TestDir dir;
+    const ReportContent content = sampleContent();
+    const ReportResult result = writeReportFile(QStringLiteral("март.xlsx"), content);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(filesIn(dir.path()), QStringList{"март.xlsx"});
+    // Row 4 has three lines in column C; row 5 one line.
+    const QString problems = reportProblems(dir.filePath("март.xlsx"), content.heading,
+                                            asLists(content.rows), {{4, 38.25}, {5, 15.0}});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_ReportWriter::emptyPeriodIsOneRowOfEmptyTexts()
+{
+    TestDir dir;
+    const ReportContent content{QStringLiteral("Повреди за 2010 г."), {ReportRow{}}};
+    QVERIFY(writeReportFile(QStringLiteral("year.xlsx"), content).ok);
+    const QString problems =
+        reportProblems(dir.filePath("year.xlsx"), content.heading, asLists(content.rows));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_ReportWriter::progressGoesRowByRow()
+{
+    TestDir dir;
+    QList<int> rows;
+    QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(), [&rows](int k) {
+                rows.append(k);
+            }).ok);
+    QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
+}
+
+void tst_ReportWriter::longNameIsWritten()
+{
+    TestDir dir;
+    // 245 bytes, near the usual limit of 255 for one name.
+    const QString name = QString(120, QChar(u'я')) + QStringLiteral(".xlsx");
+    const ReportResult result = writeReportFile(name, sampleContent());
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(filesIn(dir.path()), QStringList{name});
+}
+
+void tst_ReportWriter::replacesEarlierFile()
+{
+    TestDir dir;
+    QVERIFY(writeAllBytes(dir.filePath("r.xlsx"), "earlier"));
+    QFile::setPermissions(dir.filePath("r.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ReportContent content = sampleContent();
+    QVERIFY(writeReportFile(dir.filePath("r.xlsx"), content).ok);
+    QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
+    // The replacement keeps the permissions of the file it replaces.
+    QCOMPARE(QFileInfo(dir.filePath("r.xlsx")).permissions() & 0x0fff,
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QString problems =
+        reportProblems(dir.filePath("r.xlsx"), content.heading, asLists(content.rows));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_ReportWriter::failureLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing folder") << "no such folder/r.xlsx";
+    QTest::newRow("folder is a file") << "plain/r.xlsx";
+    QTest::newRow("name is a folder") << "folder";
+}
+
+void tst_ReportWriter::failureLeavesNoFile()
+{
+    QFETCH(QString, name);
+    TestDir dir;
+    QVERIFY(writeAllBytes(dir.filePath("plain"), "x"));
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    const ReportResult result = writeReportFile(name, sampleContent());
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(filesIn(dir.path()), QStringList{"plain"});
+    QVERIFY(QDir(dir.filePath("folder")).isEmpty());
+}
+
+void tst_ReportWriter::failedWriteKeepsEarlierFileWhole()
+{
+    TestDir dir;
+    QVERIFY(writeAllBytes(dir.filePath("r.xlsx"), "earlier report"));
+    // A cell can hold at most 32,767 characters: the library refuses more,
+    // half way through the data rows.
+    ReportContent content = sampleContent();
+    content.rows[1][2] = QString(32768, QLatin1Char('a'));
+    QList<int> rows;
+    const ReportResult result =
+        writeReportFile(dir.filePath("r.xlsx"), content, [&rows](int k) { rows.append(k); });
+    QVERIFY(!result.ok);
+    QCOMPARE(rows, (QList<int>{1, 2}));
+    QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
+    QCOMPARE(readAllBytes(dir.filePath("r.xlsx")), QByteArray("earlier report"));
+}
+
+QTEST_GUILESS_MAIN(tst_ReportWriter)
+#include "tst_reportwriter.moc"
