@@ -45,8 +45,8 @@ work="$(mktemp -d)"
 xvfb_pid=""
 quendar_pid=""
 cleanup() {
-    [ -n "$quendar_pid" ] && kill "$quendar_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$quendar_pid" ]; then kill "$quendar_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -88,7 +88,8 @@ Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/displ
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 [ -s "$work/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 (
     cd "$work/data"
@@ -104,7 +105,8 @@ sleep 2 # the month is listed 50 ms after the first showing; let it paint
 
 # The window has no frame under a bare X server: the picture is its client area.
 shot() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
     echo "screenshots: $1"
 }
