@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libzip-dev libxlsxwriter-dev
     python3 python3-pyftpdlib python3-openpyxl
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation
 )
 
 missing=()

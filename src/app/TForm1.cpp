@@ -97,6 +97,8 @@ void TForm1::FormCreate(const QStringList& arguments)
 
     Dragging = false;
     QFont font(QStringLiteral("MS Sans Serif"));
+    // Where MS Sans Serif is missing, Liberation Sans keeps the captions within their places.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     font.setPixelSize(11);
     setFont(font);
     setWindowIcon(quendarIcon());

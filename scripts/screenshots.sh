@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of Quendar under a virtual X server (Xvfb):
+#   docs/main-window.png   the main window listing the faults of this month
+#   docs/detail-panel.png  the same with a fault opened in the detail panel
+# The program runs in a temporary working folder with a small sample year
+# file and settings file, with a home and configuration folder of its own, so
+# nothing of the user's is read or changed.
+#
+# Environment:
+#   QUENDAR_BIN       the program (default: the build's src/Quendar; built if missing)
+#   BUILD_DIR         the build folder (default ./build)
+#   SCREENSHOT_DIR    where the pictures go (default docs/)
+#   SCREENSHOT_SCALE  Qt's scale factor, e.g. 2 for a high-density screen (default 1)
+# Installs Xvfb, xdotool, ImageMagick and the fonts it needs when they are
+# missing (as root or with sudo).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+program="${QUENDAR_BIN:-$build/src/Quendar}"
+out="${SCREENSHOT_DIR:-$root/docs}"
+scale="${SCREENSHOT_SCALE:-1}"
+
+packages=(xvfb xdotool imagemagick fonts-dejavu-core fonts-liberation)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -x "$program" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build"
+    cmake --build "$build" -j"$(nproc)" --target Quendar
+fi
+program="$(readlink -f "$program")"
+mkdir -p "$out"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+quendar_pid=""
+cleanup() {
+    if [ -n "$quendar_pid" ]; then kill "$quendar_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/data" "$work/home/.config"
+
+# --- Sample data: a few faults of this month and two of earlier months. ----
+year="$(date +%Y)"
+month="$(date +%m)"
+earlier="$(printf '%02d' $(( 10#$month > 1 ? 10#$month - 1 : 1 )))"
+to1251() { iconv -f UTF-8 -t CP1251; }
+fault() { # date time description cleared-date cleared-time cause opposite-side note
+    printf '%s^%s^%s^%s^%s^%s^%s^%s^\r\n' "$@"
+}
+{
+    fault "03.$earlier.$year" "08:15" "Няма сигнал свободно на 2 линии, кабел 14" \
+          "03.$earlier.$year" "11:40" "Влага в разпределителна кутия" "Техник Петров, 0888 123 456" ""
+    fault "02.$month.$year" "07:45" "Шум по линия 2-31-07" \
+          "02.$month.$year" "10:20" "Окислен контакт в кроса" "Техник Иванов, 0888 112 233" ""
+    fault "03.$month.$year" "09:10" "Отпаднал поток Е1 към централа Север" \
+          "03.$month.$year" "09:55" "Рестарт на платката" "Централа Север, 02 981 44" ""
+    fault "05.$month.$year" "13:30" "Абонат 3-12-40 не получава звънене" \
+          "06.$month.$year" "08:05" "Дефектен абонатен комплект" "Техник Георгиев, 0877 55 66 77" ""
+    fault "08.$month.$year" "16:50" "Прекъснат кабел при изкоп на ул. Липа" \
+          "09.$month.$year" "14:30" "Снаждане на кабела, 20 чифта" "Техник Петров, 0888 123 456" "Уведомен районът"
+    fault "09.$month.$year" "10:05" "Аварийна сигнализация - захранване" \
+          "09.$month.$year" "10:45" "Сменен предпазител на токоизправителя" "Дежурен енергетик" ""
+    fault "11.$month.$year" "08:30" "Няма връзка с отдалечен модул 4" \
+          "" "" "" "Централа Юг, 02 981 50" "Чака резервна част"
+    fault "12.$month.$year" "11:15" "Пращене по линии 2-45-xx" \
+          "12.$month.$year" "15:00" "Повреден разпределител" "Техник Иванов, 0888 112 233" ""
+} | to1251 > "$work/data/$year.dat"
+printf '%s\r\n' "ftp.example.org" "otchet" "" "/otchet" "true" "" "Поддръжка" \
+    | to1251 > "$work/data/Quendar.ini"
+
+# --- A virtual screen of 1024 x 768 logical pixels. --------------------------
+width=$(( 1024 * scale ))
+height=$(( 768 * scale ))
+Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
+[ -s "$work/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+(
+    cd "$work/data"
+    exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work" TMPDIR="$work" \
+        LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$program"
+) &
+quendar_pid=$!
+
+window="$(timeout 30 xdotool search --sync --onlyvisible --classname Quendar | head -n 1)"
+[ -n "$window" ] || { echo "screenshots: the window did not appear" >&2; exit 1; }
+sleep 2 # the month is listed 50 ms after the first showing; let it paint
+
+# The window has no frame under a bare X server: the picture is its client area.
+shot() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+    echo "screenshots: $1"
+}
+suffix=""
+[ "$scale" = 1 ] || suffix="-x$scale"
+shot "$out/main-window$suffix.png"
+
+# Double-click the third fault of the grid (grid at 7, 207; heading and rows
+# 18 pixels high) to open it in the detail panel.
+xdotool mousemove --window "$window" $(( 120 * scale )) $(( (207 + 18 + 2 * 18 + 9) * scale ))
+xdotool click --repeat 2 --delay 60 1
+sleep 1
+shot "$out/detail-panel$suffix.png"
