@@ -17,8 +17,8 @@ HeadingEdges headingEdgesOf(const QHeaderView& heading)
     HeadingEdges edges;
     for (int c = 0; c < GridModel::IndexColumn; ++c)
         edges.left[c] = heading.sectionViewportPosition(c);
-    const int endOfColumn4 = edges.left[GridModel::CauseColumn] +
-                             heading.sectionSize(GridModel::CauseColumn);
+    const int endOfColumn4 =
+        edges.left[GridModel::CauseColumn] + heading.sectionSize(GridModel::CauseColumn);
     edges.left[GridModel::IndexColumn] = endOfColumn4;
     edges.rightOfColumn4 = endOfColumn4 - 1;
     return edges;

@@ -18,8 +18,14 @@ QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
                      const QString& description, const QString& clearedDate,
                      const QString& clearedTime, const QString& cause)
 {
-    const QStringList fields = {reportedDate, reportedTime, description, clearedDate,
-                                clearedTime,  cause,        QStringLiteral("техник"), QString()};
+    const QStringList fields = {reportedDate,
+                                reportedTime,
+                                description,
+                                clearedDate,
+                                clearedTime,
+                                cause,
+                                QStringLiteral("техник"),
+                                QString()};
     return *Cp1251::fromText(fields.join(u'^') + u'^');
 }
 
@@ -27,10 +33,12 @@ QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
 RecordList fixture()
 {
     return {
-        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00", "Окислен контакт"),
+        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
+                  "Окислен контакт"),
         faultLine("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
         faultLine("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
-        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00", "Подменена платка"),
+        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
+                  "Подменена платка"),
         faultLine("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
         faultLine("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
     };
@@ -88,6 +96,12 @@ QStringList characterTexts()
         }
     }
     texts += {"Авария", "авария", "АВАРИЯ", "Авария на линия", "Авария2024", "b", "A", "B", "a"};
+    // Beyond the year file's characters: private use, a pair with a case, an emoji.
+    texts +=
+        {QStringLiteral("\uE000"),     QStringLiteral("\uFFFD"),      QStringLiteral("\U00010400"),
+         QStringLiteral("\U00010428"), QStringLiteral("a\U00010400"), QStringLiteral("A\U00010428"),
+         QStringLiteral("\U0001F600"), QStringLiteral("\u00DF"),      QStringLiteral("\u212A"),
+         QStringLiteral("k"),          QStringLiteral("\u0130")};
     std::shuffle(texts.begin(), texts.end(), std::mt19937(7));
     return texts;
 }
@@ -130,12 +144,18 @@ void TestGridSort::dateTimeSortKey_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("key");
-    QTest::newRow("full cell") << "31.01.2024  10:05" << "2024.01.31  10:05";
-    QTest::newRow("open fault, two spaces") << "  " << "..  ";
-    QTest::newRow("date alone") << "01.02.2024" << "2024.02.01";
-    QTest::newRow("short text") << "5.3" << "..5.";
-    QTest::newRow("year cut short") << "31.01.20" << "20.01.31";
-    QTest::newRow("empty") << "" << "..";
+    QTest::newRow("full cell") << "31.01.2024  10:05"
+                               << "2024.01.31  10:05";
+    QTest::newRow("open fault, two spaces") << "  "
+                                            << "..  ";
+    QTest::newRow("date alone") << "01.02.2024"
+                                << "2024.02.01";
+    QTest::newRow("short text") << "5.3"
+                                << "..5.";
+    QTest::newRow("year cut short") << "31.01.20"
+                                    << "20.01.31";
+    QTest::newRow("empty") << ""
+                           << "..";
 }
 
 void TestGridSort::dateTimeSortKey()
@@ -172,7 +192,8 @@ void TestGridSort::sortsByColumn()
     sortGrid(grid, column, TextOrder());
 
     QCOMPARE(recordOrder(grid), records);
-    QCOMPARE(columnTexts(grid, GridModel::NumberColumn), QStringList({"1", "2", "3", "4", "5", "6"}));
+    QCOMPARE(columnTexts(grid, GridModel::NumberColumn),
+             QStringList({"1", "2", "3", "4", "5", "6"}));
     QStringList indexes;
     for (int i : records)
         indexes.append(QString::number(i));
@@ -253,7 +274,8 @@ void TestGridSort::cutChangesOnlyTheNumberCell()
 {
     QFETCH(int, column);
     RecordList list = fixture();
-    list.append(faultLine("07.01.2024", "06:15", "Обаждане @ централата", "07.01@2024", "07:00", ""));
+    list.append(
+        faultLine("07.01.2024", "06:15", "Обаждане @ централата", "07.01@2024", "07:00", ""));
     list.append(faultLine("08.01@2024", "@", "", "", "", "мрежа @ 2"));
     list.append(faultLine("09.01.2024", "06:15", "На два реда\x0c\x09втори ред", "", "", "@"));
     GridModel grid(&list);
@@ -350,7 +372,8 @@ void TestGridSort::caseIsIgnored()
             result.append(texts[i]);
         return result;
     };
-    QCOMPARE(sortedTexts({"ш", "Я", "В", "а", "б", "Г"}), QStringList({"а", "б", "В", "Г", "ш", "Я"}));
+    QCOMPARE(sortedTexts({"ш", "Я", "В", "а", "б", "Г"}),
+             QStringList({"а", "б", "В", "Г", "ш", "Я"}));
     QCOMPARE(sortedTexts({"b", "C", "A"}), QStringList({"A", "b", "C"}));
     QVERIFY(order.compare("b", "A") > 0);
     QCOMPARE(order.compare("АВАРИЯ", "авария"), 0);

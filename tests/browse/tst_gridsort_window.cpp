@@ -19,8 +19,14 @@ QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
                      const QString& description, const QString& clearedDate,
                      const QString& clearedTime, const QString& cause)
 {
-    const QStringList fields = {reportedDate, reportedTime, description, clearedDate,
-                                clearedTime,  cause,        QStringLiteral("техник"), QString()};
+    const QStringList fields = {reportedDate,
+                                reportedTime,
+                                description,
+                                clearedDate,
+                                clearedTime,
+                                cause,
+                                QStringLiteral("техник"),
+                                QString()};
     return *Cp1251::fromText(fields.join(u'^') + u'^');
 }
 
@@ -28,10 +34,12 @@ QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
 QByteArray yearFile()
 {
     const RecordList lines = {
-        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00", "Окислен контакт"),
+        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
+                  "Окислен контакт"),
         faultLine("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
         faultLine("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
-        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00", "Подменена платка"),
+        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
+                  "Подменена платка"),
         faultLine("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
         faultLine("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
     };
@@ -159,11 +167,21 @@ void TestGridSortWindow::releasesThatDoNotSort()
                              heading->sectionSize(GridModel::CauseColumn);
     QPoint point = headingPoint(GridModel::DescriptionColumn);
     switch (place) {
-    case Place::Column0: point.setX(10); break;
-    case Place::LineClosingColumn4: point.setX(endOfColumn4 - 1); break;
-    case Place::HiddenColumn5: point.setX(endOfColumn4); break;
-    case Place::RightOfColumn4: point.setX(endOfColumn4 + 4); break;
-    case Place::AboveTheGrid: point.setY(-3); break;
+    case Place::Column0:
+        point.setX(10);
+        break;
+    case Place::LineClosingColumn4:
+        point.setX(endOfColumn4 - 1);
+        break;
+    case Place::HiddenColumn5:
+        point.setX(endOfColumn4);
+        break;
+    case Place::RightOfColumn4:
+        point.setX(endOfColumn4 + 4);
+        break;
+    case Place::AboveTheGrid:
+        point.setY(-3);
+        break;
     }
     QVERIFY(point.x() < heading->width());
     m_form->setCurrentGridRow(4);
