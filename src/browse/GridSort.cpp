@@ -22,19 +22,31 @@ RowCells cellsOfRow(const GridModel& grid, int row)
     return cells;
 }
 
+// Appends what DateTimeSortKey gives for text.
+void appendDateTimeKey(QString& key, QStringView text)
+{
+    // Characters 7 to 10 (year), 4 and 5 (month), 1 and 2 (day), then 11 on.
+    key += text.mid(6, 4);
+    key += u'.';
+    key += text.mid(3, 2);
+    key += u'.';
+    key += text.mid(0, 2);
+    key += text.mid(10);
+}
+
 QString keyLineOf(const RowCells& cells, int column)
 {
-    const QString& sortCell = cells[column];
-    const QString primary = isDateColumn(column) ? DateTimeSortKey(sortCell) : sortCell;
-    const QString secondary = DateTimeSortKey(cells[GridModel::ReportedColumn]);
-    qsizetype length = primary.size() + secondary.size() + 1;
+    qsizetype length = cells[column].size() + cells[GridModel::ReportedColumn].size() + 5;
     for (const QString& cell : cells)
         length += cell.size() + LineEnd.size();
 
     QString line;
     line.reserve(length);
-    line += primary;
-    line += secondary;
+    if (isDateColumn(column))
+        appendDateTimeKey(line, cells[column]);
+    else
+        line += cells[column];
+    appendDateTimeKey(line, cells[GridModel::ReportedColumn]);
     line += SortJoiner;
     for (const QString& cell : cells) {
         line += cell;
@@ -57,8 +69,10 @@ bool isSortColumn(int column)
 
 QString DateTimeSortKey(const QString& text)
 {
-    // Characters 7 to 10 (year), 4 and 5 (month), 1 and 2 (day), then 11 on.
-    return text.mid(6, 4) + u'.' + text.mid(3, 2) + u'.' + text.mid(0, 2) + text.mid(10);
+    QString key;
+    key.reserve(text.size() + 2);
+    appendDateTimeKey(key, text);
+    return key;
 }
 
 int sortRowCount(const GridModel& grid)
