@@ -6,6 +6,8 @@
 #include "records/RecordSort.h"
 #include "utils/Cp1251.h"
 
+#include "tst_gridsort_fixture.h"
+
 #include <QLocale>
 #include <QtTest>
 #include <algorithm>
@@ -13,36 +15,6 @@
 #include <random>
 
 namespace {
-
-QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
-                     const QString& description, const QString& clearedDate,
-                     const QString& clearedTime, const QString& cause)
-{
-    const QStringList fields = {reportedDate,
-                                reportedTime,
-                                description,
-                                clearedDate,
-                                clearedTime,
-                                cause,
-                                QStringLiteral("техник"),
-                                QString()};
-    return *Cp1251::fromText(fields.join(u'^') + u'^');
-}
-
-// Six faults of January and February 2024, in the order of the year's list.
-RecordList fixture()
-{
-    return {
-        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
-                  "Окислен контакт"),
-        faultLine("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
-        faultLine("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
-        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
-                  "Подменена платка"),
-        faultLine("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
-        faultLine("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
-    };
-}
 
 void loadAll(GridModel& grid, const RecordList& records)
 {
@@ -184,7 +156,7 @@ void TestGridSort::sortsByColumn()
 {
     QFETCH(int, column);
     QFETCH(QList<int>, records);
-    const RecordList list = fixture();
+    const RecordList list = sortFixture();
     const RecordList before = list;
     GridModel grid(&list);
     loadAll(grid, list);
@@ -225,7 +197,7 @@ void TestGridSort::equalKeysFollowPresentNumbersAsText()
 
 void TestGridSort::emptyGridStaysEmpty()
 {
-    const RecordList list = fixture();
+    const RecordList list = sortFixture();
     GridModel grid(&list);
     grid.ClearGrid();
     sortGrid(grid, GridModel::ReportedColumn, TextOrder());
@@ -235,7 +207,7 @@ void TestGridSort::emptyGridStaysEmpty()
 
 void TestGridSort::otherColumnsDoNotSort()
 {
-    const RecordList list = fixture();
+    const RecordList list = sortFixture();
     GridModel grid(&list);
     loadAll(grid, list);
     for (int column : {-1, 0, 5, 6}) {
@@ -247,7 +219,7 @@ void TestGridSort::otherColumnsDoNotSort()
 
 void TestGridSort::keyLineHoldsKeysJoinerAndRowText()
 {
-    const RecordList list = fixture();
+    const RecordList list = sortFixture();
     GridModel grid(&list);
     loadAll(grid, list);
     QCOMPARE(sortKeyLine(grid, 2, GridModel::ClearedColumn),
@@ -273,7 +245,7 @@ void TestGridSort::cutChangesOnlyTheNumberCell_data()
 void TestGridSort::cutChangesOnlyTheNumberCell()
 {
     QFETCH(int, column);
-    RecordList list = fixture();
+    RecordList list = sortFixture();
     list.append(
         faultLine("07.01.2024", "06:15", "Обаждане @ централата", "07.01@2024", "07:00", ""));
     list.append(faultLine("08.01@2024", "@", "", "", "", "мрежа @ 2"));
@@ -348,7 +320,7 @@ void TestGridSort::keyOrderAgreesWithCompare()
     const QStringList texts = characterTexts();
     QCOMPARE(order.orderOf(texts), orderByCompare(texts, order));
 
-    const RecordList list = fixture();
+    const RecordList list = sortFixture();
     GridModel grid(&list);
     loadAll(grid, list);
     for (int c = FirstSortColumn; c <= LastSortColumn; ++c) {

@@ -6,6 +6,8 @@
 #include "utils/Clock.h"
 #include "utils/Cp1251.h"
 
+#include "tst_gridsort_fixture.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -15,36 +17,11 @@
 
 namespace {
 
-QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
-                     const QString& description, const QString& clearedDate,
-                     const QString& clearedTime, const QString& cause)
-{
-    const QStringList fields = {reportedDate,
-                                reportedTime,
-                                description,
-                                clearedDate,
-                                clearedTime,
-                                cause,
-                                QStringLiteral("техник"),
-                                QString()};
-    return *Cp1251::fromText(fields.join(u'^') + u'^');
-}
-
-// The year 2024 as its file holds it: six faults of January and February.
+// The year 2024 as its file holds it.
 QByteArray yearFile()
 {
-    const RecordList lines = {
-        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
-                  "Окислен контакт"),
-        faultLine("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
-        faultLine("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
-        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
-                  "Подменена платка"),
-        faultLine("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
-        faultLine("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
-    };
     QByteArray bytes;
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : sortFixture())
         bytes += line + "\r\n";
     return bytes;
 }
@@ -125,21 +102,25 @@ void TestGridSortWindow::clickHeading(int column)
 void TestGridSortWindow::headingClickSorts_data()
 {
     QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QList<int>>("records");
-    QTest::newRow("Време Откриване") << 1 << QList<int>{3, 5, 2, 1, 0, 4};
-    QTest::newRow("Описание на повредата") << 2 << QList<int>{3, 4, 2, 1, 5, 0};
-    QTest::newRow("Време Закриване") << 3 << QList<int>{5, 1, 3, 2, 0, 4};
-    QTest::newRow("Причина за повредата") << 4 << QList<int>{5, 1, 4, 2, 0, 3};
+    QTest::newRow("Време Откриване") << 1 << Qt::LeftButton << QList<int>{3, 5, 2, 1, 0, 4};
+    QTest::newRow("Описание на повредата") << 2 << Qt::LeftButton << QList<int>{3, 4, 2, 1, 5, 0};
+    QTest::newRow("Време Закриване") << 3 << Qt::LeftButton << QList<int>{5, 1, 3, 2, 0, 4};
+    // The release of any button counts.
+    QTest::newRow("Причина за повредата, right button")
+        << 4 << Qt::RightButton << QList<int>{5, 1, 4, 2, 0, 3};
 }
 
 void TestGridSortWindow::headingClickSorts()
 {
     QFETCH(int, column);
+    QFETCH(Qt::MouseButton, button);
     QFETCH(QList<int>, records);
     const RecordList before = m_form->Records;
     m_form->setCurrentGridRow(4);
 
-    clickHeading(column);
+    QTest::mouseClick(m_form->SGData->horizontalHeader(), button, {}, headingPoint(column));
 
     QCOMPARE(recordOrder(*m_form->grid()), records);
     QCOMPARE(m_form->SGDataTag, column);
