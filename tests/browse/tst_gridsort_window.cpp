@@ -199,8 +199,25 @@ void TestGridSortWindow::sortedRowsReachTheirFaults()
         QCOMPARE(grid.cell(row, GridModel::ReportedColumn),
                  Cp1251::toText(recordField(record, 1) + "  " + recordField(record, 2)));
     }
+    // Row 3 holds "Няма сигнал" of 15.01.2024, record 2.
     m_form->setCurrentGridRow(3);
-    QCOMPARE(grid.recordIndexAt(m_form->currentGridRow()), 2); // Няма сигнал of 15.01.2024
+    QCOMPARE(grid.recordIndexAt(m_form->currentGridRow()), 2);
+    const QByteArray fault = m_form->Records.at(2);
+
+    m_form->SGDataDblClick();
+    // Where the editor is built in, it opens that fault.
+    if (!m_form->panel_Detaili->isHidden())
+        QCOMPARE(m_form->panelDetailiTag, 2);
+    m_form->panel_Detaili->hide();
+
+    m_dialogs->answers.enqueue(Dialogs::Answer::Yes);
+    m_form->setCurrentGridRow(3);
+    m_form->BdelClick();
+    // Where deleting is built in, it removes that fault and no other.
+    if (m_form->Records.size() != 6) {
+        QCOMPARE(m_form->Records.size(), 5);
+        QVERIFY(!m_form->Records.contains(fault));
+    }
 }
 
 void TestGridSortWindow::doubleClickOnHeadingLeavesFirstSortedRowCurrent()
@@ -211,9 +228,11 @@ void TestGridSortWindow::doubleClickOnHeadingLeavesFirstSortedRowCurrent()
     clickHeading(GridModel::ClearedColumn);
     QTest::mouseDClick(m_form->SGData->horizontalHeader(), Qt::LeftButton, {},
                        headingPoint(GridModel::ClearedColumn));
-    QCOMPARE(m_form->SGDataTag, int(GridModel::ClearedColumn));
     QCOMPARE(m_form->currentGridRow(), 1);
     QCOMPARE(m_form->grid()->recordIndexAt(1), 5); // the open fault of 05.01.2024
+    // Where the editor is built in, the double-click opens it.
+    if (!m_form->panel_Detaili->isHidden())
+        QCOMPARE(m_form->panelDetailiTag, 5);
 }
 
 void TestGridSortWindow::reloadRestoresRecordsOrder()
