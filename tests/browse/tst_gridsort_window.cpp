@@ -77,6 +77,7 @@ void TestGridSortWindow::init()
     m_form->TVData->setCurrentItem(m_form->TVData->topLevelItem(0));
     QTRY_COMPARE(m_form->Label2->text(), QStringLiteral("Повреди за 2024 г."));
     QCOMPARE(recordOrder(*m_form->grid()), RecordsOrder);
+    m_dialogs->clear(); // what opening the window said is not the sort's
 }
 
 void TestGridSortWindow::cleanup()
