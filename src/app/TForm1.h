@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/FtpClient.h"
 #include "edit/DetailPanel.h"
 #include "records/RecordCodec.h"
 #include "settings/SettingsPanel.h"
@@ -174,4 +175,18 @@ private:
     bool m_endsWithoutWindow = false;
     int m_heldYear = 0; // the year whose faults Records holds
     QString m_lastExportName;
+
+    // --- delivery: the FTP client and the steps of a running delivery (TForm1Delivery.cpp) ---
+    enum class DeliveryPhase { Idle, Starting, Transferring, Finishing };
+    void createDelivery();
+    void ftpOperationFinished(FtpClient::Operation operation, bool ok);
+    void startTransfer();
+    void finishTransfer();
+    void deliveryFailureExit(const QString& text);
+    void endDelivery();
+    bool transferRunning() const; // the close guard: Timer1 runs
+    void abortDelivery();         // the window closes: end every pending step quietly
+    FtpClient* FtpClient1 = nullptr;
+    DeliveryPhase m_deliveryPhase = DeliveryPhase::Idle;
+    QString m_deliveryArchive;
 };
