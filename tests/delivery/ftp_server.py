@@ -6,12 +6,14 @@ file (one line each, written at once), and can be told to misbehave. It prints
 "PORT <n>" when it is ready and ends when its standard input closes.
 """
 import argparse
+import logging
 import os
 import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 
 
@@ -30,6 +32,7 @@ def main():
                         help="close the data connection after so many bytes, with 426")
     args = parser.parse_args()
 
+    config_logging(level=logging.WARNING)
     transcript = open(args.transcript, "ab", buffering=0)
     refusals = {"left": args.refuse_stor_times}
 
