@@ -42,7 +42,7 @@ bool TForm1::deliveryRunning() const
 
 bool TForm1::transferRunning() const
 {
-    return Timer1->isActive();
+    return Timer1 && Timer1->isActive();
 }
 
 void TForm1::deliverDataFile(const QString& dataFile)
@@ -181,6 +181,8 @@ void TForm1::finishTransfer()
 
 void TForm1::abortDelivery()
 {
+    if (!FtpClient1)
+        return; // a window that ended at creation never delivered
     FtpClient1->abort();
     if (m_deliveryPhase != DeliveryPhase::Starting)
         return;

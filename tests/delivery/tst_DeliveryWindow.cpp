@@ -62,6 +62,8 @@ private slots:
     void deliversTheYear();
     void failuresRestoreTheWindow_data();
     void failuresRestoreTheWindow();
+    void connectFailures_data();
+    void connectFailures();
     void saveAfterFailedUploadSendsTheCurrentYear();
     void unsendableSettingIsRefusedBeforeConnecting();
     void archiveFailureMakesNoConnection();
@@ -206,6 +208,35 @@ void tst_DeliveryWindow::failuresRestoreTheWindow()
     QTRY_COMPARE(server.commands().constLast(), lastCommand);
     QVERIFY(QFile::exists(Archive)); // kept for the next save
     QCOMPARE(readAllBytes(Data), record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
+}
+
+void tst_DeliveryWindow::connectFailures_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("server never greets") << true;
+    QTest::newRow("connection refused") << false;
+}
+
+void tst_DeliveryWindow::connectFailures()
+{
+    QFETCH(bool, listening);
+    ScriptedFtpServer server;
+    server.greeting.clear();
+    quint16 port = server.port();
+    if (!listening) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    openWindow(port);
+    m_client->setStepTimeout(300ms);
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs),
+                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.")}}));
+    verifyRestored();
+    QVERIFY(QFile::exists(Archive));
+    if (listening)
+        QTRY_VERIFY(server.controlClosed);
 }
 
 void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
