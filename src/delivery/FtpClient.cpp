@@ -333,6 +333,7 @@ void FtpClient::handleReply(const FtpReply& reply)
 }
 
 // RFC 959, 5.4: connection establishment (120 then 220) and login (USER, PASS).
+// A connection that did not end in a login is closed: it is of no further use.
 void FtpClient::handleLoginReply(const FtpReply& reply)
 {
     if (reply.code < 200)
@@ -348,14 +349,14 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
         if (reply.code == 230)
             return finishOperation(true);
         if (reply.code != 331)
-            return failOperation(QStringLiteral("user name refused (%1)").arg(reply.code));
+            return failAndClose(QStringLiteral("user name refused (%1)").arg(reply.code));
         if (sendCommand("PASS", m_passWord))
             m_state = State::PassSent;
         return;
     case State::PassSent:
         if (reply.code == 230)
             return finishOperation(true);
-        return failOperation(QStringLiteral("login refused (%1)").arg(reply.code));
+        return failAndClose(QStringLiteral("login refused (%1)").arg(reply.code));
     default:
         return;
     }
