@@ -27,6 +27,7 @@ public:
     // Called when a client connects, after the greeting has gone out.
     std::function<void(ScriptedFtpServer& server)> onConnection;
     bool completeWhenDataCloses = true; // send "226" when the data connection ends
+    bool readData = true;               // false: accept the data connection, never read it
 
     QList<QByteArray> commands;
     int connections = 0;
@@ -78,6 +79,10 @@ public:
         m_data->listen(QHostAddress::LocalHost, 0);
         QObject::connect(m_data.get(), &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = m_data->nextPendingConnection();
+            if (!readData) {
+                socket->setReadBufferSize(1);
+                return;
+            }
             QObject::connect(socket, &QTcpSocket::readyRead, this,
                              [this, socket] { received += socket->readAll(); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

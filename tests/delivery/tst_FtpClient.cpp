@@ -106,6 +106,7 @@ private slots:
     void hostileServer_data();
     void hostileServer();
     void transferWithoutFinalReplyStalls();
+    void serverThatStopsReadingStalls();
     void finalReplyBeforeTheDataEndsFails();
     void activeModeAcceptsOnlyTheServer();
 };
@@ -312,6 +313,26 @@ void tst_FtpClient::transferWithoutFinalReplyStalls()
     QVERIFY(server.dataClosed);
     QCOMPARE(server.received.size(), 200000);
     QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+}
+
+// A server that stops reading: the bytes sent stop growing, and after the
+// stall timeout the transfer ends as failed with 426.
+void tst_FtpClient::serverThatStopsReadingStalls()
+{
+    TestDir work;
+    const qsizetype size = 64 * 1024 * 1024;
+    QVERIFY(writeAllBytes(Archive, QByteArray(size, 'x')));
+    ScriptedFtpServer server;
+    server.readData = false;
+    FtpClient client;
+    client.setStallTimeout(500ms);
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, FtpClient::TransferFailed);
+    QVERIFY(client.bytesSent() > 0);
+    QVERIFY(client.bytesSent() < size);
 }
 
 // "226" while the file is still being sent is no success: the last bytes would be lost.
