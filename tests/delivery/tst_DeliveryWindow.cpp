@@ -298,6 +298,10 @@ void tst_DeliveryWindow::closeIsRefusedWhileTheTransferRuns()
     save();
     QTRY_VERIFY(server.dataClosed);
     QVERIFY(m_form->Timer1->isActive());
+    // The whole archive went out at once; the read-out follows on the fifth tick.
+    const int size = int(QFileInfo(Archive).size());
+    QTRY_COMPARE(m_form->Gauge1->value(), size);
+    QTRY_VERIFY(m_form->Label1->text().startsWith(QStringLiteral("Предадени - 0 kB Скорост - ")));
     QVERIFY(!m_form->close());
     QVERIFY(m_form->isVisible());
     QVERIFY(m_dialogs->calls.isEmpty());
@@ -319,7 +323,6 @@ void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
     ScriptedFtpServer server;
     server.greeting.clear(); // never greets
     openWindow(server.port());
-    m_client->setStepTimeout(400ms);
     save();
     QTRY_COMPARE(server.connections, 1);
     QVERIFY(!m_form->Timer1->isActive());
@@ -328,8 +331,10 @@ void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
     QCOMPARE(server.connections, 1);
     m_dialogs->clear();
     QVERIFY(m_form->close());
+    QVERIFY(m_client->idle()); // no step left to time out or to report
+    QVERIFY(!m_client->connected());
     QTRY_VERIFY(server.controlClosed);
-    QTest::qWait(800); // past the step timeout: nothing may report
+    QTest::qWait(200);
     QVERIFY(m_dialogs->calls.isEmpty());
 }
 
