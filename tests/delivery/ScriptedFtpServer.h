@@ -28,6 +28,7 @@ public:
     std::function<void(ScriptedFtpServer& server)> onConnection;
     bool completeWhenDataCloses = true; // send "226" when the data connection ends
     bool readData = true;               // false: accept the data connection, never read it
+    bool lfAlone = false;               // end every reply line with LF alone
 
     QList<QByteArray> commands;
     int connections = 0;
@@ -37,8 +38,10 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
 
-    void send(const QByteArray& bytes)
+    void send(QByteArray bytes)
     {
+        if (lfAlone)
+            bytes.replace("\r\n", "\n");
         if (m_control)
             m_control->write(bytes);
     }

@@ -103,6 +103,9 @@ private slots:
     void argumentsWithControlBytesAreNeverSent_data();
     void argumentsWithControlBytesAreNeverSent();
     void refusedConnection();
+    void repliesEndingWithLfAlone();
+    void passiveFailures_data();
+    void passiveFailures();
     void hostileServer_data();
     void hostileServer();
     void transferWithoutFinalReplyStalls();
@@ -249,6 +252,66 @@ void tst_FtpClient::refusedConnection()
     const Outcome outcome = runDelivery(client);
     QCOMPARE(outcome.failedAt, Op::Connect);
     QCOMPARE(outcome.code, FtpClient::NetworkFailed);
+}
+
+void tst_FtpClient::repliesEndingWithLfAlone()
+{
+    TestDir work;
+    const QByteArray payload = randomBytes(70000);
+    QVERIFY(writeAllBytes(Archive, payload));
+    ScriptedFtpServer server;
+    server.lfAlone = true;
+    server.greeting = "220-Welcome\r\n221 digits inside are text\r\n220-not the end\r\n220 Ready\r\n";
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::None);
+    QCOMPARE(outcome.code, 226);
+    QCOMPARE(server.received, payload);
+}
+
+// A PASV that gives no usable port, or a port where nothing listens, fails the
+// transfer with the server's code or the client's own 550; QUIT still follows.
+void tst_FtpClient::passiveFailures_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::newRow("PASV refused") << QByteArray("502 No passive mode.\r\n") << 502;
+    QTest::newRow("no numbers") << QByteArray("227 Entering Passive Mode.\r\n") << 550;
+    QTest::newRow("number beyond 255") << QByteArray("227 Entering (127,0,0,1,300,1).\r\n") << 550;
+    QTest::newRow("port 0") << QByteArray("227 Entering (127,0,0,1,0,0).\r\n") << 550;
+    QTest::newRow("nothing listens") << QByteArray("closed") << 550;
+}
+
+void tst_FtpClient::passiveFailures()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, "data"));
+    if (reply == "closed") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 p = closed.serverPort();
+        reply = "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(p >> 8) + ',' +
+                QByteArray::number(p & 0xFF) + ").\r\n";
+    }
+    ScriptedFtpServer server;
+    server.responder = [reply](ScriptedFtpServer& s, const QByteArray& line) {
+        if (line == "PASV")
+            s.send(reply);
+        else
+            ScriptedFtpServer::answerNormally(s, line);
+    };
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, code);
+    QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+    QVERIFY(!server.commands.contains("STOR 2026abc.dat.zip"));
 }
 
 // Servers that break the reply format or never finish a reply fail the connect
