@@ -33,14 +33,17 @@ int main(int argc, char** argv)
                          using Op = FtpClient::Operation;
                          if (!ok && operation != Op::Quit) {
                              std::fprintf(stderr, "failed at %d, code %d: %s\n", int(operation),
-                                          client.lastReplyCode(),
-                                          qPrintable(client.errorString()));
+                                          client.lastReplyCode(), qPrintable(client.errorString()));
                              app.exit(1);
                              return;
                          }
                          switch (operation) {
-                         case Op::Connect: client.setTransferType(); break;
-                         case Op::TransferType: client.changeDirectory(); break;
+                         case Op::Connect:
+                             client.setTransferType();
+                             break;
+                         case Op::TransferType:
+                             client.changeDirectory();
+                             break;
                          case Op::ChangeDirectory:
                              timer.start();
                              if (!client.startUpload())
@@ -51,7 +54,9 @@ int main(int argc, char** argv)
                              result = 0;
                              client.quit();
                              break;
-                         default: app.exit(result); break;
+                         default:
+                             app.exit(result);
+                             break;
                          }
                      });
     client.connectToServer();

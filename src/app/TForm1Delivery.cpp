@@ -31,8 +31,9 @@ void TForm1::createDelivery()
 {
     FtpClient1 = new FtpClient(this);
     FtpClient1->setObjectName(QStringLiteral("FtpClient1"));
-    connect(FtpClient1, &FtpClient::finished, this,
-            [this](FtpClient::Operation operation, bool ok) { ftpOperationFinished(operation, ok); });
+    connect(
+        FtpClient1, &FtpClient::finished, this,
+        [this](FtpClient::Operation operation, bool ok) { ftpOperationFinished(operation, ok); });
 }
 
 bool TForm1::deliveryRunning() const

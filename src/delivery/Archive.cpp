@@ -74,7 +74,8 @@ private:
 
 ArchiveResult failure(const QString& archivePath, const QString& reason)
 {
-    return {false, QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason)};
+    return {false,
+            QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason)};
 }
 
 } // namespace

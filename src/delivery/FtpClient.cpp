@@ -48,8 +48,9 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::onControlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::onControlDisconnected);
     connect(m_stepTimer, &QTimer::timeout, this, &FtpClient::onStepTimeout);
-    connect(m_stallTimer, &QTimer::timeout, this,
-            [this] { failUpload(TransferFailed, QStringLiteral("the transfer made no progress")); });
+    connect(m_stallTimer, &QTimer::timeout, this, [this] {
+        failUpload(TransferFailed, QStringLiteral("the transfer made no progress"));
+    });
 }
 
 FtpClient::~FtpClient()
@@ -219,8 +220,8 @@ bool FtpClient::sendCommand(const char* verb, const std::optional<QString>& argu
     if (argument) {
         const std::optional<QByteArray> bytes = commandArgument(*argument);
         if (!bytes) {
-            failOperation(QStringLiteral("an argument of %1 cannot be sent")
-                              .arg(QString::fromLatin1(verb)));
+            failOperation(
+                QStringLiteral("an argument of %1 cannot be sent").arg(QString::fromLatin1(verb)));
             return false;
         }
         line += ' ' + *bytes;
@@ -462,7 +463,8 @@ void FtpClient::handleUploadReply(const FtpReply& reply)
             return failUpload(reply.code, QStringLiteral("STOR ended with %1").arg(reply.code));
         m_storFinal = reply.code;
         if (!m_storAccepted || !m_fileDone)
-            return failUpload(TransferFailed, QStringLiteral("the server ended the transfer early"));
+            return failUpload(TransferFailed,
+                              QStringLiteral("the server ended the transfer early"));
         return maybeFinishUpload();
     default:
         return;

@@ -170,10 +170,10 @@ private:
     QPointer<QTcpServer> m_listener;
     QPointer<QTcpSocket> m_data;
     qint64 m_bytesSent = 0;
-    bool m_storAccepted = false;  // a 125 or 150 reply to STOR has come
+    bool m_storAccepted = false; // a 125 or 150 reply to STOR has come
     bool m_dataConnected = false;
     bool m_sending = false;
-    bool m_fileDone = false;      // every byte handed to the data socket, close asked
+    bool m_fileDone = false; // every byte handed to the data socket, close asked
     bool m_dataClosedCleanly = false;
     bool m_dataBroken = false;
     std::optional<int> m_storFinal; // the final reply to STOR

@@ -15,10 +15,11 @@ public:
     {
         QDir(m_home.path()).mkdir(QStringLiteral("upload"));
         m_process.setProgram(QStringLiteral(QUENDAR_PYTHON));
-        m_process.setArguments(QStringList{QStringLiteral(QUENDAR_TESTS_DIR "/delivery/ftp_server.py"),
-                                           QStringLiteral("--root"), m_home.path(),
-                                           QStringLiteral("--transcript"), transcriptPath()} +
-                               options);
+        m_process.setArguments(
+            QStringList{QStringLiteral(QUENDAR_TESTS_DIR "/delivery/ftp_server.py"),
+                        QStringLiteral("--root"), m_home.path(), QStringLiteral("--transcript"),
+                        transcriptPath()} +
+            options);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         QByteArray line;
@@ -76,16 +77,17 @@ struct ZipReadBack {
 inline ZipReadBack readZipWithPython(const QString& archive)
 {
     QProcess python;
-    python.start(QStringLiteral(QUENDAR_PYTHON),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile\n"
-                                 "z = zipfile.ZipFile(sys.argv[1])\n"
-                                 "i = z.infolist()\n"
-                                 "sys.stdout.write('\\t'.join(x.filename for x in i) + '\\n')\n"
-                                 "sys.stdout.write('%d %d\\n' % (i[0].compress_type, i[0].flag_bits & 1))\n"
-                                 "sys.stdout.flush()\n"
-                                 "sys.stdout.buffer.write(z.read(i[0]))\n"),
-                  archive});
+    python.start(
+        QStringLiteral(QUENDAR_PYTHON),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "i = z.infolist()\n"
+                        "sys.stdout.write('\\t'.join(x.filename for x in i) + '\\n')\n"
+                        "sys.stdout.write('%d %d\\n' % (i[0].compress_type, i[0].flag_bits & 1))\n"
+                        "sys.stdout.flush()\n"
+                        "sys.stdout.buffer.write(z.read(i[0]))\n"),
+         archive});
     python.waitForFinished(20000);
     ZipReadBack result;
     QByteArray out = python.readAllStandardOutput();

@@ -32,7 +32,7 @@ public:
 
     QList<QByteArray> commands;
     int connections = 0;
-    QByteArray received;     // bytes of the data connection
+    QByteArray received; // bytes of the data connection
     bool dataClosed = false;
     bool controlClosed = false;
 

@@ -148,7 +148,8 @@ void tst_DeliveryWindow::deliversTheYear()
     save();
     QVERIFY(!m_form->Bsave->isEnabled());
     QVERIFY(m_form->GBsave->isVisible());
-    QCOMPARE(m_form->Label1->text(), QStringLiteral("Моля почакайте. Данните се предават в сървъра."));
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Моля почакайте. Данните се предават в сървъра."));
     QCOMPARE(m_form->Gauge1->maximum(), int(QFileInfo(Archive).size()));
 
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
@@ -160,10 +161,12 @@ void tst_DeliveryWindow::deliversTheYear()
     QVERIFY(commands.at(4).startsWith(dataCommand));
     QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR 2026abc.dat.zip", "QUIT"}));
 
-    const ZipReadBack back = readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.names, QStringList{Data});
     QCOMPARE(back.content, readAllBytes(Data));
-    QCOMPARE(back.content, record(5, "a") + "\r\n" + record(12, "b") + "\r\n"); // sorted by the save
+    QCOMPARE(back.content,
+             record(5, "a") + "\r\n" + record(12, "b") + "\r\n"); // sorted by the save
     QVERIFY(!QFile::exists(Archive));
     QVERIFY(m_form->close()); // saved: closes without a question
 }
@@ -175,20 +178,20 @@ void tst_DeliveryWindow::failuresRestoreTheWindow_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("lastCommand");
-    QTest::newRow("wrong password") << QStringList{} << QStringLiteral("wrong")
-                                    << QStringLiteral("/upload")
-                                    << QStringLiteral("Грешка при връзката.") << QByteArray("PASS wrong");
-    QTest::newRow("refused directory") << QStringList{} << QStringLiteral("secret")
-                                       << QStringLiteral("/nowhere")
-                                       << QStringLiteral("Грешка при смяна на директорията.")
-                                       << QByteArray("CWD /nowhere");
-    QTest::newRow("empty directory") << QStringList{} << QStringLiteral("secret") << QString()
-                                     << QStringLiteral("Грешка при смяна на директорията.")
-                                     << QByteArray("TYPE I");
-    QTest::newRow("STOR refused")
-        << QStringList{QStringLiteral("--refuse-stor"), QStringLiteral("553")}
-        << QStringLiteral("secret") << QStringLiteral("/upload")
-        << QStringLiteral("Грешка при предаването на данните - 553") << QByteArray("QUIT");
+    QTest::newRow("wrong password")
+        << QStringList{} << QStringLiteral("wrong") << QStringLiteral("/upload")
+        << QStringLiteral("Грешка при връзката.") << QByteArray("PASS wrong");
+    QTest::newRow("refused directory")
+        << QStringList{} << QStringLiteral("secret") << QStringLiteral("/nowhere")
+        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("CWD /nowhere");
+    QTest::newRow("empty directory")
+        << QStringList{} << QStringLiteral("secret") << QString()
+        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("TYPE I");
+    QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
+                                                 QStringLiteral("553")}
+                                  << QStringLiteral("secret") << QStringLiteral("/upload")
+                                  << QStringLiteral("Грешка при предаването на данните - 553")
+                                  << QByteArray("QUIT");
 }
 
 void tst_DeliveryWindow::failuresRestoreTheWindow()
@@ -251,9 +254,11 @@ void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
     m_form->Records.append(record(1, "c"));
     save();
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
-    const ZipReadBack back = readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.names, QStringList{Data});
-    QCOMPARE(back.content, record(1, "c") + "\r\n" + record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
+    QCOMPARE(back.content,
+             record(1, "c") + "\r\n" + record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
 }
 
 void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting()

@@ -139,21 +139,22 @@ void tst_FtpClient::realServer_data()
         << QStringList{QStringLiteral("--user-230")} << pw << dir << true << qsizetype(1000)
         << Op::None << 226
         << QList<QByteArray>{"USER user", "TYPE I", "CWD /upload", "PASV"} + store;
-    QTest::newRow("wrong password") << QStringList{} << QStringLiteral("wrong") << dir << true
-                                    << qsizetype(10) << Op::Connect << 530
-                                    << QList<QByteArray>{"USER user", "PASS wrong"};
+    QTest::newRow("wrong password")
+        << QStringList{} << QStringLiteral("wrong") << dir << true << qsizetype(10) << Op::Connect
+        << 530 << QList<QByteArray>{"USER user", "PASS wrong"};
     QTest::newRow("empty password")
         << QStringList{QStringLiteral("--password"), QString()} << QString() << dir << true
         << qsizetype(10) << Op::None << 226
         << QList<QByteArray>{"USER user", "PASS ", "TYPE I", "CWD /upload", "PASV"} + store;
-    QTest::newRow("empty directory") << QStringList{} << pw << QString() << true << qsizetype(10)
-                                     << Op::ChangeDirectory << 200
-                                     << QList<QByteArray>{"USER user", "PASS secret", "TYPE I"};
+    QTest::newRow("empty directory")
+        << QStringList{} << pw << QString() << true << qsizetype(10) << Op::ChangeDirectory << 200
+        << QList<QByteArray>{"USER user", "PASS secret", "TYPE I"};
     QTest::newRow("refused directory")
         << QStringList{} << pw << QStringLiteral("/nowhere") << true << qsizetype(10)
         << Op::ChangeDirectory << 550
         << QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /nowhere"};
-    QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"), QStringLiteral("553")}
+    QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
+                                                 QStringLiteral("553")}
                                   << pw << dir << true << qsizetype(10) << Op::Upload << 553
                                   << login + QList<QByteArray>{"PASV"} + store;
     QTest::newRow("PASV names another address")
@@ -223,11 +224,21 @@ void tst_FtpClient::argumentsWithControlBytesAreNeverSent()
     configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
               QStringLiteral("/upload"), true);
     switch (setting) {
-    case 0: client.setHostName(value); break;
-    case 1: client.setUserName(value); break;
-    case 2: client.setPassWord(value); break;
-    case 3: client.setHostDirName(value); break;
-    case 4: client.setHostFileName(value); break;
+    case 0:
+        client.setHostName(value);
+        break;
+    case 1:
+        client.setUserName(value);
+        break;
+    case 2:
+        client.setPassWord(value);
+        break;
+    case 3:
+        client.setHostDirName(value);
+        break;
+    case 4:
+        client.setHostFileName(value);
+        break;
     }
     QVERIFY(!client.settingsSendable());
     const Outcome outcome = runDelivery(client);
@@ -248,7 +259,8 @@ void tst_FtpClient::refusedConnection()
         port = closed.serverPort();
     }
     FtpClient client;
-    configure(client, port, QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("/"), true);
+    configure(client, port, QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("/"),
+              true);
     const Outcome outcome = runDelivery(client);
     QCOMPARE(outcome.failedAt, Op::Connect);
     QCOMPARE(outcome.code, FtpClient::NetworkFailed);
@@ -261,7 +273,8 @@ void tst_FtpClient::repliesEndingWithLfAlone()
     QVERIFY(writeAllBytes(Archive, payload));
     ScriptedFtpServer server;
     server.lfAlone = true;
-    server.greeting = "220-Welcome\r\n221 digits inside are text\r\n220-not the end\r\n220 Ready\r\n";
+    server.greeting =
+        "220-Welcome\r\n221 digits inside are text\r\n220-not the end\r\n220 Ready\r\n";
     FtpClient client;
     configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
               QStringLiteral("/"), true);
@@ -432,13 +445,16 @@ void tst_FtpClient::activeModeAcceptsOnlyTheServer()
     server.responder = [&](ScriptedFtpServer& s, const QByteArray& line) {
         if (line.startsWith("PORT ")) {
             const QList<QByteArray> n = line.mid(5).split(',');
-            const quint16 port = static_cast<quint16>(n.value(4).toInt() * 256 + n.value(5).toInt());
+            const quint16 port =
+                static_cast<quint16>(n.value(4).toInt() * 256 + n.value(5).toInt());
             foreign.reset(new QTcpSocket);
             foreign->bind(QHostAddress(QStringLiteral("127.0.0.2")));
-            QObject::connect(foreign.get(), &QTcpSocket::disconnected, [&] { foreignRefused = true; });
+            QObject::connect(foreign.get(), &QTcpSocket::disconnected,
+                             [&] { foreignRefused = true; });
             foreign->connectToHost(QHostAddress::LocalHost, port);
             data.reset(new QTcpSocket);
-            QObject::connect(data.get(), &QTcpSocket::readyRead, [&] { received += data->readAll(); });
+            QObject::connect(data.get(), &QTcpSocket::readyRead,
+                             [&] { received += data->readAll(); });
             QObject::connect(data.get(), &QTcpSocket::disconnected, [&s, &received, &data] {
                 received += data->readAll();
                 s.send("226 Transfer complete.\r\n");

@@ -26,18 +26,18 @@ void tst_FtpReplyReader::replies_data()
     QTest::newRow("LF alone") << QByteArray("220 ready\n331 pw\n") << Codes{220, 331} << 1 << false;
     QTest::newRow("code alone") << QByteArray("200\r\n") << Codes{200} << 1 << false;
     QTest::newRow("unfinished line") << QByteArray("220 rea") << Codes{} << 0 << false;
-    QTest::newRow("multi-line") << QByteArray("230-Welcome\r\n text\r\n230 done\r\n")
-                                << Codes{230} << 3 << false;
+    QTest::newRow("multi-line") << QByteArray("230-Welcome\r\n text\r\n230 done\r\n") << Codes{230}
+                                << 3 << false;
     QTest::newRow("digits inside a multi-line reply are text")
-        << QByteArray("220-Hello\r\n221 not the end\r\n220-still not\r\n220 end\r\n")
-        << Codes{220} << 4 << false;
+        << QByteArray("220-Hello\r\n221 not the end\r\n220-still not\r\n220 end\r\n") << Codes{220}
+        << 4 << false;
     QTest::newRow("multi-line then another")
         << QByteArray("220-a\r\n220 b\r\n331 pw\r\n") << Codes{220, 331} << 1 << false;
     QTest::newRow("no code") << QByteArray("hello\r\n") << Codes{} << 0 << true;
     QTest::newRow("code of 6xx") << QByteArray("600 what\r\n") << Codes{} << 0 << true;
     QTest::newRow("code then letter") << QByteArray("220x\r\n") << Codes{} << 0 << true;
-    QTest::newRow("good then bad") << QByteArray("220 ok\r\n22 short\r\n") << Codes{220} << 1
-                                   << true;
+    QTest::newRow("good then bad")
+        << QByteArray("220 ok\r\n22 short\r\n") << Codes{220} << 1 << true;
 }
 
 void tst_FtpReplyReader::replies()
@@ -82,8 +82,15 @@ void tst_FtpReplyReader::bounds_data()
     QTest::newRow("line one byte too long") << "220 " + QByteArray(max - 3, 'x') + "\r\n" << true;
     QTest::newRow("unfinished line too long") << "220 " + QByteArray(max, 'x') << true;
     QTest::newRow("megabyte line") << "220 " + QByteArray(1 << 20, 'x') << true;
-    QTest::newRow("most lines") << "220-a\r\n" + QByteArray("x\r\n").repeated(FtpReplyReader::MaxReplyLines - 2) + "220 end\r\n" << false;
-    QTest::newRow("one line too many") << "220-a\r\n" + QByteArray("x\r\n").repeated(FtpReplyReader::MaxReplyLines - 1) + "220 end\r\n" << true;
+    QTest::newRow("most lines") << "220-a\r\n" +
+                                       QByteArray("x\r\n").repeated(FtpReplyReader::MaxReplyLines -
+                                                                    2) +
+                                       "220 end\r\n"
+                                << false;
+    QTest::newRow("one line too many")
+        << "220-a\r\n" + QByteArray("x\r\n").repeated(FtpReplyReader::MaxReplyLines - 1) +
+               "220 end\r\n"
+        << true;
 }
 
 void tst_FtpReplyReader::bounds()

@@ -21,12 +21,13 @@ void tst_TransferReadOut::readOut_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("2048 bytes in the first 500 ms")
         << qint32(2048) << qint32(0) << QStringLiteral("Предадени - 2 kB Скорост - 4096 Bps");
-    QTest::newRow("quotient truncates") << qint32(2047) << qint32(0)
-                                        << QStringLiteral("Предадени - 1 kB Скорост - 4094 Bps");
-    QTest::newRow("nothing moved") << qint32(5000) << qint32(5000)
-                                   << QStringLiteral("Предадени - 4 kB Скорост - 0 Bps");
+    QTest::newRow("quotient truncates")
+        << qint32(2047) << qint32(0) << QStringLiteral("Предадени - 1 kB Скорост - 4094 Bps");
+    QTest::newRow("nothing moved")
+        << qint32(5000) << qint32(5000) << QStringLiteral("Предадени - 4 kB Скорост - 0 Bps");
     QTest::newRow("32-bit wrap") << qint32(2000000000) << qint32(0)
-                                 << QStringLiteral("Предадени - 1953125 kB Скорост - -294967296 Bps");
+                                 << QStringLiteral(
+                                        "Предадени - 1953125 kB Скорост - -294967296 Bps");
     QTest::newRow("negative count truncates toward zero")
         << qint32(-2047) << qint32(0) << QStringLiteral("Предадени - -1 kB Скорост - -4094 Bps");
 }
