@@ -2,7 +2,9 @@
 # Upload throughput of the program's FTP client against curl -T, interleaved,
 # to a local pyftpdlib server whose home lies in memory; then the archiver
 # against zip -9 on a large year file.
-# Usage: bench/upload_bench.sh BUILD_DIR [RUNS] [SIZE_MB]
+# Build first (a Release build gives the figures worth quoting):
+#   cmake --build BUILD_DIR --target upload_bench archive_bench
+# Needs curl and zip. Usage: bench/upload_bench.sh BUILD_DIR [RUNS] [SIZE_MB]
 set -euo pipefail
 build=${1:?build directory}
 runs=${2:-7}
