@@ -46,12 +46,14 @@ QList<Message> messagesOf(const ScriptedDialogs& dialogs)
     return list;
 }
 
-} // namespace
-
+// Found by the comparisons of Qt Test, to print a message that differs.
 char* toString(const Message& m)
 {
     return QTest::toString(QString::number(int(m.kind)) + QLatin1Char(' ') + m.text);
 }
+
+} // namespace
+
 
 class tst_DeliveryWindow final : public QObject {
     Q_OBJECT
