@@ -113,11 +113,14 @@ public:
     bool saved() const { return !form.Label17->isVisible() && form.SEyear->isEnabled(); }
     QByteArray yearFile() const { return readAllBytes(QStringLiteral("2024.dat")); }
 
-    // Saves the year with the main window's button.
+    // Saves the year with the main window's button and waits until the
+    // delivery that follows (with no server set up, it fails) has ended.
     void saveYear()
     {
         click(form.Bsave);
         QVERIFY(saved());
+        QTRY_VERIFY(form.Bsave->isEnabled());
+        dialogs.clear();
     }
 
     // The single plain message box shown since the last clear, or an empty text.

@@ -1,6 +1,7 @@
 // The export button: save dialog, progress box, the workbook of the listed
 // faults in the grid's order, and the error path.
 #include "app/TForm1.h"
+#include "delivery/FtpClient.h"
 #include "browse/GridModel.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
@@ -10,9 +11,11 @@
 #include "ReportCheck.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -317,15 +320,23 @@ void tst_BexportClick::lastNameOfferedNextTime()
 void tst_BexportClick::waitsForUpload()
 {
     openMarch(marchFaults(1), 1);
-    m_form->GBsave->show();
-    m_form->Gauge1->setValue(40);
-    m_form->Timer1->start(); // an upload is running and shows its progress
+    // A delivery that waits for a server's greeting: the progress box is the upload's.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    m_form->findChild<FtpClient*>(QStringLiteral("FtpClient1"))->setPort(silent.serverPort());
+    m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
+    m_form->EftpUser->setText(QStringLiteral("user"));
+    m_form->EftpDir->setText(QStringLiteral("/"));
+    m_form->Label17->show();
+    QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
+    QTRY_VERIFY(m_form->GBsave->isVisible());
+    const int gauge = m_form->Gauge1->value();
+    m_dialogs.clear();
     exportAs(m_elsewhere->filePath(QStringLiteral("r.xlsx")));
-    m_form->Timer1->stop();
     QCOMPARE(m_dialogs.calls.size(), 1);
     QCOMPARE(m_dialogs.calls[0].call, ScriptedDialogs::Call::Message);
     QVERIFY(m_form->GBsave->isVisible());
-    QCOMPARE(m_form->Gauge1->value(), 40);
+    QCOMPARE(m_form->Gauge1->value(), gauge);
     QVERIFY(QDir(m_elsewhere->path()).isEmpty());
 }
 
