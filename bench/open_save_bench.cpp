@@ -6,6 +6,7 @@
 
 #include "app/TForm1.h"
 #include "browse/GridModel.h"
+#include "records/RecordSort.h"
 #include "records/YearFile.h"
 #include "utils/Clock.h"
 #include "utils/Dialogs.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -62,8 +64,8 @@ int main(int argc, char* argv[])
     writeYearFile("2024.dat", lines);
     const qint64 fileSize = QFileInfo("2024.dat").size();
 
-    std::vector<double> openTimes, saveTimes;
-    long emptyWindowKiB = 0, openedKiB = 0;
+    std::vector<double> openTimes, saveTimes, clickTimes;
+    long emptyWindowKiB = 0, openedKiB = 0, firstEmptyWindowKiB = 0;
     for (int run = 0; run < runs; ++run) {
         SilentDialogs dialogs;
         QDir().rename("2024.dat", "keep.dat");
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
         form.show();
         QApplication::processEvents();
         emptyWindowKiB = rssKiB();
+        if (run == 0)
+            firstEmptyWindowKiB = emptyWindowKiB;
         QDir().rename("keep.dat", "2024.dat");
 
         QElapsedTimer timer;
@@ -80,15 +84,26 @@ int main(int argc, char* argv[])
         form.TVDataChange();
         QApplication::processEvents();
         openTimes.push_back(timer.nsecsElapsed() / 1e6);
-        openedKiB = rssKiB();
+        if (run == 0) // later runs reuse memory the first one took
+            openedKiB = rssKiB();
+        else
+            emptyWindowKiB = firstEmptyWindowKiB;
         if (form.grid()->filledRows() != count)
             return 1;
 
+        // The local half of the save: sort and write.
+        timer.restart();
+        const RecordList sorted = sortedRecords(form.Records);
+        writeYearFile("2024.dat", sorted);
+        saveTimes.push_back(timer.nsecsElapsed() / 1e6);
+        // The whole click: the local half, then the archive (the upload that
+        // follows fails at once: no server is set up).
         form.Label17->show();
         timer.restart();
         form.BsaveClick();
-        QApplication::processEvents();
-        saveTimes.push_back(timer.nsecsElapsed() / 1e6);
+        clickTimes.push_back(timer.nsecsElapsed() / 1e6);
+        while (!form.Bsave->isEnabled())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         form.Label17->hide();
         form.close();
     }
@@ -99,6 +114,9 @@ int main(int argc, char* argv[])
     std::printf("save (sort + write):   median %.0f ms (min %.0f, max %.0f)\n", median(saveTimes),
                 *std::min_element(saveTimes.begin(), saveTimes.end()),
                 *std::max_element(saveTimes.begin(), saveTimes.end()));
+    std::printf("save click with archive: median %.0f ms (min %.0f, max %.0f)\n", median(clickTimes),
+                *std::min_element(clickTimes.begin(), clickTimes.end()),
+                *std::max_element(clickTimes.begin(), clickTimes.end()));
     std::printf("memory above the empty window: %.1f MB (%.2f x the file)\n",
                 (openedKiB - emptyWindowKiB) / 1024.0,
                 (openedKiB - emptyWindowKiB) * 1024.0 / fileSize);
