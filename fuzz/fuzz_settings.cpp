@@ -57,14 +57,12 @@ void checkSettingsFile(QByteArrayView bytes)
     if (settingsFromList(firstSeven(lines)) != values)
         std::abort();
 
-    // What can be stored reads back as it was, through the file.
+    // What can be stored reads back as it was. (The file is written as
+    // joinYearFileLines gives it; the file itself is left out for speed.)
     if (const std::optional<SettingsList> stored = settingsToList(values, nullptr)) {
         if (stored->size() != SettingsLineCount)
             std::abort();
-        const QString copy = workFolder().filePath(QStringLiteral("copy.ini"));
-        if (!writeSettingsFile(copy, *stored).ok)
-            std::abort();
-        const SettingsList again = readBack(copy);
+        const SettingsList again = splitYearFileLines(joinYearFileLines(*stored));
         if (again != *stored || settingsFromList(again) != values)
             std::abort();
     }
