@@ -132,6 +132,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     // Grid headings come from the grid model.
     Label15->setText(QStringLiteral("Отсрещна страна.\r\nИме на техник,\r\nтелефон и т.н."));
     Label15->adjustSize();
+    createDelivery(); // libzip needs no engine loaded: only the FTP client is made here
     loadSettings();
 }
 
@@ -399,7 +400,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormClose()
 {
-    if (deliveryRunning())
+    if (transferRunning())
         return false;
     if (isUnsaved()) {
         const Dialogs::Answer answer = m_dialogs.question(
@@ -414,6 +415,7 @@ bool TForm1::FormClose()
             return false;
     }
     Records.clear();
+    abortDelivery();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/FtpClient.h"
 #include "edit/DetailPanel.h"
 #include "records/RecordCodec.h"
 #include "settings/SettingsPanel.h"
@@ -182,4 +183,18 @@ private:
     QByteArray m_editedLine;    // the opened fault's line as it was opened
     int m_editedYear = 0;       // the year it was opened in
     bool m_editedGone = false;  // deleted, or its year no longer held
+
+    // --- delivery: the FTP client and the steps of a running delivery (TForm1Delivery.cpp) ---
+    enum class DeliveryPhase { Idle, Starting, Transferring, Finishing };
+    void createDelivery();
+    void ftpOperationFinished(FtpClient::Operation operation, bool ok);
+    void startTransfer();
+    void finishTransfer();
+    void deliveryFailureExit(const QString& text);
+    void endDelivery();
+    bool transferRunning() const; // the close guard: Timer1 runs
+    void abortDelivery();         // the window closes: end every pending step quietly
+    FtpClient* FtpClient1 = nullptr;
+    DeliveryPhase m_deliveryPhase = DeliveryPhase::Idle;
+    QString m_deliveryArchive;
 };

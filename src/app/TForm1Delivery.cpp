@@ -1,18 +1,193 @@
-// Delivery of the saved year file: archive and FTP upload with progress.
+// Delivery of the saved year file: the data archive and its FTP upload with progress.
+//
+// The steps before the transfer (connect, transfer type, directory) run one
+// after the other as the FTP client reports each end, so the window stays
+// responsive; Timer1 watches the transfer itself.
 #include "app/TForm1.h"
 
+#include "delivery/Archive.h"
+#include "delivery/TransferReadOut.h"
+#include "utils/Dialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
-void TForm1::deliverDataFile(const QString& dataFile)
+namespace {
+
+QString transferFailedText(int code)
 {
-    Q_UNUSED(dataFile);
-    Bsave->setEnabled(true);
+    return QStringLiteral("Грешка при предаването на данните - ") + QString::number(code);
+}
+
+} // namespace
+
+void TForm1::createDelivery()
+{
+    FtpClient1 = new FtpClient(this);
+    FtpClient1->setObjectName(QStringLiteral("FtpClient1"));
+    connect(
+        FtpClient1, &FtpClient::finished, this,
+        [this](FtpClient::Operation operation, bool ok) { ftpOperationFinished(operation, ok); });
 }
 
 bool TForm1::deliveryRunning() const
 {
-    return Timer1->isActive();
+    return m_deliveryPhase != DeliveryPhase::Idle;
 }
 
-void TForm1::Timer1Timer() {}
+bool TForm1::transferRunning() const
+{
+    return Timer1 && Timer1->isActive();
+}
+
+void TForm1::deliverDataFile(const QString& dataFile)
+{
+    m_deliveryPhase = DeliveryPhase::Starting;
+    m_deliveryArchive = dataFile + QStringLiteral(".zip");
+    const ArchiveResult packed = writeDataArchive(m_deliveryArchive, dataFile);
+    if (!packed.ok) {
+        m_dialogs.message(Dialogs::Kind::Error, packed.error);
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Грешка при архивиране на файла с данни!"));
+        endDelivery();
+        return;
+    }
+
+    // A connection is never kept from one delivery to the next; a QUIT still
+    // under way from the last one ends here.
+    FtpClient1->abort();
+    FtpClient1->setLocalFileName(m_deliveryArchive);
+    FtpClient1->setHostFileName(m_deliveryArchive);
+    FtpClient1->setHostDirName(EftpDir->text());
+    FtpClient1->setHostName(EftpHost->text());
+    FtpClient1->setUserName(EftpUser->text());
+    FtpClient1->setPassWord(EftpPass->text());
+    FtpClient1->setPassive(ChBftpPassMode->isChecked());
+    if (!FtpClient1->settingsSendable()) {
+        m_dialogs.message(Dialogs::Kind::Error,
+                          QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
+                                         "не може да бъде изпратен (нов ред или друг управляващ "
+                                         "знак). Поправете ги в настройките и запазете отново."));
+        endDelivery();
+        return;
+    }
+
+    Label1->setText(QStringLiteral("Моля почакайте. Данните се предават в сървъра."));
+    const qint32 archiveSize = FileSizeOf(m_deliveryArchive);
+    if (archiveSize < 0) {
+        deliveryFailureExit(QStringLiteral("Размерът на архива %1 не може да бъде прочетен.")
+                                .arg(m_deliveryArchive));
+        return;
+    }
+    Gauge1->setMaximum(archiveSize);
+    GBsave->show();
+    FtpClient1->connectToServer();
+}
+
+void TForm1::ftpOperationFinished(FtpClient::Operation operation, bool ok)
+{
+    if (operation == FtpClient::Operation::Quit) {
+        if (!ok && FtpClient1->connected())
+            FtpClient1->abort();
+        return;
+    }
+    if (m_deliveryPhase != DeliveryPhase::Starting)
+        return;
+    switch (operation) {
+    case FtpClient::Operation::Connect:
+        if (!ok)
+            return deliveryFailureExit(QStringLiteral("Грешка при връзката."));
+        return FtpClient1->setTransferType();
+    case FtpClient::Operation::TransferType:
+        if (!ok)
+            return deliveryFailureExit(QStringLiteral("Грешка при установяване на режим."));
+        return FtpClient1->changeDirectory();
+    case FtpClient::Operation::ChangeDirectory:
+        if (!ok)
+            return deliveryFailureExit(QStringLiteral("Грешка при смяна на директорията."));
+        return startTransfer();
+    default:
+        return;
+    }
+}
+
+void TForm1::startTransfer()
+{
+    LastByteCount = 0;
+    Timer1Tag = 1;
+    if (!FtpClient1->startUpload())
+        return deliveryFailureExit(transferFailedText(FtpClient1->lastReplyCode()));
+    m_deliveryPhase = DeliveryPhase::Transferring;
+    Timer1->start();
+}
+
+// The failure exit of the steps before the transfer. The connection is closed
+// before the box shows, so that nothing more happens on it while the box is open.
+void TForm1::deliveryFailureExit(const QString& text)
+{
+    if (FtpClient1->connected())
+        FtpClient1->abort();
+    m_dialogs.message(Dialogs::Kind::Error, text);
+    GBsave->hide();
+    Label1->clear();
+    endDelivery();
+}
+
+void TForm1::endDelivery()
+{
+    m_deliveryPhase = DeliveryPhase::Idle;
+    Bsave->setEnabled(true);
+}
+
+void TForm1::Timer1Timer()
+{
+    const qint32 sent = FtpClient1->bytesSent();
+    Gauge1->setValue(gaugePosition(sent, Gauge1->maximum()));
+    const TransferTick tick = transferTick(Timer1Tag, LastByteCount, sent);
+    Timer1Tag = tick.tag;
+    LastByteCount = tick.lastByteCount;
+    if (tick.readOut)
+        Label1->setText(*tick.readOut);
+    if (!FtpClient1->idle())
+        return;
+    finishTransfer();
+}
+
+void TForm1::finishTransfer()
+{
+    Timer1->stop();
+    GBsave->hide();
+    // The code is read before QUIT, so that its answer cannot change what is reported.
+    const int code = FtpClient1->lastReplyCode();
+    const bool succeeded = code >= 200 && code <= 299;
+    Label1->clear();
+    m_deliveryPhase = DeliveryPhase::Finishing;
+    FtpClient1->quit();
+    if (succeeded) {
+        m_dialogs.message(Dialogs::Kind::Information,
+                          QStringLiteral("Предаването на данните бе осъществено успешно."));
+        QFile::remove(m_deliveryArchive);
+    } else {
+        m_dialogs.message(Dialogs::Kind::Error, transferFailedText(code));
+    }
+    Gauge1->setValue(0);
+    endDelivery();
+}
+
+void TForm1::abortDelivery()
+{
+    if (!FtpClient1)
+        return; // a window that ended at creation never delivered
+    FtpClient1->abort();
+    if (m_deliveryPhase != DeliveryPhase::Starting)
+        return;
+    GBsave->hide();
+    Label1->clear();
+    endDelivery();
+}

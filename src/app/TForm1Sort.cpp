@@ -1,14 +1,49 @@
 // Sorting the grid by a column heading.
 #include "app/TForm1.h"
 
-void TForm1::SGDataMouseUp(Qt::MouseButton button, int x, int y)
+#include "browse/GridModel.h"
+#include "browse/GridSort.h"
+#include "records/RecordSort.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// The heading cells as drawn. A section's last pixel is the grid line that
+// closes it; the hidden column 5 starts just after column 4's closing line.
+HeadingEdges headingEdgesOf(const QHeaderView& heading)
 {
-    Q_UNUSED(button);
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+    HeadingEdges edges;
+    for (int c = 0; c < GridModel::IndexColumn; ++c)
+        edges.left[c] = heading.sectionViewportPosition(c);
+    const int endOfColumn4 =
+        edges.left[GridModel::CauseColumn] + heading.sectionSize(GridModel::CauseColumn);
+    edges.left[GridModel::IndexColumn] = endOfColumn4;
+    edges.rightOfColumn4 = endOfColumn4 - 1;
+    return edges;
 }
 
+} // namespace
+
+void TForm1::SGDataMouseUp(Qt::MouseButton button, int x, int y)
+{
+    Q_UNUSED(button); // the release of any button counts
+    const QHeaderView& heading = *SGData->horizontalHeader();
+    const std::optional<int> column =
+        headingColumnAt(x, y, heading.height(), m_grid->RowCount(), headingEdgesOf(heading));
+    if (!column)
+        return;
+    SGDataTag = *column;
+    SortStringGrid(SGDataTag);
+}
+
+// Runs within the click: no other event can reload or change the grid
+// halfway through.
 void TForm1::SortStringGrid(int column)
 {
-    Q_UNUSED(column);
+    if (!isSortColumn(column))
+        return;
+    sortGrid(*m_grid, column, TextOrder());
+    setCurrentGridRow(1);
 }

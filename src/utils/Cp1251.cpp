@@ -2,13 +2,38 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
+
+namespace {
+
+// Every byte of Windows-1251 stands for one character: decode through a table
+// made once from the codec instead of a decoder per call.
+const std::array<QChar, 256>& decodeTable()
+{
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        QStringDecoder decoder("windows-1251");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString text = decoder.decode(QByteArrayView(&byte, 1));
+            t[b] = text.size() == 1 ? text.at(0) : QChar(QChar::ReplacementCharacter);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
 
 namespace Cp1251 {
 
 QString toText(QByteArrayView bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder.decode(bytes);
+    const std::array<QChar, 256>& table = decodeTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char c : bytes)
+        *out++ = table[static_cast<unsigned char>(c)];
     return text;
 }
 

@@ -2,18 +2,23 @@
 
 QByteArray ExtractField(QByteArrayView s, int First, int Count, char Delim)
 {
-    QByteArray result;
+    // Fields First..First+Count-1, each with its closing delimiter, taken as
+    // one piece; the last character taken is then dropped.
     const long long last = static_cast<long long>(First) + Count - 1;
+    if (Count < 1 || last < 1)
+        return {};
     long long counter = 1;
-    for (char c : s) {
-        if (First <= counter && counter <= last)
-            result.append(c);
-        if (c == Delim)
-            ++counter;
-        if (counter > last)
+    qsizetype begin = -1;
+    qsizetype end = s.size();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (begin < 0 && counter >= First)
+            begin = i;
+        if (s[i] == Delim && ++counter > last) {
+            end = i + 1;
             break;
+        }
     }
-    if (!result.isEmpty())
-        result.chop(1);
-    return result;
+    if (begin < 0 || end <= begin)
+        return {};
+    return s.sliced(begin, end - begin - 1).toByteArray();
 }

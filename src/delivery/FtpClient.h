@@ -1,0 +1,180 @@
+#pragma once
+
+#include "delivery/FtpReplyReader.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// An FTP client (RFC 959) for one thing: storing a local file in a directory
+// of a server. It is event-driven on the thread that owns it: every operation
+// returns at once and ends later with finished(), and the values the window
+// polls (idle, last reply code, bytes sent) can be read at any time.
+//
+// Every operation but the transfer has one deadline, the step timeout, counted
+// from its start and never renewed. A transfer that makes no progress for the
+// stall timeout ends as failed; a slow transfer that still moves goes on.
+class FtpClient final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FtpClient)
+public:
+    enum class Operation { None, Connect, TransferType, ChangeDirectory, Upload, Quit };
+    Q_ENUM(Operation)
+
+    // Reply codes that the client sets itself.
+    static constexpr int DataConnectionFailed = 550; // the data connection could not be opened
+    static constexpr int TransferFailed = 426;       // file unreadable, transfer broken or stalled
+    static constexpr int NetworkFailed = 500;        // the control connection failed or was lost
+
+    static constexpr quint16 DefaultPort = 21;
+    static constexpr std::chrono::milliseconds DefaultStepTimeout{15000};
+    static constexpr std::chrono::milliseconds DefaultStallTimeout{60000};
+    static constexpr qint64 BlockSize = 64 * 1024;
+    static constexpr qint64 QueuedBlocks = 2; // blocks kept waiting in the data socket
+
+    explicit FtpClient(QObject* parent = nullptr);
+    ~FtpClient() override;
+
+    // Settings that stay the same from one upload to the next.
+    void setPort(quint16 port) { m_port = port; }
+    quint16 port() const { return m_port; }
+    void setStepTimeout(std::chrono::milliseconds timeout) { m_stepTimeout = timeout; }
+    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+
+    // Settings of one upload, taken as they are when an operation uses them.
+    void setLocalFileName(const QString& name) { m_localFileName = name; }
+    void setHostFileName(const QString& name) { m_hostFileName = name; }
+    void setHostDirName(const QString& name) { m_hostDirName = name; }
+    void setHostName(const QString& name) { m_hostName = name; }
+    void setUserName(const QString& name) { m_userName = name; }
+    void setPassWord(const QString& password) { m_passWord = password; }
+    void setPassive(bool passive) { m_passive = passive; }
+
+    // The bytes of a command argument (Windows-1251), or nullopt when the text
+    // holds a byte below 0x20, the byte 0x7F or a character Windows-1251 lacks.
+    // No command leaves the client with an argument that this refuses.
+    static std::optional<QByteArray> commandArgument(const QString& text);
+    // True when host, user name, password, directory and file name can all be sent.
+    bool settingsSendable() const;
+
+    // True unless the control connection is closed; a connection being set up
+    // or left open by an earlier operation counts as connected.
+    bool connected() const;
+    bool idle() const { return m_operation == Operation::None; }
+    Operation operation() const { return m_operation; }
+    // The code of the last final reply, or one of the client's own codes.
+    int lastReplyCode() const { return m_lastReplyCode; }
+    // Bytes of the local file that the data connection has written so far.
+    qint32 bytesSent() const { return static_cast<qint32>(m_bytesSent); }
+    // Why the last operation failed, for logs and tests. Never holds the password.
+    QString errorString() const { return m_error; }
+
+    // Connects to the host on the port and logs in (USER, then PASS when asked).
+    void connectToServer();
+    // "TYPE I".
+    void setTransferType();
+    // "CWD" with the directory; an empty directory fails without sending anything.
+    void changeDirectory();
+    // Starts the transfer (PASV or PORT, then STOR) and returns at once. False,
+    // with the client still idle, when it cannot start: not connected, the
+    // local file unreadable (426), no place to listen in active mode (550).
+    bool startUpload();
+    // "QUIT", then the control connection is closed in any case.
+    void quit();
+    // Closes every connection at once, sends nothing, reports nothing.
+    void abort();
+
+signals:
+    // The end of an operation, delivered through the event loop. An aborted
+    // operation never reports.
+    void finished(FtpClient::Operation operation, bool ok);
+
+private:
+    enum class State {
+        Closed,
+        Connecting,
+        Greeting,
+        UserSent,
+        PassSent,
+        Ready,
+        TypeSent,
+        CwdSent,
+        PasvSent,
+        DataConnecting,
+        PortSent,
+        StorSent,
+        QuitSent,
+    };
+
+    bool beginOperation(Operation operation);
+    void finishOperation(bool ok);
+    void failOperation(const QString& reason);
+    void failAndClose(const QString& reason);
+    bool sendCommand(const char* verb, const std::optional<QString>& argument = std::nullopt);
+    void closeConnections();
+
+    void onControlConnected();
+    void onControlReadyRead();
+    void onControlError();
+    void onControlDisconnected();
+    void onStepTimeout();
+    void handleReply(const FtpReply& reply);
+    void handleLoginReply(const FtpReply& reply);
+    void handleUploadReply(const FtpReply& reply);
+
+    // The transfer (RFC 959, 3.2 and 3.3: the data connection and its close).
+    bool listenForData();
+    void openPassiveData(const FtpReply& reply);
+    void onDataAccepted();
+    void adoptDataSocket(QTcpSocket* socket);
+    void onDataConnected();
+    void onDataBytesWritten(qint64 bytes);
+    void onDataError();
+    void onDataDisconnected();
+    void maybeStartSending();
+    void pumpFile();
+    void maybeFinishUpload();
+    void failUpload(int code, const QString& reason);
+    void closeData();
+
+    QTcpSocket* m_control = nullptr;
+    QTimer* m_stepTimer = nullptr;
+    QTimer* m_stallTimer = nullptr;
+    FtpReplyReader m_reader;
+    State m_state = State::Closed;
+    Operation m_operation = Operation::None;
+    quint64 m_serial = 0; // counts operations, so that an aborted one never reports
+    int m_lastReplyCode = 0;
+    QString m_error;
+
+    quint16 m_port = DefaultPort;
+    std::chrono::milliseconds m_stepTimeout = DefaultStepTimeout;
+    std::chrono::milliseconds m_stallTimeout = DefaultStallTimeout;
+    QString m_localFileName;
+    QString m_hostFileName;
+    QString m_hostDirName;
+    QString m_hostName;
+    QString m_userName;
+    QString m_passWord;
+    bool m_passive = true;
+
+    // State of one transfer.
+    QFile m_file;
+    QPointer<QTcpServer> m_listener;
+    QPointer<QTcpSocket> m_data;
+    qint64 m_bytesSent = 0;
+    bool m_storAccepted = false; // a 125 or 150 reply to STOR has come
+    bool m_dataConnected = false;
+    bool m_sending = false;
+    bool m_fileDone = false; // every byte handed to the data socket, close asked
+    bool m_dataClosedCleanly = false;
+    bool m_dataBroken = false;
+    std::optional<int> m_storFinal; // the final reply to STOR
+};

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+
+// A tiny FTP server whose every answer the test decides, for the ways a real
+// server cannot misbehave: replies without a code, endless replies, huge
+// lines, a trickle, silence, a final reply withheld. It listens on 127.0.0.1,
+// keeps the command lines it receives and the bytes of the data connection.
+class ScriptedFtpServer final : public QObject {
+public:
+    // Called for each command line (without its line end); answers through send().
+    using Responder = std::function<void(ScriptedFtpServer& server, const QByteArray& line)>;
+
+    ScriptedFtpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+    }
+
+    QByteArray greeting = "220 Scripted server ready.\r\n";
+    Responder responder = &ScriptedFtpServer::answerNormally;
+    // Called when a client connects, after the greeting has gone out.
+    std::function<void(ScriptedFtpServer& server)> onConnection;
+    bool completeWhenDataCloses = true; // send "226" when the data connection ends
+    bool readData = true;               // false: accept the data connection, never read it
+    bool lfAlone = false;               // end every reply line with LF alone
+
+    QList<QByteArray> commands;
+    int connections = 0;
+    QByteArray received; // bytes of the data connection
+    bool dataClosed = false;
+    bool controlClosed = false;
+
+    quint16 port() const { return m_server.serverPort(); }
+
+    void send(QByteArray bytes)
+    {
+        if (lfAlone)
+            bytes.replace("\r\n", "\n");
+        if (m_control)
+            m_control->write(bytes);
+    }
+    // Sends the bytes one at a time, one every interval.
+    void trickle(const QByteArray& bytes, int intervalMs)
+    {
+        auto* timer = new QTimer(this);
+        auto position = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, bytes, position] {
+            if (*position >= bytes.size() || !m_control) {
+                timer->deleteLater();
+                return;
+            }
+            send(bytes.mid((*position)++, 1));
+        });
+        timer->start(intervalMs);
+    }
+    // Calls make() for more bytes to send whenever the client has taken the last ones.
+    void sendForever(std::function<QByteArray()> make)
+    {
+        if (!m_control)
+            return;
+        QObject::connect(m_control, &QTcpSocket::bytesWritten, this, [this, make] {
+            if (m_control && m_control->bytesToWrite() == 0)
+                send(make());
+        });
+        send(make());
+    }
+    void closeControl()
+    {
+        if (m_control)
+            m_control->disconnectFromHost();
+    }
+    // Opens a data listener and gives the 227 reply that names it.
+    QByteArray openPassive(const QByteArray& namedHost = "127,0,0,1")
+    {
+        m_data.reset(new QTcpServer);
+        m_data->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(m_data.get(), &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_data->nextPendingConnection();
+            if (!readData) {
+                socket->setReadBufferSize(1);
+                return;
+            }
+            QObject::connect(socket, &QTcpSocket::readyRead, this,
+                             [this, socket] { received += socket->readAll(); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                received += socket->readAll();
+                dataClosed = true;
+                if (completeWhenDataCloses)
+                    send("226 Transfer complete.\r\n");
+            });
+        });
+        const quint16 p = m_data->serverPort();
+        return "227 Entering Passive Mode (" + namedHost + ',' + QByteArray::number(p >> 8) + ',' +
+               QByteArray::number(p & 0xFF) + ").\r\n";
+    }
+
+    static void answerNormally(ScriptedFtpServer& s, const QByteArray& line)
+    {
+        const QByteArray verb = line.split(' ').value(0).toUpper();
+        if (verb == "USER")
+            s.send("331 Password please.\r\n");
+        else if (verb == "PASS")
+            s.send("230 Logged in.\r\n");
+        else if (verb == "TYPE")
+            s.send("200 Type set.\r\n");
+        else if (verb == "CWD")
+            s.send("250 Directory changed.\r\n");
+        else if (verb == "PASV")
+            s.send(s.openPassive());
+        else if (verb == "STOR")
+            s.send("150 Go ahead.\r\n");
+        else if (verb == "QUIT") {
+            s.send("221 Bye.\r\n");
+            s.closeControl();
+        } else
+            s.send("502 Not implemented.\r\n");
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            ++connections;
+            m_control = socket;
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                m_buffer += socket->readAll();
+                qsizetype end;
+                while ((end = m_buffer.indexOf('\n')) >= 0) {
+                    QByteArray line = m_buffer.left(end);
+                    m_buffer.remove(0, end + 1);
+                    if (line.endsWith('\r'))
+                        line.chop(1);
+                    commands.append(line);
+                    if (responder)
+                        responder(*this, line);
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, this,
+                             [this] { controlClosed = true; });
+            if (!greeting.isEmpty())
+                send(greeting);
+            if (onConnection)
+                onConnection(*this);
+        }
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_control;
+    std::unique_ptr<QTcpServer> m_data;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,115 @@
+// The data archive (read back with Python's zipfile) and FileSizeOf.
+#include "PyFtpServer.h"
+#include "support/TestDir.h"
+
+#include "delivery/Archive.h"
+
+#include <QtTest>
+
+class tst_Archive final : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsTheDataFileAlone();
+    void earlierArchiveIsReplacedWhole_data();
+    void earlierArchiveIsReplacedWhole();
+    void failureLeavesTheEarlierArchive();
+    void fileSizeOf_data();
+    void fileSizeOf();
+};
+
+namespace {
+const QString Data = QStringLiteral("2026abc.dat");
+const QString Archive = QStringLiteral("2026abc.dat.zip");
+
+QByteArray yearBytes(int records)
+{
+    QByteArray bytes;
+    for (int i = 0; i < records; ++i)
+        bytes += "01.03.2026^08:" + QByteArray::number(i % 60).rightJustified(2, '0') +
+                 "^\xcf\xee\xe2\xf0\xe5\xe4\xe0 " + QByteArray::number(i) + "^^^^^^\r\n";
+    return bytes;
+}
+} // namespace
+
+void tst_Archive::holdsTheDataFileAlone()
+{
+    TestDir work;
+    const QByteArray bytes = yearBytes(2000);
+    QVERIFY(writeAllBytes(Data, bytes));
+    const ArchiveResult result = writeDataArchive(Archive, Data);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const ZipReadBack back = readZipWithPython(work.filePath(Archive));
+    QCOMPARE(back.names, QStringList{Data});
+    QVERIFY(back.deflated);
+    QVERIFY(!back.encrypted);
+    QCOMPARE(back.content, bytes);
+    QCOMPARE(readAllBytes(Data), bytes); // the data file stays
+    QVERIFY(QFileInfo(Archive).size() < bytes.size() / 4);
+    QCOMPARE(QDir::current().entryList(QDir::Files), (QStringList{Data, Archive}));
+}
+
+// An archive left behind by a failed upload, or anything else of that name,
+// gives way to one that holds the current data file alone.
+void tst_Archive::earlierArchiveIsReplacedWhole_data()
+{
+    QTest::addColumn<bool>("zipBefore");
+    QTest::newRow("archive with an old entry and another file") << true;
+    QTest::newRow("file that is no archive") << false;
+}
+
+void tst_Archive::earlierArchiveIsReplacedWhole()
+{
+    QFETCH(bool, zipBefore);
+    TestDir work;
+    if (zipBefore) {
+        QVERIFY(writeAllBytes(QStringLiteral("other.txt"), "other"));
+        QVERIFY(writeAllBytes(Data, yearBytes(3)));
+        QVERIFY(writeDataArchive(Archive, Data).ok);
+        QVERIFY(writeDataArchive(Archive, QStringLiteral("other.txt")).ok);
+    } else {
+        QVERIFY(writeAllBytes(Archive, "not an archive at all"));
+    }
+    const QByteArray current = yearBytes(50);
+    QVERIFY(writeAllBytes(Data, current));
+    QVERIFY(writeDataArchive(Archive, Data).ok);
+    const ZipReadBack back = readZipWithPython(work.filePath(Archive));
+    QCOMPARE(back.names, QStringList{Data});
+    QCOMPARE(back.content, current);
+}
+
+void tst_Archive::failureLeavesTheEarlierArchive()
+{
+    TestDir work;
+    QVERIFY(writeAllBytes(Data, yearBytes(10)));
+    QVERIFY(writeDataArchive(Archive, Data).ok);
+    const QByteArray before = readAllBytes(Archive);
+    QVERIFY(QFile::remove(Data));
+    const ArchiveResult result = writeDataArchive(Archive, Data);
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.contains(Archive));
+    QCOMPARE(readAllBytes(Archive), before);
+    // The folder holds no half-written leftovers.
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{Archive});
+}
+
+void tst_Archive::fileSizeOf_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint32>("size");
+    QTest::newRow("missing") << QStringLiteral("missing.zip") << qint32(-1);
+    QTest::newRow("empty") << QStringLiteral("empty.zip") << qint32(0);
+    QTest::newRow("some bytes") << QStringLiteral("five.zip") << qint32(5);
+}
+
+void tst_Archive::fileSizeOf()
+{
+    QFETCH(QString, name);
+    QFETCH(qint32, size);
+    TestDir work;
+    QVERIFY(writeAllBytes(QStringLiteral("empty.zip"), {}));
+    QVERIFY(writeAllBytes(QStringLiteral("five.zip"), "12345"));
+    QCOMPARE(FileSizeOf(name), size);
+}
+
+QTEST_GUILESS_MAIN(tst_Archive)
+#include "tst_Archive.moc"

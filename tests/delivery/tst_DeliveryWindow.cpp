@@ -1,0 +1,349 @@
+// Whole saves through the window: the archive, the upload and what the user sees.
+#include "PyFtpServer.h"
+#include "ScriptedFtpServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDir.h"
+
+#include "app/TForm1.h"
+#include "delivery/FtpClient.h"
+#include "utils/Clock.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using Kind = Dialogs::Kind;
+
+namespace {
+
+const QString Data = QStringLiteral("2026abc.dat");
+const QString Archive = QStringLiteral("2026abc.dat.zip");
+const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
+
+QByteArray record(int day, const QByteArray& text)
+{
+    return QByteArray::number(day).rightJustified(2, '0') + ".03.2026^10:00^" + text + "^^^^^^";
+}
+
+struct Message {
+    Kind kind;
+    QString text;
+    bool operator==(const Message&) const = default;
+};
+
+QList<Message> messagesOf(const ScriptedDialogs& dialogs)
+{
+    QList<Message> list;
+    for (const ScriptedDialogs::Record& r : dialogs.calls)
+        if (r.call == ScriptedDialogs::Call::Message)
+            list.append({r.kind, r.text});
+    return list;
+}
+
+// Found by the comparisons of Qt Test, to print a message that differs.
+char* toString(const Message& m)
+{
+    return QTest::toString(QString::number(int(m.kind)) + QLatin1Char(' ') + m.text);
+}
+
+} // namespace
+
+
+class tst_DeliveryWindow final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void deliversTheYear_data();
+    void deliversTheYear();
+    void failuresRestoreTheWindow_data();
+    void failuresRestoreTheWindow();
+    void connectFailures_data();
+    void connectFailures();
+    void saveAfterFailedUploadSendsTheCurrentYear();
+    void unsendableSettingIsRefusedBeforeConnecting();
+    void archiveFailureMakesNoConnection();
+    void closeIsRefusedWhileTheTransferRuns();
+    void closeDuringTheStepsAbortsThem();
+
+private:
+    // Opens the window on a year file of a few faults, with the FTP settings
+    // of a server on 127.0.0.1 at the port.
+    void openWindow(quint16 port, bool passive = true);
+    void save();
+    void verifyRestored();
+
+    std::unique_ptr<TestDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+    FtpClient* m_client = nullptr;
+};
+
+void tst_DeliveryWindow::init()
+{
+    Clock::setFixedToday(QDate(2026, 3, 15));
+    m_dir = std::make_unique<TestDir>();
+    QVERIFY(writeAllBytes(Data, record(12, "b") + "\r\n" + record(5, "a") + "\r\n"));
+}
+
+void tst_DeliveryWindow::cleanup()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    Clock::setFixedToday(std::nullopt);
+}
+
+void tst_DeliveryWindow::openWindow(quint16 port, bool passive)
+{
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_form = std::make_unique<TForm1>(*m_dialogs, QStringList{});
+    m_form->EfileSuffix->setText(QStringLiteral("abc"));
+    m_form->show();
+    QTRY_VERIFY(m_form->Bsave->isEnabled());
+    QTRY_COMPARE(m_form->Records.size(), 2);
+    m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
+    m_form->EftpUser->setText(QStringLiteral("user"));
+    m_form->EftpPass->setText(QStringLiteral("secret"));
+    m_form->EftpDir->setText(QStringLiteral("/upload"));
+    m_form->ChBftpPassMode->setChecked(passive);
+    m_client = m_form->findChild<FtpClient*>(QStringLiteral("FtpClient1"));
+    QVERIFY(m_client);
+    m_client->setPort(port);
+    m_dialogs->clear();
+}
+
+void tst_DeliveryWindow::save()
+{
+    QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
+}
+
+void tst_DeliveryWindow::verifyRestored()
+{
+    QVERIFY(m_form->Bsave->isEnabled());
+    QVERIFY(m_form->GBsave->isHidden());
+    QVERIFY(m_form->Label1->text().isEmpty());
+    QVERIFY(!m_form->Timer1->isActive());
+    QCOMPARE(m_form->Gauge1->value(), 0);
+}
+
+void tst_DeliveryWindow::deliversTheYear_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QByteArray>("dataCommand");
+    QTest::newRow("passive") << true << QByteArray("PASV");
+    QTest::newRow("active") << false << QByteArray("PORT 127,0,0,1,");
+}
+
+void tst_DeliveryWindow::deliversTheYear()
+{
+    QFETCH(bool, passive);
+    QFETCH(QByteArray, dataCommand);
+    PyFtpServer server;
+    openWindow(server.port(), passive);
+    save();
+    QVERIFY(!m_form->Bsave->isEnabled());
+    QVERIFY(m_form->GBsave->isVisible());
+    QCOMPARE(m_form->Label1->text(),
+             QStringLiteral("Моля почакайте. Данните се предават в сървъра."));
+    QCOMPARE(m_form->Gauge1->maximum(), int(QFileInfo(Archive).size()));
+
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
+    verifyRestored();
+    QTRY_COMPARE(server.commands().size(), 7);
+    const QList<QByteArray> commands = server.commands();
+    QCOMPARE(commands.mid(0, 4),
+             (QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /upload"}));
+    QVERIFY(commands.at(4).startsWith(dataCommand));
+    QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR 2026abc.dat.zip", "QUIT"}));
+
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    QCOMPARE(back.names, QStringList{Data});
+    QCOMPARE(back.content, readAllBytes(Data));
+    QCOMPARE(back.content,
+             record(5, "a") + "\r\n" + record(12, "b") + "\r\n"); // sorted by the save
+    QVERIFY(!QFile::exists(Archive));
+    QVERIFY(m_form->close()); // saved: closes without a question
+}
+
+void tst_DeliveryWindow::failuresRestoreTheWindow_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("lastCommand");
+    QTest::newRow("wrong password")
+        << QStringList{} << QStringLiteral("wrong") << QStringLiteral("/upload")
+        << QStringLiteral("Грешка при връзката.") << QByteArray("PASS wrong");
+    QTest::newRow("refused directory")
+        << QStringList{} << QStringLiteral("secret") << QStringLiteral("/nowhere")
+        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("CWD /nowhere");
+    QTest::newRow("empty directory")
+        << QStringList{} << QStringLiteral("secret") << QString()
+        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("TYPE I");
+    QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
+                                                 QStringLiteral("553")}
+                                  << QStringLiteral("secret") << QStringLiteral("/upload")
+                                  << QStringLiteral("Грешка при предаването на данните - 553")
+                                  << QByteArray("QUIT");
+}
+
+void tst_DeliveryWindow::failuresRestoreTheWindow()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    QFETCH(QString, dir);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, lastCommand);
+    PyFtpServer server(options);
+    openWindow(server.port());
+    m_form->EftpPass->setText(password);
+    m_form->EftpDir->setText(dir);
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, message}}));
+    verifyRestored();
+    QTRY_COMPARE(server.commands().constLast(), lastCommand);
+    QVERIFY(QFile::exists(Archive)); // kept for the next save
+    QCOMPARE(readAllBytes(Data), record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
+}
+
+void tst_DeliveryWindow::connectFailures_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("server never greets") << true;
+    QTest::newRow("connection refused") << false;
+}
+
+void tst_DeliveryWindow::connectFailures()
+{
+    QFETCH(bool, listening);
+    ScriptedFtpServer server;
+    server.greeting.clear();
+    quint16 port = server.port();
+    if (!listening) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    openWindow(port);
+    m_client->setStepTimeout(300ms);
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs),
+                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.")}}));
+    verifyRestored();
+    QVERIFY(QFile::exists(Archive));
+    if (listening)
+        QTRY_VERIFY(server.controlClosed);
+}
+
+void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
+{
+    PyFtpServer server({QStringLiteral("--refuse-stor"), QStringLiteral("553"),
+                        QStringLiteral("--refuse-stor-times"), QStringLiteral("1")});
+    openWindow(server.port());
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs).size(), 1);
+    QVERIFY(QFile::exists(Archive));
+    m_dialogs->clear();
+    m_form->Records.append(record(1, "c"));
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    QCOMPARE(back.names, QStringList{Data});
+    QCOMPARE(back.content,
+             record(1, "c") + "\r\n" + record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
+}
+
+void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting()
+{
+    ScriptedFtpServer server;
+    openWindow(server.port());
+    m_form->EftpUser->setText(QStringLiteral("user\r\nDELE 2025.dat.zip"));
+    save();
+    const QList<Message> messages = messagesOf(*m_dialogs);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.constFirst().kind, Kind::Error);
+    QVERIFY(messages.constFirst().text.contains(QStringLiteral("не може да бъде изпратен")));
+    verifyRestored();
+    QTest::qWait(200);
+    QCOMPARE(server.connections, 0);
+}
+
+void tst_DeliveryWindow::archiveFailureMakesNoConnection()
+{
+    ScriptedFtpServer server;
+    openWindow(server.port());
+    QVERIFY(QDir().mkdir(Archive)); // the archive cannot take its place
+    save();
+    const QList<Message> messages = messagesOf(*m_dialogs);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages.at(0).text.contains(Archive)); // the archiver's own report
+    QCOMPARE(messages.at(1),
+             (Message{Kind::Plain, QStringLiteral("Грешка при архивиране на файла с данни!")}));
+    verifyRestored();
+    QVERIFY(m_form->Label17->isHidden()); // the local save stands
+    QTest::qWait(200);
+    QCOMPARE(server.connections, 0);
+}
+
+// The close guard holds while Timer1 runs; the result message comes, then the
+// window closes without a question.
+void tst_DeliveryWindow::closeIsRefusedWhileTheTransferRuns()
+{
+    ScriptedFtpServer server;
+    server.completeWhenDataCloses = false;
+    openWindow(server.port());
+    save();
+    QTRY_VERIFY(server.dataClosed);
+    QVERIFY(m_form->Timer1->isActive());
+    // The whole archive went out at once; the read-out follows on the fifth tick.
+    const int size = int(QFileInfo(Archive).size());
+    QTRY_COMPARE(m_form->Gauge1->value(), size);
+    QTRY_VERIFY(m_form->Label1->text().startsWith(QStringLiteral("Предадени - 0 kB Скорост - ")));
+    QVERIFY(!m_form->close());
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_dialogs->calls.isEmpty());
+    m_form->BsaveClick(); // a second save while the first runs changes nothing
+    QCOMPARE(m_dialogs->calls.size(), 1);
+    QVERIFY(!m_form->Bsave->isEnabled());
+    m_dialogs->clear();
+
+    server.send("226 Transfer complete.\r\n");
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
+    QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+    QVERIFY(m_form->close());
+}
+
+// Closing while the steps before the transfer wait on the server ends them
+// quietly: the connection closes and no message comes later.
+void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
+{
+    ScriptedFtpServer server;
+    server.greeting.clear(); // never greets
+    openWindow(server.port());
+    save();
+    QTRY_COMPARE(server.connections, 1);
+    QVERIFY(!m_form->Timer1->isActive());
+    m_form->BsaveClick(); // refused while the delivery runs
+    QCOMPARE(m_dialogs->calls.size(), 1);
+    QCOMPARE(server.connections, 1);
+    m_dialogs->clear();
+    QVERIFY(m_form->close());
+    QVERIFY(m_client->idle()); // no step left to time out or to report
+    QVERIFY(!m_client->connected());
+    QTRY_VERIFY(server.controlClosed);
+    QTest::qWait(200);
+    QVERIFY(m_dialogs->calls.isEmpty());
+}
+
+QTEST_MAIN(tst_DeliveryWindow)
+#include "tst_DeliveryWindow.moc"

@@ -1,0 +1,480 @@
+// The FTP client against a real pyftpdlib server and a scripted one, on 127.0.0.1.
+#include "PyFtpServer.h"
+#include "ScriptedFtpServer.h"
+#include "support/TestDir.h"
+
+#include "delivery/FtpClient.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Op = FtpClient::Operation;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Archive = QStringLiteral("2026abc.dat.zip");
+
+struct Outcome {
+    Op failedAt = Op::None; // the operation that failed, None when all went through
+    int code = 0;           // the last reply code once the upload ended
+};
+
+bool waitFor(QSignalSpy& spy, Op operation, bool* ok)
+{
+    while (spy.isEmpty() && spy.wait(30000)) {
+    }
+    if (spy.isEmpty())
+        return false;
+    const QList<QVariant> args = spy.takeFirst();
+    *ok = args.at(1).toBool();
+    return args.at(0).value<Op>() == operation;
+}
+
+// Runs the steps as the window does: connect, TYPE I, CWD, the upload, QUIT.
+// A failure before the upload aborts, as the window's failure exit does.
+Outcome runDelivery(FtpClient& client)
+{
+    QSignalSpy spy(&client, &FtpClient::finished);
+    bool ok = false;
+    const std::pair<Op, std::function<void()>> steps[] = {
+        {Op::Connect, [&] { client.connectToServer(); }},
+        {Op::TransferType, [&] { client.setTransferType(); }},
+        {Op::ChangeDirectory, [&] { client.changeDirectory(); }},
+    };
+    for (const auto& [operation, run] : steps) {
+        run();
+        if (!waitFor(spy, operation, &ok) || !ok) {
+            client.abort();
+            return {operation, client.lastReplyCode()};
+        }
+    }
+    if (!client.startUpload()) {
+        client.abort();
+        return {Op::Upload, client.lastReplyCode()};
+    }
+    const bool ended = waitFor(spy, Op::Upload, &ok);
+    const Outcome outcome{ended && ok ? Op::None : Op::Upload, client.lastReplyCode()};
+    client.quit();
+    waitFor(spy, Op::Quit, &ok);
+    if (!ok && client.connected())
+        client.abort();
+    return outcome;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+void configure(FtpClient& client, quint16 port, const QString& user, const QString& password,
+               const QString& dir, bool passive)
+{
+    client.setPort(port);
+    client.setLocalFileName(Archive);
+    client.setHostFileName(Archive);
+    client.setHostDirName(dir);
+    client.setHostName(QStringLiteral("127.0.0.1"));
+    client.setUserName(user);
+    client.setPassWord(password);
+    client.setPassive(passive);
+}
+
+QList<QByteArray> withoutPortNumbers(QList<QByteArray> lines)
+{
+    for (QByteArray& line : lines)
+        if (line.startsWith("PORT 127,0,0,1,"))
+            line = "PORT 127,0,0,1,*";
+    return lines;
+}
+
+} // namespace
+
+class tst_FtpClient final : public QObject {
+    Q_OBJECT
+private slots:
+    void realServer_data();
+    void realServer();
+    void argumentsWithControlBytesAreNeverSent_data();
+    void argumentsWithControlBytesAreNeverSent();
+    void refusedConnection();
+    void repliesEndingWithLfAlone();
+    void passiveFailures_data();
+    void passiveFailures();
+    void hostileServer_data();
+    void hostileServer();
+    void transferWithoutFinalReplyStalls();
+    void serverThatStopsReadingStalls();
+    void finalReplyBeforeTheDataEndsFails();
+    void activeModeAcceptsOnlyTheServer();
+};
+
+void tst_FtpClient::realServer_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<Op>("failedAt");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QList<QByteArray>>("transcript");
+
+    const QString pw = QStringLiteral("secret");
+    const QString dir = QStringLiteral("/upload");
+    const QList<QByteArray> login{"USER user", "PASS secret", "TYPE I", "CWD /upload"};
+    const QList<QByteArray> store{"STOR 2026abc.dat.zip", "QUIT"};
+    QTest::newRow("passive") << QStringList{} << pw << dir << true << qsizetype(300000) << Op::None
+                             << 226 << login + QList<QByteArray>{"PASV"} + store;
+    QTest::newRow("active") << QStringList{} << pw << dir << false << qsizetype(300000) << Op::None
+                            << 226 << login + QList<QByteArray>{"PORT 127,0,0,1,*"} + store;
+    QTest::newRow("empty file") << QStringList{} << pw << dir << true << qsizetype(0) << Op::None
+                                << 226 << login + QList<QByteArray>{"PASV"} + store;
+    QTest::newRow("USER answered 230")
+        << QStringList{QStringLiteral("--user-230")} << pw << dir << true << qsizetype(1000)
+        << Op::None << 226
+        << QList<QByteArray>{"USER user", "TYPE I", "CWD /upload", "PASV"} + store;
+    QTest::newRow("wrong password")
+        << QStringList{} << QStringLiteral("wrong") << dir << true << qsizetype(10) << Op::Connect
+        << 530 << QList<QByteArray>{"USER user", "PASS wrong"};
+    QTest::newRow("empty password")
+        << QStringList{QStringLiteral("--password"), QString()} << QString() << dir << true
+        << qsizetype(10) << Op::None << 226
+        << QList<QByteArray>{"USER user", "PASS ", "TYPE I", "CWD /upload", "PASV"} + store;
+    QTest::newRow("empty directory")
+        << QStringList{} << pw << QString() << true << qsizetype(10) << Op::ChangeDirectory << 200
+        << QList<QByteArray>{"USER user", "PASS secret", "TYPE I"};
+    QTest::newRow("refused directory")
+        << QStringList{} << pw << QStringLiteral("/nowhere") << true << qsizetype(10)
+        << Op::ChangeDirectory << 550
+        << QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /nowhere"};
+    QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
+                                                 QStringLiteral("553")}
+                                  << pw << dir << true << qsizetype(10) << Op::Upload << 553
+                                  << login + QList<QByteArray>{"PASV"} + store;
+    QTest::newRow("PASV names another address")
+        << QStringList{QStringLiteral("--masquerade"), QStringLiteral("10.255.255.1")} << pw << dir
+        << true << qsizetype(300000) << Op::None << 226
+        << login + QList<QByteArray>{"PASV"} + store;
+    QTest::newRow("transfer cut off")
+        << QStringList{QStringLiteral("--cut-after"), QStringLiteral("65536")} << pw << dir << true
+        << qsizetype(8 * 1024 * 1024) << Op::Upload << 426
+        << login + QList<QByteArray>{"PASV"} + store;
+}
+
+void tst_FtpClient::realServer()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    QFETCH(QString, dir);
+    QFETCH(bool, passive);
+    QFETCH(qsizetype, size);
+    QFETCH(Op, failedAt);
+    QFETCH(int, code);
+    QFETCH(QList<QByteArray>, transcript);
+
+    TestDir work;
+    const QByteArray payload = randomBytes(size);
+    QVERIFY(writeAllBytes(Archive, payload));
+    PyFtpServer server(options);
+    QVERIFY(server.port() != 0);
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), password, dir, passive);
+
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, failedAt);
+    QCOMPARE(outcome.code, code);
+    QTRY_COMPARE(withoutPortNumbers(server.commands()), transcript);
+    const QString stored = server.filePath(QStringLiteral("upload/") + Archive);
+    if (failedAt == Op::None) {
+        QCOMPARE(client.bytesSent(), qint32(size));
+        QCOMPARE(readAllBytes(stored), payload);
+    }
+    QVERIFY(!client.errorString().contains(password) || password.isEmpty());
+    QTRY_VERIFY(!client.connected());
+}
+
+void tst_FtpClient::argumentsWithControlBytesAreNeverSent_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("value");
+    const QString evil[] = {QStringLiteral("a\r\nDELE x"), QStringLiteral("a\nb"),
+                            QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                            QStringLiteral("a\x7f"), QStringLiteral("a\tb")};
+    const char* names[] = {"host", "user", "password", "directory", "file"};
+    for (int s = 0; s < 5; ++s)
+        for (const QString& value : evil)
+            QTest::addRow("%s %s", names[s], qPrintable(value.toUtf8().toPercentEncoding()))
+                << s << value;
+}
+
+void tst_FtpClient::argumentsWithControlBytesAreNeverSent()
+{
+    QFETCH(int, setting);
+    QFETCH(QString, value);
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, "data"));
+    ScriptedFtpServer server;
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/upload"), true);
+    switch (setting) {
+    case 0:
+        client.setHostName(value);
+        break;
+    case 1:
+        client.setUserName(value);
+        break;
+    case 2:
+        client.setPassWord(value);
+        break;
+    case 3:
+        client.setHostDirName(value);
+        break;
+    case 4:
+        client.setHostFileName(value);
+        break;
+    }
+    QVERIFY(!client.settingsSendable());
+    const Outcome outcome = runDelivery(client);
+    QVERIFY(outcome.failedAt != Op::None);
+    const QList<QByteArray> harmless{"USER user", "PASS pw", "TYPE I", "CWD /upload", "QUIT"};
+    for (const QByteArray& line : server.commands)
+        QVERIFY2(harmless.contains(line), line.constData());
+    if (setting <= 2)
+        QCOMPARE(server.connections, 0);
+}
+
+void tst_FtpClient::refusedConnection()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    FtpClient client;
+    configure(client, port, QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("/"),
+              true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Connect);
+    QCOMPARE(outcome.code, FtpClient::NetworkFailed);
+}
+
+void tst_FtpClient::repliesEndingWithLfAlone()
+{
+    TestDir work;
+    const QByteArray payload = randomBytes(70000);
+    QVERIFY(writeAllBytes(Archive, payload));
+    ScriptedFtpServer server;
+    server.lfAlone = true;
+    server.greeting =
+        "220-Welcome\r\n221 digits inside are text\r\n220-not the end\r\n220 Ready\r\n";
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::None);
+    QCOMPARE(outcome.code, 226);
+    QCOMPARE(server.received, payload);
+}
+
+// A PASV that gives no usable port, or a port where nothing listens, fails the
+// transfer with the server's code or the client's own 550; QUIT still follows.
+void tst_FtpClient::passiveFailures_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::newRow("PASV refused") << QByteArray("502 No passive mode.\r\n") << 502;
+    QTest::newRow("no numbers") << QByteArray("227 Entering Passive Mode.\r\n") << 550;
+    QTest::newRow("number beyond 255") << QByteArray("227 Entering (127,0,0,1,300,1).\r\n") << 550;
+    QTest::newRow("port 0") << QByteArray("227 Entering (127,0,0,1,0,0).\r\n") << 550;
+    QTest::newRow("nothing listens") << QByteArray("closed") << 550;
+}
+
+void tst_FtpClient::passiveFailures()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, "data"));
+    if (reply == "closed") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 p = closed.serverPort();
+        reply = "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(p >> 8) + ',' +
+                QByteArray::number(p & 0xFF) + ").\r\n";
+    }
+    ScriptedFtpServer server;
+    server.responder = [reply](ScriptedFtpServer& s, const QByteArray& line) {
+        if (line == "PASV")
+            s.send(reply);
+        else
+            ScriptedFtpServer::answerNormally(s, line);
+    };
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, code);
+    QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+    QVERIFY(!server.commands.contains("STOR 2026abc.dat.zip"));
+}
+
+// Servers that break the reply format or never finish a reply fail the connect
+// within the step timeout, which no line renews.
+void tst_FtpClient::hostileServer_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::newRow("never greets") << QStringLiteral("silent");
+    QTest::newRow("reply without a code") << QStringLiteral("nocode");
+    QTest::newRow("endless multi-line reply") << QStringLiteral("endless");
+    QTest::newRow("megabyte line") << QStringLiteral("megabyte");
+    QTest::newRow("one byte at a time") << QStringLiteral("trickle");
+    QTest::newRow("greets 421") << QStringLiteral("421");
+    QTest::newRow("closes at once") << QStringLiteral("close");
+}
+
+void tst_FtpClient::hostileServer()
+{
+    QFETCH(QString, behaviour);
+    ScriptedFtpServer server;
+    server.greeting.clear();
+    server.onConnection = [behaviour](ScriptedFtpServer& s) {
+        if (behaviour == QLatin1String("nocode"))
+            s.send("Welcome, no code here\r\n");
+        else if (behaviour == QLatin1String("endless"))
+            s.sendForever([] { return QByteArray("220-more text\r\n").repeated(50); });
+        else if (behaviour == QLatin1String("megabyte"))
+            s.send("220 " + QByteArray(1024 * 1024, 'x') + "\r\n");
+        else if (behaviour == QLatin1String("trickle"))
+            s.trickle("220 Slowly ready.\r\n", 100);
+        else if (behaviour == QLatin1String("421"))
+            s.send("421 Too many users.\r\n");
+        else if (behaviour == QLatin1String("close"))
+            s.closeControl();
+    };
+    FtpClient client;
+    client.setStepTimeout(700ms);
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Connect);
+    QVERIFY(server.commands.isEmpty()); // not even USER went out
+    QVERIFY(!client.connected());
+    QTRY_VERIFY(server.controlClosed);
+}
+
+// A server that takes the data but never gives its final reply: after the
+// stall timeout the transfer ends as failed with the client's own 426.
+void tst_FtpClient::transferWithoutFinalReplyStalls()
+{
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, randomBytes(200000)));
+    ScriptedFtpServer server;
+    server.completeWhenDataCloses = false;
+    FtpClient client;
+    client.setStallTimeout(500ms);
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, FtpClient::TransferFailed);
+    QVERIFY(server.dataClosed);
+    QCOMPARE(server.received.size(), 200000);
+    QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+}
+
+// A server that stops reading: the bytes sent stop growing, and after the
+// stall timeout the transfer ends as failed with 426.
+void tst_FtpClient::serverThatStopsReadingStalls()
+{
+    TestDir work;
+    const qsizetype size = 64 * 1024 * 1024;
+    QVERIFY(writeAllBytes(Archive, QByteArray(size, 'x')));
+    ScriptedFtpServer server;
+    server.readData = false;
+    FtpClient client;
+    client.setStallTimeout(500ms);
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, FtpClient::TransferFailed);
+    QVERIFY(client.bytesSent() > 0);
+    QVERIFY(client.bytesSent() < size);
+}
+
+// "226" while the file is still being sent is no success: the last bytes would be lost.
+void tst_FtpClient::finalReplyBeforeTheDataEndsFails()
+{
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, randomBytes(4 * 1024 * 1024)));
+    ScriptedFtpServer server;
+    server.completeWhenDataCloses = false;
+    server.responder = [](ScriptedFtpServer& s, const QByteArray& line) {
+        if (line.startsWith("STOR"))
+            s.send("150 Go ahead.\r\n226 Done already.\r\n");
+        else
+            ScriptedFtpServer::answerNormally(s, line);
+    };
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), true);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, FtpClient::TransferFailed);
+}
+
+// In active mode a data connection from any other address is turned away.
+void tst_FtpClient::activeModeAcceptsOnlyTheServer()
+{
+    TestDir work;
+    const QByteArray payload = randomBytes(100000);
+    QVERIFY(writeAllBytes(Archive, payload));
+    ScriptedFtpServer server;
+    QByteArray received;
+    bool foreignRefused = false;
+    std::unique_ptr<QTcpSocket> foreign, data;
+    server.responder = [&](ScriptedFtpServer& s, const QByteArray& line) {
+        if (line.startsWith("PORT ")) {
+            const QList<QByteArray> n = line.mid(5).split(',');
+            const quint16 port =
+                static_cast<quint16>(n.value(4).toInt() * 256 + n.value(5).toInt());
+            foreign.reset(new QTcpSocket);
+            foreign->bind(QHostAddress(QStringLiteral("127.0.0.2")));
+            QObject::connect(foreign.get(), &QTcpSocket::disconnected,
+                             [&] { foreignRefused = true; });
+            foreign->connectToHost(QHostAddress::LocalHost, port);
+            data.reset(new QTcpSocket);
+            QObject::connect(data.get(), &QTcpSocket::readyRead,
+                             [&] { received += data->readAll(); });
+            QObject::connect(data.get(), &QTcpSocket::disconnected, [&s, &received, &data] {
+                received += data->readAll();
+                s.send("226 Transfer complete.\r\n");
+            });
+            s.send("200 PORT ok.\r\n");
+            QTimer::singleShot(200, data.get(), [&data, port] {
+                data->connectToHost(QHostAddress::LocalHost, port);
+            });
+        } else {
+            ScriptedFtpServer::answerNormally(s, line);
+        }
+    };
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), false);
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::None);
+    QCOMPARE(received, payload);
+    QTRY_VERIFY(foreignRefused);
+}
+
+QTEST_GUILESS_MAIN(tst_FtpClient)
+#include "tst_FtpClient.moc"
