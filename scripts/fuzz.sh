@@ -19,7 +19,7 @@ max_len() {
         fuzz_yearfile) echo 4096 ;;
         fuzz_settings) echo 1024 ;;
         fuzz_report) echo 8192 ;;
-        fuzz_ftpreply) echo 4096 ;;
+        fuzz_ftpreply) echo 20000 ;;
         *) echo 4096 ;;
     esac
 }
