@@ -51,8 +51,7 @@ void checkReply(const FtpReply& reply)
         const QByteArray& first = reply.lines.constFirst();
         const QByteArray& last = reply.lines.constLast();
         if (first.size() < 4 || first[3] != '-' ||
-            !last.startsWith(QByteArray::number(reply.code)) ||
-            (last.size() > 3 && last[3] != ' '))
+            !last.startsWith(QByteArray::number(reply.code)) || (last.size() > 3 && last[3] != ' '))
             std::abort();
     }
     QString why;

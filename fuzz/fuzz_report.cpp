@@ -51,7 +51,8 @@ QStringList hiddenCellsFor(quint8 mode, qsizetype recordCount)
 
 QStringList folderEntries()
 {
-    return QDir(workFolder().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(workFolder().path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace

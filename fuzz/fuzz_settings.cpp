@@ -70,7 +70,8 @@ void checkSettingsFile(QByteArrayView bytes)
 
 void checkScrambler(QByteArrayView bytes)
 {
-    const QByteArrayView password = bytes.first(qMin<qsizetype>(bytes.size(), MaxStoredPasswordLength));
+    const QByteArrayView password =
+        bytes.first(qMin<qsizetype>(bytes.size(), MaxStoredPasswordLength));
     const QByteArray stored = ScrambleText(password);
     if (stored.size() != 2 * password.size() || stored.size() > 255)
         std::abort();
