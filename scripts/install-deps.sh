@@ -9,6 +9,7 @@ packages=(
     libzip-dev libxlsxwriter-dev
     python3 python3-pyftpdlib python3-openpyxl
     fonts-dejavu-core fonts-liberation
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -3,7 +3,6 @@
 #include "utils/Cp1251.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -475,26 +474,15 @@ void FtpClient::handleUploadReply(const FtpReply& reply)
 // used; the data connection goes to the host of the control connection.
 void FtpClient::openPassiveData(const FtpReply& reply)
 {
-    static const QRegularExpression sixNumbers(
-        QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
-    const QRegularExpressionMatch match =
-        sixNumbers.match(QString::fromLatin1(reply.lines.constFirst()).mid(4));
-    if (!match.hasMatch())
-        return failUpload(DataConnectionFailed, QStringLiteral("PASV reply without a port"));
-    int numbers[6];
-    for (int i = 0; i < 6; ++i) {
-        numbers[i] = match.captured(i + 1).toInt();
-        if (numbers[i] > 255)
-            return failUpload(DataConnectionFailed, QStringLiteral("PASV reply out of range"));
-    }
-    const quint16 port = static_cast<quint16>(numbers[4] * 256 + numbers[5]);
-    if (port == 0)
-        return failUpload(DataConnectionFailed, QStringLiteral("PASV reply with port 0"));
+    QString why;
+    const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
+    if (!port)
+        return failUpload(DataConnectionFailed, why);
     auto* socket = new QTcpSocket(this);
     adoptDataSocket(socket);
     connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
     m_state = State::DataConnecting;
-    socket->connectToHost(m_control->peerAddress(), port);
+    socket->connectToHost(m_control->peerAddress(), *port);
 }
 
 void FtpClient::onDataAccepted()

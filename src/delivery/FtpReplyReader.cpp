@@ -1,5 +1,7 @@
 #include "delivery/FtpReplyReader.h"
 
+#include <QRegularExpression>
+
 std::optional<int> ftpReplyCode(QByteArrayView line)
 {
     if (line.size() < 3)
@@ -94,4 +96,29 @@ std::optional<FtpReply> FtpReplyReader::takeReply()
         }
     }
     return std::nullopt;
+}
+
+std::optional<quint16> passiveReplyPort(QByteArrayView line, QString* why)
+{
+    static const QRegularExpression sixNumbers(
+        QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
+    const QRegularExpressionMatch match = sixNumbers.match(QString::fromLatin1(line).mid(4));
+    if (!match.hasMatch()) {
+        *why = QStringLiteral("PASV reply without a port");
+        return std::nullopt;
+    }
+    int numbers[6];
+    for (int i = 0; i < 6; ++i) {
+        numbers[i] = match.captured(i + 1).toInt();
+        if (numbers[i] > 255) {
+            *why = QStringLiteral("PASV reply out of range");
+            return std::nullopt;
+        }
+    }
+    const quint16 port = static_cast<quint16>(numbers[4] * 256 + numbers[5]);
+    if (port == 0) {
+        *why = QStringLiteral("PASV reply with port 0");
+        return std::nullopt;
+    }
+    return port;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <optional>
 
 // One reply of an FTP server: its three-digit code and its lines without
@@ -43,3 +44,9 @@ private:
 // The code of a reply line: three digits, the first of them 1 to 5, followed
 // by a space, a hyphen or the end of the line; nullopt for anything else.
 std::optional<int> ftpReplyCode(QByteArrayView line);
+
+// RFC 959, 4.1.2 (PASV): the data port that a PASV reply's first line names,
+// the first six numbers "h1,h2,h3,h4,p1,p2" after its code, as p1 * 256 + p2.
+// nullopt, with why set, when there are no six numbers, one is beyond 255 or
+// the port is 0.
+std::optional<quint16> passiveReplyPort(QByteArrayView line, QString* why);

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into ./build-fuzz (or $FUZZ_BUILD_DIR),
+# replays each target's corpus (fuzz/corpus/<target without "fuzz_">), then
+# fuzzes each for $FUZZ_SECONDS seconds (20 by default) in a copy of the
+# corpus, so the repository is never changed. Any crash, leak, undefined
+# behaviour, time-out or broken property fails the run; the input that did it
+# is kept in $FUZZ_ARTIFACTS (the build folder's fuzz-artifacts by default),
+# to be added to the corpus as a regression case.
+#   scripts/fuzz.sh [target...]     default: every target in fuzz/CMakeLists.txt
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${FUZZ_SECONDS:-20}"
+artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
+
+# The longest input each target gets while fuzzing.
+max_len() {
+    case "$1" in
+        fuzz_yearfile) echo 4096 ;;
+        fuzz_settings) echo 1024 ;;
+        fuzz_report) echo 8192 ;;
+        fuzz_ftpreply) echo 20000 ;;
+        *) echo 4096 ;;
+    esac
+}
+
+if (($#)); then
+    targets=("$@")
+else
+    mapfile -t targets < <(sed -n 's/^quendar_add_fuzzer(\([A-Za-z0-9_]*\)).*/\1/p' "$root/fuzz/CMakeLists.txt")
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQUENDAR_FUZZ=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+mkdir -p "$artifacts"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+summary=()
+for target in "${targets[@]}"; do
+    exe="$build/fuzz/$target"
+    corpus="$root/fuzz/corpus/${target#fuzz_}"
+    log="$work/$target.log"
+    if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
+        echo "$target: no corpus in $corpus" >&2
+        exit 1
+    fi
+
+    echo "== $target: replaying $(ls -A "$corpus" | wc -l) corpus files"
+    if ! "$exe" -runs=0 -timeout=10 "$corpus" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "$target: a corpus file fails" >&2
+        exit 1
+    fi
+
+    echo "== $target: fuzzing for $seconds s"
+    copy="$work/${target}-corpus"
+    cp -r "$corpus" "$copy"
+    start=$(date +%s)
+    if ! timeout $((seconds + 120)) "$exe" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$target-" "$copy" >"$log" 2>&1; then
+        tail -n 60 "$log" >&2
+        echo "$target: fuzzing found a fault; the input is in $artifacts" >&2
+        exit 1
+    fi
+    elapsed=$(($(date +%s) - start))
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    summary+=("$(printf '%-16s %10s executions in %4s s (%s/s)' "$target" "${runs:-?}" "$elapsed" "${rate:-?}")")
+done
+
+echo "== fuzzing done, no fault found"
+printf '%s\n' "${summary[@]}"
