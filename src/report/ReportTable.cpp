@@ -34,52 +34,12 @@ QByteArray LineBreaksForExcel(QByteArrayView text)
     return cell;
 }
 
-namespace {
-
-// Windows-1251 maps each byte to one character: the program's codec gives the
-// 256 characters once, and a year of fields is decoded through that table.
-class ByteTable final {
-public:
-    ByteTable()
-    {
-        QByteArray bytes(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b)
-            bytes[b] = static_cast<char>(b);
-        const QString text = Cp1251::toText(bytes);
-        m_valid = text.size() == 256;
-        for (int b = 0; m_valid && b < 256; ++b)
-            m_chars[b] = text.at(b);
-    }
-
-    QString toText(QByteArrayView bytes) const
-    {
-        if (!m_valid)
-            return Cp1251::toText(bytes);
-        QString text(bytes.size(), Qt::Uninitialized);
-        QChar* out = text.data();
-        for (const char c : bytes)
-            *out++ = m_chars[static_cast<uchar>(c)];
-        return text;
-    }
-
-private:
-    std::array<QChar, 256> m_chars;
-    bool m_valid = false;
-};
-
-QString toText(QByteArrayView bytes)
-{
-    static const ByteTable table;
-    return table.toText(bytes);
-}
-
-} // namespace
 
 ReportRow reportRowOf(QByteArrayView record)
 {
-    const auto field = [record](int k) { return toText(recordField(record, k)); };
+    const auto field = [record](int k) { return Cp1251::toText(recordField(record, k)); };
     const auto memo = [record](int k) {
-        return toText(LineBreaksForExcel(recordField(record, k)));
+        return Cp1251::toText(LineBreaksForExcel(recordField(record, k)));
     };
     return {field(1), field(2), memo(3), field(7), field(4), field(5), memo(6)};
 }
