@@ -1,7 +1,7 @@
 #include "utils/Cp1251.h"
 
+#include <QHash>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <array>
 
 namespace {
@@ -23,6 +23,19 @@ const std::array<QChar, 256>& decodeTable()
     return table;
 }
 
+// The inverse of the table: each of the 256 characters back to its byte.
+const QHash<char16_t, char>& encodeTable()
+{
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        const std::array<QChar, 256>& chars = decodeTable();
+        for (int b = 0; b < 256; ++b)
+            t.insert(chars[b].unicode(), char(b));
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 namespace Cp1251 {
@@ -39,21 +52,24 @@ QString toText(QByteArrayView bytes)
 
 std::optional<QByteArray> fromText(const QString& text)
 {
-    QStringEncoder encoder("windows-1251");
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        return std::nullopt;
+    const QHash<char16_t, char>& table = encodeTable();
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar c : text) {
+        const auto found = table.constFind(c.unicode());
+        if (found == table.constEnd())
+            return std::nullopt;
+        *out++ = *found;
+    }
     return bytes;
 }
 
 std::optional<QChar> firstUnstorable(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        if (!fromText(text.mid(i, len)))
-            return text.at(i);
-        i += len - 1;
-    }
+    const QHash<char16_t, char>& table = encodeTable();
+    for (QChar c : text)
+        if (!table.contains(c.unicode()))
+            return c;
     return std::nullopt;
 }
 
