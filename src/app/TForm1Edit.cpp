@@ -54,9 +54,7 @@ void TForm1::BaddClick()
     showPanelEntry(*this, {});
     const QTreeWidgetItem* node = TVData->currentItem();
     const int month = node ? monthNumberOf(node->text(0)) : 0; // 0: the year node
-    const int year = SEyear->value();
-    ed_inDate->setText(month >= 1 && month <= 12 ? QString::asprintf(".%.2d.%.4d", month, year)
-                                                 : QString::asprintf(".%.4d", year));
+    ed_inDate->setText(reportedDatePrefill(month, SEyear->value()));
     panelDetailiTag = NewFault;
     m_editedGone = false;
     showPanel(panel_Detaili);

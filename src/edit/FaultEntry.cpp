@@ -105,6 +105,12 @@ QString withLfBreaks(const QString& text)
 
 } // namespace
 
+QString reportedDatePrefill(int month, int year)
+{
+    return month >= 1 && month <= 12 ? QString::asprintf(".%.2d.%.4d", month, year)
+                                     : QString::asprintf(".%.4d", year);
+}
+
 bool IsValidDate(const QString& text)
 {
     const QString shape =

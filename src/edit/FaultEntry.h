@@ -19,6 +19,10 @@ struct FaultEntry {
 
 // Shape of a date: the dots and digits of the text, and nothing else, make
 // ten characters with a dot as the third and the sixth. No range test.
+// The reported date a new fault starts with: ".MM.YYYY" for month 1..12,
+// ".YYYY" for the whole year (any other month).
+QString reportedDatePrefill(int month, int year);
+
 bool IsValidDate(const QString& text);
 // Shape of a time: the digits and colons of the text, and nothing else, make
 // five characters with a colon as the third. No range test.
