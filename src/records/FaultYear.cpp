@@ -1,0 +1,141 @@
+#include "records/FaultYear.h"
+
+#include "records/RecordSort.h"
+
+FaultYear::FaultYear(QObject* parent) : QObject(parent) {}
+
+FaultYear::~FaultYear() = default;
+
+FileResult FaultYear::open(const QString& fileName, int year)
+{
+    RecordList read;
+    QString error;
+    if (readYearFile(fileName, read, &error) == ReadOutcome::Failed)
+        return {false, error};
+    m_year = year;
+    takeLines(std::move(read));
+    setUnsaved(false);
+    return {};
+}
+
+FileResult FaultYear::save(const QString& fileName)
+{
+    RecordList sorted = sortedRecords(m_lines);
+    const FileResult written = writeYearFile(fileName, sorted);
+    if (!written.ok)
+        return written;
+    takeLines(std::move(sorted));
+    setUnsaved(false);
+    return {};
+}
+
+void FaultYear::clear()
+{
+    takeLines({});
+}
+
+void FaultYear::add(const QByteArray& line)
+{
+    m_lines.append(line);
+    emit lineAdded(static_cast<int>(m_lines.size() - 1));
+    setUnsaved(true);
+}
+
+void FaultYear::replace(int index, const QByteArray& line)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    m_lines[index] = line;
+    emit lineChanged(index);
+    setUnsaved(true);
+}
+
+bool FaultYear::remove(int index, QByteArrayView expectedLine)
+{
+    if (index < 0 || index >= m_lines.size() || m_lines.at(index) != expectedLine)
+        return false;
+    m_lines.removeAt(index);
+    followEditedThroughRemove(index);
+    emit lineRemoved(index);
+    setUnsaved(true);
+    return true;
+}
+
+void FaultYear::editNew()
+{
+    m_edited = {};
+}
+
+bool FaultYear::editExisting(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return false;
+    m_edited = {false, index, m_lines.at(index), m_year, false};
+    return true;
+}
+
+std::optional<int> FaultYear::editedIndex() const
+{
+    const EditedFault& e = m_edited;
+    const bool reachable = !e.isNew && !e.gone && e.year == m_year && e.index < m_lines.size() &&
+                           m_lines.at(e.index) == e.line;
+    return reachable ? std::optional<int>(e.index) : std::nullopt;
+}
+
+FaultYear::StoreOutcome FaultYear::storeEdited(const QByteArray& line)
+{
+    if (m_edited.isNew) {
+        add(line);
+        return StoreOutcome::Added;
+    }
+    const std::optional<int> index = editedIndex();
+    if (!index)
+        return StoreOutcome::Gone;
+    m_edited.line = line;
+    replace(*index, line);
+    return StoreOutcome::Replaced;
+}
+
+void FaultYear::setUnsaved(bool unsaved)
+{
+    if (m_unsaved == unsaved)
+        return;
+    m_unsaved = unsaved;
+    emit unsavedChanged(unsaved);
+}
+
+void FaultYear::takeLines(RecordList lines)
+{
+    m_lines = std::move(lines);
+    followEditedThroughReplace();
+    emit linesReplaced();
+}
+
+void FaultYear::followEditedThroughReplace()
+{
+    EditedFault& e = m_edited;
+    if (e.isNew || e.gone)
+        return;
+    if (e.year != m_year) {
+        e.gone = true;
+        return;
+    }
+    // A reordered or reread list holds the same fault as the same line; lines
+    // that are equal byte for byte are the same fault to every reader.
+    const qsizetype at = m_lines.indexOf(e.line);
+    if (at < 0)
+        e.gone = true;
+    else
+        e.index = static_cast<int>(at);
+}
+
+void FaultYear::followEditedThroughRemove(int index)
+{
+    EditedFault& e = m_edited;
+    if (e.isNew || e.gone)
+        return;
+    if (index < e.index)
+        --e.index;
+    else if (index == e.index)
+        e.gone = true;
+}

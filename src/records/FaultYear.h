@@ -1,0 +1,91 @@
+#pragma once
+
+#include "records/RecordCodec.h"
+#include "records/YearFile.h"
+
+#include <QObject>
+#include <optional>
+
+// The open year: its fault lines, the year they belong to, whether they
+// differ from the year file, and the fault the detail panel edits.
+//
+// Every change says what it did, so that views (the grid, the unsaved
+// marker, a search index) can follow: a change of the whole list
+// (linesReplaced) or of one line (lineAdded, lineChanged, lineRemoved).
+class FaultYear final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FaultYear)
+public:
+    // What storeEdited() did with the edited fault.
+    enum class StoreOutcome {
+        Added,    // a new fault, appended
+        Replaced, // the opened fault, changed where it now is
+        Gone,     // the opened fault was deleted, or its year is no longer held: nothing changed
+    };
+
+    explicit FaultYear(QObject* parent = nullptr);
+    ~FaultYear() override;
+
+    // The lines, one per fault. The list keeps its address for the object's
+    // life, so a model may read through a pointer to it.
+    const RecordList& lines() const { return m_lines; }
+    // The year whose faults are held; 0 before the first open.
+    int year() const { return m_year; }
+    // True when the lines differ from what was last read or written.
+    bool isUnsaved() const { return m_unsaved; }
+
+    // Reads the year file of `year`: a missing file opens an empty year. On
+    // failure nothing changes and the result says why. Unsaved changes are
+    // the caller's to keep: opening drops them.
+    FileResult open(const QString& fileName, int year);
+    // Writes the lines, sorted as the year file keeps them, over the file
+    // atomically; the sorted order is taken over only once the file holds it.
+    FileResult save(const QString& fileName);
+    // Drops every line, as when the window closes.
+    void clear();
+
+    void add(const QByteArray& line);
+    void replace(int index, const QByteArray& line);
+    // Removes the line at index when it is still expectedLine (the list may
+    // have changed since the caller looked); false, changing nothing, otherwise.
+    bool remove(int index, QByteArrayView expectedLine);
+
+    // The fault being edited: a new one, or an existing line that is
+    // followed through sorts, rereads and deletes of other lines.
+    void editNew();
+    // False, changing nothing, for an index outside the list.
+    bool editExisting(int index);
+    bool editsNew() const { return m_edited.isNew; }
+    // Where the edited fault now is; nullopt for a new fault or one that is gone.
+    std::optional<int> editedIndex() const;
+    // Stores the edited fault's new line: appends a new fault, replaces the
+    // opened one where it now is, or refuses when it is gone.
+    StoreOutcome storeEdited(const QByteArray& line);
+
+signals:
+    void unsavedChanged(bool unsaved);
+    // The whole list changed: opened, sorted by a save, or cleared.
+    void linesReplaced();
+    void lineAdded(int index);
+    void lineChanged(int index);
+    void lineRemoved(int index);
+
+private:
+    void setUnsaved(bool unsaved);
+    void takeLines(RecordList lines);
+    void followEditedThroughReplace();
+    void followEditedThroughRemove(int index);
+
+    struct EditedFault {
+        bool isNew = true;
+        int index = 0;     // the record index, while not gone
+        QByteArray line;   // its line as it was opened or last stored
+        int year = 0;      // the year it was opened in
+        bool gone = false; // deleted, or its year no longer held
+    };
+
+    RecordList m_lines;
+    int m_year = 0;
+    bool m_unsaved = false;
+    EditedFault m_edited;
+};

@@ -1,0 +1,315 @@
+// The open year without a window: open, save, changes, the unsaved flag, and
+// the edited fault followed through what happens to the list around it.
+#include "records/FaultYear.h"
+#include "support/TestDir.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+const QByteArray F0 = "05.03.2024^09:30^first^^^^^^";
+const QByteArray F1 = "10.02.2024^08:00^february^^^^^^";
+const QByteArray F2 = "12.03.2024^11:15^second^^^^^^";
+const QByteArray F3 = "20.03.2024^14:00^third^^^^^^";
+const RecordList Year2024 = {F0, F1, F2, F3};
+const QByteArray Stored = "01.01.2024^00:00^stored^^^^^^";
+const QByteArray Early = "01.03.2024^07:00^early^^^^^^";
+
+// A year opened from a file holding `lines`.
+void openYear(FaultYear& year, const RecordList& lines = Year2024, int number = 2024)
+{
+    const QString name = yearFileName(number, {});
+    QVERIFY(writeAllBytes(name, joinYearFileLines(lines)));
+    QVERIFY(year.open(name, number).ok);
+}
+
+using YearStep = std::function<void(FaultYear&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(YearStep)
+Q_DECLARE_METATYPE(FaultYear::StoreOutcome)
+
+class tst_FaultYear final : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_data();
+    void opens();
+    void failedOpenChangesNothing();
+    void saveSortsAndWrites();
+    void failedSaveKeepsEverything();
+    void changes_data();
+    void changes();
+    void removeChecksTheLine_data();
+    void removeChecksTheLine();
+    void editedFaultFollows_data();
+    void editedFaultFollows();
+    void storingTwiceReplacesTwice();
+    void clearDropsEverything();
+};
+
+void tst_FaultYear::opens_data()
+{
+    QTest::addColumn<QByteArray>("file"); // absent when null
+    QTest::addColumn<RecordList>("lines");
+    QTest::newRow("missing file: an empty year") << QByteArray() << RecordList{};
+    QTest::newRow("empty file") << QByteArray("") << RecordList{};
+    QTest::newRow("lines as stored") << QByteArray("b^\r\na^\r\n") << RecordList{"b^", "a^"};
+}
+
+void tst_FaultYear::opens()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(RecordList, lines);
+    TestDir dir;
+    if (!file.isNull())
+        QVERIFY(writeAllBytes(QStringLiteral("2025.dat"), file));
+    FaultYear year;
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+    QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
+    QCOMPARE(year.year(), 0);
+
+    const FileResult result = year.open(QStringLiteral("2025.dat"), 2025);
+    QVERIFY(result.ok);
+    QCOMPARE(year.lines(), lines);
+    QCOMPARE(year.year(), 2025);
+    QVERIFY(!year.isUnsaved());
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(unsaved.count(), 0);
+}
+
+void tst_FaultYear::failedOpenChangesNothing()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    QVERIFY(QDir().mkdir(QStringLiteral("2026.dat"))); // a folder cannot be read as a year
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+
+    const FileResult result = year.open(QStringLiteral("2026.dat"), 2026);
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.contains(QStringLiteral("2026.dat")));
+    QCOMPARE(year.year(), 2024);
+    QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
+    QVERIFY(year.isUnsaved());
+    QCOMPARE(replaced.count(), 0);
+}
+
+void tst_FaultYear::saveSortsAndWrites()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+    QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
+
+    QVERIFY(year.save(QStringLiteral("2024abc.dat")).ok);
+    const RecordList sorted = {Stored, F0, F1, F2, F3};
+    QCOMPARE(year.lines(), sorted);
+    QCOMPARE(readAllBytes(QStringLiteral("2024abc.dat")), joinYearFileLines(sorted));
+    QVERIFY(!year.isUnsaved());
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(unsaved.count(), 1);
+    QCOMPARE(unsaved.first().first().toBool(), false);
+}
+
+void tst_FaultYear::failedSaveKeepsEverything()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    QVERIFY(QDir().mkdir(QStringLiteral("blocked.dat")));
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+
+    const FileResult result = year.save(QStringLiteral("blocked.dat"));
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.contains(QStringLiteral("blocked.dat")));
+    QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
+    QVERIFY(year.isUnsaved());
+    QCOMPARE(replaced.count(), 0);
+}
+
+void tst_FaultYear::changes_data()
+{
+    QTest::addColumn<YearStep>("change");
+    QTest::addColumn<RecordList>("lines");
+    QTest::addColumn<QString>("signal"); // the one per-line signal heard
+    QTest::addColumn<int>("index");      // ...and its index
+
+    QTest::newRow("add") << YearStep([](FaultYear& y) { y.add(Stored); })
+                         << RecordList{F0, F1, F2, F3, Stored} << "added" << 4;
+    QTest::newRow("replace") << YearStep([](FaultYear& y) { y.replace(1, Stored); })
+                             << RecordList{F0, Stored, F2, F3} << "changed" << 1;
+    QTest::newRow("remove first") << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
+                                  << RecordList{F1, F2, F3} << "removed" << 0;
+    QTest::newRow("remove last") << YearStep([](FaultYear& y) { QVERIFY(y.remove(3, F3)); })
+                                 << RecordList{F0, F1, F2} << "removed" << 3;
+}
+
+void tst_FaultYear::changes()
+{
+    QFETCH(YearStep, change);
+    QFETCH(RecordList, lines);
+    QFETCH(QString, signal);
+    QFETCH(int, index);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
+    QSignalSpy added(&year, &FaultYear::lineAdded);
+    QSignalSpy changed(&year, &FaultYear::lineChanged);
+    QSignalSpy removed(&year, &FaultYear::lineRemoved);
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+
+    change(year);
+    QCOMPARE(year.lines(), lines);
+    QVERIFY(year.isUnsaved());
+    QCOMPARE(unsaved.count(), 1);
+    QCOMPARE(unsaved.first().first().toBool(), true);
+    const QMap<QString, QSignalSpy*> spies = {
+        {"added", &added}, {"changed", &changed}, {"removed", &removed}};
+    for (auto it = spies.begin(); it != spies.end(); ++it) {
+        QCOMPARE(it.value()->count(), it.key() == signal ? 1 : 0);
+        if (it.key() == signal)
+            QCOMPARE(it.value()->first().first().toInt(), index);
+    }
+    QCOMPARE(replaced.count(), 0);
+
+    // A second change leaves the flag as it is and says nothing of it.
+    year.add(Stored);
+    QCOMPARE(unsaved.count(), 1);
+}
+
+void tst_FaultYear::removeChecksTheLine_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("another line there") << 1 << F0;
+    QTest::newRow("before the first") << -1 << F0;
+    QTest::newRow("past the last") << 4 << F3;
+}
+
+void tst_FaultYear::removeChecksTheLine()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, expected);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    QSignalSpy removed(&year, &FaultYear::lineRemoved);
+    QVERIFY(!year.remove(index, expected));
+    QCOMPARE(year.lines(), Year2024);
+    QVERIFY(!year.isUnsaved());
+    QCOMPARE(removed.count(), 0);
+}
+
+// The edited fault is opened, something happens to the list, then the
+// editor stores `Stored`.
+void tst_FaultYear::editedFaultFollows_data()
+{
+    QTest::addColumn<int>("opened"); // -1: a new fault
+    QTest::addColumn<YearStep>("meanwhile");
+    QTest::addColumn<FaultYear::StoreOutcome>("outcome");
+    QTest::addColumn<RecordList>("lines");
+    using O = FaultYear::StoreOutcome;
+    const YearStep nothing = [](FaultYear&) {};
+
+    QTest::newRow("new fault") << -1 << nothing << O::Added << RecordList{F0, F1, F2, F3, Stored};
+    QTest::newRow("new fault, other year opened")
+        << -1 << YearStep([](FaultYear& y) { openYear(y, {F1}, 2025); }) << O::Added
+        << RecordList{F1, Stored};
+    QTest::newRow("unchanged list")
+        << 2 << nothing << O::Replaced << RecordList{F0, F1, Stored, F3};
+    QTest::newRow("an earlier line deleted")
+        << 3 << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); }) << O::Replaced
+        << RecordList{F1, F2, Stored};
+    QTest::newRow("a later line deleted")
+        << 1 << YearStep([](FaultYear& y) { QVERIFY(y.remove(3, F3)); }) << O::Replaced
+        << RecordList{F0, Stored, F2};
+    QTest::newRow("itself deleted") << 2 << YearStep([](FaultYear& y) { QVERIFY(y.remove(2, F2)); })
+                                    << O::Gone << RecordList{F0, F1, F3};
+    QTest::newRow("a line added") << 0 << YearStep([](FaultYear& y) { y.add(F2); }) << O::Replaced
+                                  << RecordList{Stored, F1, F2, F3, F2};
+    QTest::newRow("itself changed elsewhere")
+        << 1 << YearStep([](FaultYear& y) { y.replace(1, F3); }) << O::Gone
+        << RecordList{F0, F3, F2, F3};
+    QTest::newRow("sorted by a save") << 0 << YearStep([](FaultYear& y) {
+        y.add(Early);
+        QVERIFY(y.save(QStringLiteral("2024.dat")).ok);
+    }) << O::Replaced << RecordList{Early, Stored, F1, F2, F3};
+    QTest::newRow("its year read again") << 2 << YearStep([](FaultYear& y) {
+        openYear(y, {F3, F2});
+    }) << O::Replaced << RecordList{F3, Stored};
+    QTest::newRow("its year read again without it")
+        << 2 << YearStep([](FaultYear& y) { openYear(y, {F3}); }) << O::Gone << RecordList{F3};
+    QTest::newRow("another year opened")
+        << 2 << YearStep([](FaultYear& y) { openYear(y, Year2024, 2025); }) << O::Gone << Year2024;
+    QTest::newRow("another year and back") << 2 << YearStep([](FaultYear& y) {
+        openYear(y, {}, 2025);
+        openYear(y);
+    }) << O::Gone << Year2024;
+}
+
+void tst_FaultYear::editedFaultFollows()
+{
+    QFETCH(int, opened);
+    QFETCH(YearStep, meanwhile);
+    QFETCH(FaultYear::StoreOutcome, outcome);
+    QFETCH(RecordList, lines);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    if (opened < 0) {
+        year.editNew();
+        QVERIFY(year.editsNew());
+    } else {
+        QVERIFY(year.editExisting(opened));
+        QVERIFY(!year.editsNew());
+        QCOMPARE(year.editedIndex(), opened);
+    }
+    meanwhile(year);
+    const bool wasUnsaved = year.isUnsaved();
+
+    QCOMPARE(year.storeEdited(Stored), outcome);
+    QCOMPARE(year.lines(), lines);
+    QCOMPARE(year.isUnsaved(), outcome != FaultYear::StoreOutcome::Gone || wasUnsaved);
+    if (outcome == FaultYear::StoreOutcome::Replaced)
+        QCOMPARE(year.editedIndex(), year.lines().indexOf(Stored));
+    else
+        QCOMPARE(year.editedIndex(), std::nullopt);
+}
+
+void tst_FaultYear::storingTwiceReplacesTwice()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    QVERIFY(!year.editExisting(4));
+    QVERIFY(!year.editExisting(-1));
+    QVERIFY(year.editExisting(1));
+    QCOMPARE(year.storeEdited(Stored), FaultYear::StoreOutcome::Replaced);
+    QCOMPARE(year.storeEdited(F1), FaultYear::StoreOutcome::Replaced);
+    QCOMPARE(year.lines(), Year2024);
+    QVERIFY(year.isUnsaved());
+}
+
+void tst_FaultYear::clearDropsEverything()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    QVERIFY(year.editExisting(0));
+    QSignalSpy replaced(&year, &FaultYear::linesReplaced);
+    year.clear();
+    QVERIFY(year.lines().isEmpty());
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(year.storeEdited(Stored), FaultYear::StoreOutcome::Gone);
+}
+
+QTEST_MAIN(tst_FaultYear)
+#include "tst_faultyear.moc"
