@@ -1,0 +1,83 @@
+#include "gui/SettingsPanel.h"
+
+#include "gui/WidgetFactory.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr QRect PanelRect{120, 232, 449, 161};
+
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSetings", PanelRect)
+{
+    QGroupBox* ftp = addGroup(this, "GBftp", QStringLiteral("FTP Setings"), {16, 6, 217, 144});
+    m_host = addEdit(ftp, "EftpHost", {10, 18, 121, 21});
+    addLabel(ftp, QStringLiteral("Host"), {148, 22, 0, 0});
+    m_user = addEdit(ftp, "EftpUser", {10, 42, 121, 21});
+    addLabel(ftp, QStringLiteral("Username"), {148, 46, 0, 0});
+    m_password = addEdit(ftp, "EftpPass", {10, 65, 121, 21});
+    m_password->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*" (42), whatever the style's own choice.
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    addLabel(ftp, QStringLiteral("Password"), {148, 70, 0, 0});
+    m_directory = addEdit(ftp, "EftpDir", {10, 89, 121, 21});
+    addLabel(ftp, QStringLiteral("Directory"), {148, 94, 0, 0});
+    m_passive = new QCheckBox(QStringLiteral("Passive Mode"), ftp);
+    m_passive->setObjectName(QStringLiteral("ChBftpPassMode"));
+    m_passive->setGeometry(10, 120, 97, 17);
+    m_suffix = addEdit(this, "EfileSuffix", {252, 38, 105, 21});
+    addLabel(this, QStringLiteral("Файл Суфикс"), {366, 42, 0, 0});
+    m_section = addEdit(this, "Esection", {252, 72, 105, 21});
+    addLabel(this, QStringLiteral("Отдел"), {368, 76, 0, 0});
+    QPushButton* save = addButton(this, "BsetSave", QStringLiteral("Запази"), {271, 124, 60, 20});
+    QPushButton* close =
+        addButton(this, "BsetCancel", QStringLiteral("Затвори"), {359, 124, 60, 20});
+
+    QWidget::setTabOrder(m_password, m_user);
+    QWidget::setTabOrder(m_user, m_host);
+    QWidget::setTabOrder(m_host, m_directory);
+    QWidget::setTabOrder(m_directory, m_passive);
+    QWidget::setTabOrder(m_passive, m_suffix);
+    QWidget::setTabOrder(m_suffix, save);
+    QWidget::setTabOrder(save, close);
+    QWidget::setTabOrder(close, m_section);
+
+    connect(save, &QPushButton::clicked, this, &SettingsPanel::saveClicked);
+    connect(close, &QPushButton::clicked, this, &SettingsPanel::closeClicked);
+}
+
+SettingsValues SettingsPanel::values() const
+{
+    SettingsValues v;
+    v.host = m_host->text();
+    v.user = m_user->text();
+    v.password = m_password->text();
+    v.directory = m_directory->text();
+    v.passive = m_passive->isChecked();
+    v.suffix = m_suffix->text();
+    v.section = m_section->text();
+    return v;
+}
+
+void SettingsPanel::setValues(const SettingsValues& values)
+{
+    showText(m_host, values.host);
+    showText(m_user, values.user);
+    showText(m_password, values.password);
+    showText(m_directory, values.directory);
+    m_passive->setChecked(values.passive);
+    showText(m_suffix, values.suffix);
+    showText(m_section, values.section);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gui/FloatingPanel.h"
+#include "settings/SettingsStore.h"
+
+class QCheckBox;
+class QLineEdit;
+
+// The settings panel ("PanelSetings"): the FTP connection, the file suffix
+// and the section, with "Запази" and "Затвори". The children keep their
+// component names as object names.
+class SettingsPanel final : public FloatingPanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsPanel)
+public:
+    explicit SettingsPanel(QWidget* parent);
+
+    // The values as the user left them.
+    SettingsValues values() const;
+    // Shows the values; a field that already shows its value is left alone,
+    // caret and all.
+    void setValues(const SettingsValues& values);
+
+signals:
+    void saveClicked();
+    void closeClicked();
+
+private:
+    QLineEdit* m_host = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_directory = nullptr;
+    QCheckBox* m_passive = nullptr;
+    QLineEdit* m_suffix = nullptr;
+    QLineEdit* m_section = nullptr;
+};
