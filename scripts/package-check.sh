@@ -41,7 +41,8 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
 
 for f in /usr/bin/Quendar /usr/bin/quendar /usr/share/applications/quendar.desktop \
          /usr/share/icons/hicolor/32x32/apps/quendar.png \
-         /usr/share/icons/hicolor/scalable/apps/quendar.svg; do
+         /usr/share/icons/hicolor/scalable/apps/quendar.svg \
+         /usr/share/doc/quendar/copyright /usr/share/doc/quendar/changelog.Debian.gz; do
     dpkg -L quendar | grep -qx "$f" || { echo "package-check: $f is not in the package" >&2; exit 1; }
 done
 

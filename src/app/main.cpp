@@ -1,3 +1,4 @@
+#include "BuildConfig.h"
 #include "app/Icons.h"
 #include "app/TForm1.h"
 #include "utils/QtDialogs.h"
@@ -8,7 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.1.8"));
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
     QApplication::setWindowIcon(quendarIcon());
 
     QtDialogs dialogs(nullptr);
