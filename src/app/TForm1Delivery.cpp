@@ -25,6 +25,37 @@ QString transferFailedText(int code)
     return QStringLiteral("Грешка при предаването на данните - ") + QString::number(code);
 }
 
+// The label of the settings panel under which the user finds the setting.
+QString settingLabel(FtpClient::Setting setting)
+{
+    switch (setting) {
+    case FtpClient::Setting::HostName:
+        return QStringLiteral("Host");
+    case FtpClient::Setting::UserName:
+        return QStringLiteral("Username");
+    case FtpClient::Setting::PassWord:
+        return QStringLiteral("Password");
+    case FtpClient::Setting::HostDirName:
+        return QStringLiteral("Directory");
+    case FtpClient::Setting::HostFileName:
+        break;
+    }
+    return QStringLiteral("Файл Суфикс"); // the file name is made of the year and the suffix
+}
+
+QString unsendableSettingText(const FtpClient::SettingFault& fault)
+{
+    if (fault.fault == FtpClient::ArgumentFault::TooLong)
+        return QStringLiteral("Стойността на „%1“ в настройките е по-дълга от %2 байта и не може "
+                              "да бъде изпратена на сървъра. Поправете я в настройките и "
+                              "запазете отново.")
+            .arg(settingLabel(fault.setting))
+            .arg(FtpClient::MaxArgumentBytes);
+    return QStringLiteral("Настройките за връзка със сървъра съдържат знак, който не може да "
+                          "бъде изпратен (нов ред или друг управляващ знак). Поправете ги в "
+                          "настройките и запазете отново.");
+}
+
 } // namespace
 
 void TForm1::createDelivery()
@@ -69,11 +100,8 @@ void TForm1::deliverDataFile(const QString& dataFile)
     FtpClient1->setUserName(EftpUser->text());
     FtpClient1->setPassWord(EftpPass->text());
     FtpClient1->setPassive(ChBftpPassMode->isChecked());
-    if (!FtpClient1->settingsSendable()) {
-        m_dialogs.message(Dialogs::Kind::Error,
-                          QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
-                                         "не може да бъде изпратен (нов ред или друг управляващ "
-                                         "знак). Поправете ги в настройките и запазете отново."));
+    if (const std::optional<FtpClient::SettingFault> fault = FtpClient1->unsendableSetting()) {
+        m_dialogs.message(Dialogs::Kind::Error, unsendableSettingText(*fault));
         endDelivery();
         return;
     }

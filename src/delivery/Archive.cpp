@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -78,6 +79,22 @@ ArchiveResult failure(const QString& archivePath, const QString& reason)
             QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason)};
 }
 
+// libzip writes an archive into a temporary file beside it, named as the
+// archive followed by "." and six letters or digits, and renames that over the
+// archive at the end. A run killed meanwhile leaves the temporary file behind;
+// only such files of this very archive are removed.
+void removeLeftoverTemporaries(const QString& archivePath)
+{
+    const QFileInfo archive(archivePath);
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(archive.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QFileInfoList entries =
+        archive.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        if (leftover.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.absoluteFilePath());
+}
+
 } // namespace
 
 ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFile)
@@ -85,6 +102,7 @@ ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFi
     const QFileInfo data(dataFile);
     if (!data.isFile())
         return failure(archivePath, QStringLiteral("няма файл %1").arg(dataFile));
+    removeLeftoverTemporaries(archivePath);
     ZipWriter zip(archivePath);
     if (!zip.isOpen())
         return failure(archivePath, zip.error());

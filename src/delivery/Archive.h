@@ -11,6 +11,8 @@ struct ArchiveResult {
 // without any folder, compressed with Deflate at level 9, without a password.
 // An archive left by an earlier run is replaced whole, never updated, and the
 // replacement is atomic: a failure leaves the earlier archive as it was.
+// Temporary files that an interrupted earlier write of this archive left
+// beside it are removed first.
 ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFile);
 
 // The size in bytes of the named file (a name relative to the working

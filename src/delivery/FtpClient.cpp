@@ -31,6 +31,26 @@ bool sameHost(const QHostAddress& a, const QHostAddress& b)
     return a.isEqual(b, QHostAddress::TolerantConversion);
 }
 
+// RFC 959, 4.1: an argument ends at the line end, so it may hold no control byte.
+FtpClient::ArgumentFault faultOfBytes(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return FtpClient::ArgumentFault::Unsendable;
+    }
+    if (bytes.size() > FtpClient::MaxArgumentBytes)
+        return FtpClient::ArgumentFault::TooLong;
+    return FtpClient::ArgumentFault::None;
+}
+
+// The code that reports a refused PASV or PORT: the server's own, unless that
+// is a success code out of place, which leaves no data connection either.
+int refusalCode(int code)
+{
+    return isPositiveCompletion(code) ? FtpClient::DataConnectionFailed : code;
+}
+
 } // namespace
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
@@ -68,23 +88,30 @@ FtpClient::~FtpClient()
 std::optional<QByteArray> FtpClient::commandArgument(const QString& text)
 {
     std::optional<QByteArray> bytes = Cp1251::fromText(text);
-    if (!bytes)
+    if (!bytes || faultOfBytes(*bytes) != ArgumentFault::None)
         return std::nullopt;
-    for (const char c : *bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return std::nullopt;
-    }
     return bytes;
 }
 
-bool FtpClient::settingsSendable() const
+FtpClient::ArgumentFault FtpClient::argumentFault(const QString& text)
 {
-    for (const QString* text :
-         {&m_hostName, &m_userName, &m_passWord, &m_hostDirName, &m_hostFileName})
-        if (!commandArgument(*text))
-            return false;
-    return true;
+    const std::optional<QByteArray> bytes = Cp1251::fromText(text);
+    return bytes ? faultOfBytes(*bytes) : ArgumentFault::Unsendable;
+}
+
+std::optional<FtpClient::SettingFault> FtpClient::unsendableSetting() const
+{
+    const std::pair<Setting, const QString*> settings[] = {
+        {Setting::HostName, &m_hostName},         {Setting::UserName, &m_userName},
+        {Setting::PassWord, &m_passWord},         {Setting::HostDirName, &m_hostDirName},
+        {Setting::HostFileName, &m_hostFileName},
+    };
+    for (const auto& [setting, text] : settings) {
+        const ArgumentFault fault = argumentFault(*text);
+        if (fault != ArgumentFault::None)
+            return SettingFault{setting, fault};
+    }
+    return std::nullopt;
 }
 
 bool FtpClient::connected() const
@@ -131,8 +158,13 @@ void FtpClient::finishOperation(bool ok)
 void FtpClient::failOperation(const QString& reason)
 {
     m_error = reason;
-    if (m_operation == Operation::Upload)
+    if (m_operation == Operation::Upload) {
         closeData();
+        // The window judges the upload by its code: a failure may never
+        // leave the code of an earlier step's success behind.
+        if (isPositiveCompletion(m_lastReplyCode))
+            m_lastReplyCode = TransferFailed;
+    }
     finishOperation(false);
 }
 
@@ -143,6 +175,12 @@ void FtpClient::failAndClose(const QString& reason)
     closeConnections();
     m_operation = operation;
     failOperation(reason);
+}
+
+void FtpClient::loseControlConnection(const QString& reason)
+{
+    m_lastReplyCode = NetworkFailed;
+    failAndClose(reason);
 }
 
 void FtpClient::closeConnections()
@@ -252,7 +290,7 @@ void FtpClient::onControlReadyRead()
         if (m_reader.failed()) {
             if (idle())
                 return closeConnections();
-            return failAndClose(QStringLiteral("the server broke the reply format"));
+            return loseControlConnection(QStringLiteral("the server broke the reply format"));
         }
     }
 }
@@ -261,9 +299,7 @@ void FtpClient::onControlError()
 {
     if (idle() || m_control->error() == QAbstractSocket::RemoteHostClosedError)
         return; // a close is handled where the connection ends
-    const QString reason = QStringLiteral("control connection: %1").arg(m_control->errorString());
-    m_lastReplyCode = NetworkFailed;
-    failAndClose(reason);
+    loseControlConnection(QStringLiteral("control connection: %1").arg(m_control->errorString()));
 }
 
 void FtpClient::onControlDisconnected()
@@ -287,7 +323,7 @@ void FtpClient::onStepTimeout()
                    QStringLiteral("no data connection in time"));
         return;
     }
-    failAndClose(QStringLiteral("no answer in time"));
+    loseControlConnection(QStringLiteral("no answer in time"));
 }
 
 void FtpClient::handleReply(const FtpReply& reply)
@@ -367,10 +403,13 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
 bool FtpClient::startUpload()
 {
     if (!idle() || m_state != State::Ready) {
+        // Most often the server closed the connection after the last step.
+        m_lastReplyCode = NetworkFailed;
         m_error = QStringLiteral("not ready to upload");
         return false;
     }
     if (!commandArgument(m_hostFileName)) {
+        m_lastReplyCode = TransferFailed;
         m_error = QStringLiteral("the file name cannot be sent");
         return false;
     }
@@ -435,13 +474,13 @@ void FtpClient::handleUploadReply(const FtpReply& reply)
         if (reply.code < 200)
             return;
         if (reply.code != 227 && reply.code != 200)
-            return failUpload(reply.code, QStringLiteral("PASV refused"));
+            return failUpload(refusalCode(reply.code), QStringLiteral("PASV refused"));
         return openPassiveData(reply);
     case State::PortSent:
         if (reply.code < 200)
             return;
         if (reply.code != 200 && reply.code != 227)
-            return failUpload(reply.code, QStringLiteral("PORT refused"));
+            return failUpload(refusalCode(reply.code), QStringLiteral("PORT refused"));
         if (sendCommand("STOR", m_hostFileName))
             m_state = State::StorSent;
         return;

@@ -31,13 +31,19 @@ public:
     // Reply codes that the client sets itself.
     static constexpr int DataConnectionFailed = 550; // the data connection could not be opened
     static constexpr int TransferFailed = 426;       // file unreadable, transfer broken or stalled
-    static constexpr int NetworkFailed = 500;        // the control connection failed or was lost
+    // The control connection failed or was lost, or the server's replies on it
+    // could not be read (no reply code, a reply beyond its bounds, no reply in
+    // time); the client closes a connection it can no longer follow.
+    static constexpr int NetworkFailed = 500;
 
     static constexpr quint16 DefaultPort = 21;
     static constexpr std::chrono::milliseconds DefaultStepTimeout{15000};
     static constexpr std::chrono::milliseconds DefaultStallTimeout{60000};
     static constexpr qint64 BlockSize = 64 * 1024;
     static constexpr qint64 QueuedBlocks = 2; // blocks kept waiting in the data socket
+    // The longest command argument sent, in bytes. A longer one could be cut
+    // by a server into two commands.
+    static constexpr qsizetype MaxArgumentBytes = 1024;
 
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
@@ -57,12 +63,28 @@ public:
     void setPassWord(const QString& password) { m_passWord = password; }
     void setPassive(bool passive) { m_passive = passive; }
 
-    // The bytes of a command argument (Windows-1251), or nullopt when the text
-    // holds a byte below 0x20, the byte 0x7F or a character Windows-1251 lacks.
-    // No command leaves the client with an argument that this refuses.
+    // Why a text cannot be a command argument.
+    enum class ArgumentFault {
+        None,
+        Unsendable, // a byte below 0x20, the byte 0x7F or a character Windows-1251 lacks
+        TooLong,    // more than MaxArgumentBytes bytes
+    };
+    // The settings that go out as command arguments.
+    enum class Setting { HostName, UserName, PassWord, HostDirName, HostFileName };
+    struct SettingFault {
+        Setting setting;
+        ArgumentFault fault;
+    };
+
+    // The bytes of a command argument (Windows-1251), or nullopt when
+    // argumentFault() finds a fault in the text. No command leaves the client
+    // with an argument that this refuses.
     static std::optional<QByteArray> commandArgument(const QString& text);
-    // True when host, user name, password, directory and file name can all be sent.
-    bool settingsSendable() const;
+    static ArgumentFault argumentFault(const QString& text);
+    // The first of host, user name, password, directory and file name that
+    // cannot be sent, or nullopt when all can.
+    std::optional<SettingFault> unsendableSetting() const;
+    bool settingsSendable() const { return !unsendableSetting(); }
 
     // True unless the control connection is closed; a connection being set up
     // or left open by an earlier operation counts as connected.
@@ -83,8 +105,9 @@ public:
     // "CWD" with the directory; an empty directory fails without sending anything.
     void changeDirectory();
     // Starts the transfer (PASV or PORT, then STOR) and returns at once. False,
-    // with the client still idle, when it cannot start: not connected, the
-    // local file unreadable (426), no place to listen in active mode (550).
+    // with the client still idle, when it cannot start: not connected or not
+    // logged in (500), the local file unreadable (426), no place to listen in
+    // active mode (550). A failed upload never leaves a 2xx code behind.
     bool startUpload();
     // "QUIT", then the control connection is closed in any case.
     void quit();
@@ -117,6 +140,7 @@ private:
     void finishOperation(bool ok);
     void failOperation(const QString& reason);
     void failAndClose(const QString& reason);
+    void loseControlConnection(const QString& reason);
     bool sendCommand(const char* verb, const std::optional<QString>& argument = std::nullopt);
     void closeConnections();
 

@@ -13,6 +13,8 @@ private slots:
     void earlierArchiveIsReplacedWhole_data();
     void earlierArchiveIsReplacedWhole();
     void failureLeavesTheEarlierArchive();
+    void leftoversOfAnInterruptedWriteAreRemoved_data();
+    void leftoversOfAnInterruptedWriteAreRemoved();
     void fileSizeOf_data();
     void fileSizeOf();
 };
@@ -90,6 +92,39 @@ void tst_Archive::failureLeavesTheEarlierArchive()
     QCOMPARE(readAllBytes(Archive), before);
     // The folder holds no half-written leftovers.
     QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{Archive});
+}
+
+// A save killed while libzip wrote the archive leaves its temporary file,
+// the archive's name followed by "." and six letters or digits. The next
+// archive removes those of its own and nothing else.
+void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("six letters and digits") << QStringLiteral("2026abc.dat.zip.jz2yX9") << true;
+    QTest::newRow("six digits") << QStringLiteral("2026abc.dat.zip.123456") << true;
+    QTest::newRow("five characters") << QStringLiteral("2026abc.dat.zip.jz2yX") << false;
+    QTest::newRow("seven characters") << QStringLiteral("2026abc.dat.zip.jz2yX9a") << false;
+    QTest::newRow("another character") << QStringLiteral("2026abc.dat.zip.jz2-X9") << false;
+    QTest::newRow("another year") << QStringLiteral("2025abc.dat.zip.jz2yX9") << false;
+    QTest::newRow("another suffix") << QStringLiteral("2026ab.dat.zip.jz2yX9") << false;
+    QTest::newRow("longer name") << QStringLiteral("x2026abc.dat.zip.jz2yX9") << false;
+    QTest::newRow("the data file's own") << QStringLiteral("2026abc.dat.jz2yX9") << false;
+}
+
+void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    TestDir work;
+    QVERIFY(writeAllBytes(Data, yearBytes(10)));
+    QVERIFY(writeAllBytes(name, "PK\x03\x04 half an archive"));
+    QVERIFY(QDir().mkdir(Archive + QStringLiteral(".dirABC"))); // a folder is never removed
+    const ArchiveResult result = writeDataArchive(Archive, Data);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(QFile::exists(name), !removed);
+    QVERIFY(QFileInfo(Archive + QStringLiteral(".dirABC")).isDir());
+    QCOMPARE(readZipWithPython(work.filePath(Archive)).content, yearBytes(10));
 }
 
 void tst_Archive::fileSizeOf_data()

@@ -54,7 +54,6 @@ char* toString(const Message& m)
 
 } // namespace
 
-
 class tst_DeliveryWindow final : public QObject {
     Q_OBJECT
 private slots:
@@ -67,6 +66,7 @@ private slots:
     void connectFailures_data();
     void connectFailures();
     void saveAfterFailedUploadSendsTheCurrentYear();
+    void unsendableSettingIsRefusedBeforeConnecting_data();
     void unsendableSettingIsRefusedBeforeConnecting();
     void archiveFailureMakesNoConnection();
     void closeIsRefusedWhileTheTransferRuns();
@@ -263,16 +263,43 @@ void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
              record(1, "c") + "\r\n" + record(5, "a") + "\r\n" + record(12, "b") + "\r\n");
 }
 
+void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString control = QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
+                                           "не може да бъде изпратен (нов ред или друг "
+                                           "управляващ знак). Поправете ги в настройките и "
+                                           "запазете отново.");
+    const QString tooLong = QStringLiteral("Стойността на „%1“ в настройките е по-дълга от 1024 "
+                                           "байта и не може да бъде изпратена на сървъра. "
+                                           "Поправете я в настройките и запазете отново.");
+    QTest::newRow("user with a line end")
+        << QStringLiteral("EftpUser") << QStringLiteral("user\r\nDELE 2025.dat.zip") << control;
+    QTest::newRow("directory of 1025 bytes")
+        << QStringLiteral("EftpDir") << QLatin1Char('/') + QString(1024, QLatin1Char('d'))
+        << tooLong.arg(QStringLiteral("Directory"));
+    QTest::newRow("password of 1025 bytes")
+        << QStringLiteral("EftpPass") << QString(1025, QLatin1Char('p'))
+        << tooLong.arg(QStringLiteral("Password"));
+    QTest::newRow("host of 2000 bytes")
+        << QStringLiteral("EftpHost") << QString(2000, QLatin1Char('h'))
+        << tooLong.arg(QStringLiteral("Host"));
+}
+
 void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
     ScriptedFtpServer server;
     openWindow(server.port());
-    m_form->EftpUser->setText(QStringLiteral("user\r\nDELE 2025.dat.zip"));
+    auto* edit = m_form->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    edit->setText(value);
     save();
-    const QList<Message> messages = messagesOf(*m_dialogs);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.constFirst().kind, Kind::Error);
-    QVERIFY(messages.constFirst().text.contains(QStringLiteral("не може да бъде изпратен")));
+    QCOMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, message}}));
     verifyRestored();
     QTest::qWait(200);
     QCOMPARE(server.connections, 0);

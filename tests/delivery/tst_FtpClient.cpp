@@ -102,12 +102,18 @@ private slots:
     void realServer();
     void argumentsWithControlBytesAreNeverSent_data();
     void argumentsWithControlBytesAreNeverSent();
+    void argumentFault_data();
+    void argumentFault();
     void refusedConnection();
     void repliesEndingWithLfAlone();
     void passiveFailures_data();
     void passiveFailures();
     void hostileServer_data();
     void hostileServer();
+    void unreadableReplyFailsTheTransfer_data();
+    void unreadableReplyFailsTheTransfer();
+    void connectionLostBeforeTheTransfer_data();
+    void connectionLostBeforeTheTransfer();
     void transferWithoutFinalReplyStalls();
     void serverThatStopsReadingStalls();
     void finalReplyBeforeTheDataEndsFails();
@@ -207,10 +213,12 @@ void tst_FtpClient::argumentsWithControlBytesAreNeverSent_data()
                             QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
                             QStringLiteral("a\x7f"), QStringLiteral("a\tb")};
     const char* names[] = {"host", "user", "password", "directory", "file"};
-    for (int s = 0; s < 5; ++s)
+    for (int s = 0; s < 5; ++s) {
         for (const QString& value : evil)
             QTest::addRow("%s %s", names[s], qPrintable(value.toUtf8().toPercentEncoding()))
                 << s << value;
+        QTest::addRow("%s of 1025 bytes", names[s]) << s << QString(1025, QLatin1Char('a'));
+    }
 }
 
 void tst_FtpClient::argumentsWithControlBytesAreNeverSent()
@@ -248,6 +256,33 @@ void tst_FtpClient::argumentsWithControlBytesAreNeverSent()
         QVERIFY2(harmless.contains(line), line.constData());
     if (setting <= 2)
         QCOMPARE(server.connections, 0);
+}
+
+// An argument is sent only when every byte of it is printable Windows-1251 and
+// it is at most 1,024 bytes long.
+void tst_FtpClient::argumentFault_data()
+{
+    using Fault = FtpClient::ArgumentFault;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Fault>("fault");
+    const QString cyrillic = QStringLiteral("ж");
+    QTest::newRow("empty") << QString() << Fault::None;
+    QTest::newRow("1024 ASCII bytes") << QString(1024, QLatin1Char('a')) << Fault::None;
+    QTest::newRow("1025 ASCII bytes") << QString(1025, QLatin1Char('a')) << Fault::TooLong;
+    QTest::newRow("1024 Cyrillic letters") << cyrillic.repeated(1024) << Fault::None;
+    QTest::newRow("1025 Cyrillic letters") << cyrillic.repeated(1025) << Fault::TooLong;
+    QTest::newRow("line end") << QStringLiteral("a\r\nDELE x") << Fault::Unsendable;
+    QTest::newRow("long with a line end")
+        << QString(2000, QLatin1Char('a')) + QStringLiteral("\n") << Fault::Unsendable;
+    QTest::newRow("not in Windows-1251") << QStringLiteral("上") << Fault::Unsendable;
+}
+
+void tst_FtpClient::argumentFault()
+{
+    QFETCH(QString, text);
+    QFETCH(FtpClient::ArgumentFault, fault);
+    QCOMPARE(FtpClient::argumentFault(text), fault);
+    QCOMPARE(FtpClient::commandArgument(text).has_value(), fault == FtpClient::ArgumentFault::None);
 }
 
 void tst_FtpClient::refusedConnection()
@@ -369,6 +404,105 @@ void tst_FtpClient::hostileServer()
     QVERIFY(server.commands.isEmpty()); // not even USER went out
     QVERIFY(!client.connected());
     QTRY_VERIFY(server.controlClosed);
+}
+
+// A reply at PASV, PORT or STOR that cannot be read, that never ends or that
+// never comes fails the transfer with a failure code: never with the code of
+// the step before, and never with a success code out of place.
+void tst_FtpClient::unreadableReplyFailsTheTransfer_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<int>("code");
+    for (const QByteArray verb : {"PASV", "PORT", "STOR"}) {
+        const int silent =
+            verb == "STOR" ? FtpClient::TransferFailed : FtpClient::DataConnectionFailed;
+        const std::pair<const char*, int> rows[] = {
+            {"nocode", FtpClient::NetworkFailed},
+            {"endless", FtpClient::NetworkFailed},
+            {"oversized", FtpClient::NetworkFailed},
+            {"silent", silent},
+            {"success out of place",
+             verb == "STOR" ? FtpClient::TransferFailed : FtpClient::DataConnectionFailed},
+        };
+        for (const auto& [behaviour, code] : rows)
+            QTest::addRow("%s %s", verb.constData(), behaviour)
+                << verb << QString::fromLatin1(behaviour) << code;
+    }
+}
+
+void tst_FtpClient::unreadableReplyFailsTheTransfer()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, behaviour);
+    QFETCH(int, code);
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, randomBytes(1000)));
+    ScriptedFtpServer server;
+    server.responder = [verb, behaviour](ScriptedFtpServer& s, const QByteArray& line) {
+        if (!line.startsWith(verb))
+            return ScriptedFtpServer::answerNormally(s, line);
+        if (behaviour == QLatin1String("nocode"))
+            s.send("Entering the mode you asked for\r\n");
+        else if (behaviour == QLatin1String("endless"))
+            s.sendForever([verb] { return QByteArray("150-more text\r\n").repeated(50); });
+        else if (behaviour == QLatin1String("oversized"))
+            s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
+        else if (behaviour == QLatin1String("success out of place"))
+            s.send("250 Fine.\r\n");
+    };
+    FtpClient client;
+    client.setStepTimeout(700ms);
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/"), verb != "PORT");
+    const Outcome outcome = runDelivery(client);
+    QCOMPARE(outcome.failedAt, Op::Upload);
+    QCOMPARE(outcome.code, code);
+    QVERIFY(server.received.isEmpty());
+    QTRY_VERIFY(!client.connected());
+}
+
+// The server closes the control connection, or breaks it with a line that is
+// no reply, after the directory step and before the transfer starts: the
+// upload cannot start, and its code says the connection was lost.
+void tst_FtpClient::connectionLostBeforeTheTransfer_data()
+{
+    QTest::addColumn<QByteArray>("afterCwd");
+    QTest::newRow("closed") << QByteArray();
+    QTest::newRow("a line that is no reply") << QByteArray("Goodbye\r\n");
+}
+
+void tst_FtpClient::connectionLostBeforeTheTransfer()
+{
+    QFETCH(QByteArray, afterCwd);
+    TestDir work;
+    QVERIFY(writeAllBytes(Archive, "data"));
+    ScriptedFtpServer server;
+    server.responder = [afterCwd](ScriptedFtpServer& s, const QByteArray& line) {
+        ScriptedFtpServer::answerNormally(s, line);
+        if (!line.startsWith("CWD"))
+            return;
+        if (afterCwd.isEmpty())
+            s.closeControl();
+        else
+            s.send(afterCwd);
+    };
+    FtpClient client;
+    configure(client, server.port(), QStringLiteral("user"), QStringLiteral("pw"),
+              QStringLiteral("/upload"), true);
+    QSignalSpy spy(&client, &FtpClient::finished);
+    bool ok = false;
+    client.connectToServer();
+    QVERIFY(waitFor(spy, Op::Connect, &ok) && ok);
+    client.setTransferType();
+    QVERIFY(waitFor(spy, Op::TransferType, &ok) && ok);
+    client.changeDirectory();
+    QVERIFY(waitFor(spy, Op::ChangeDirectory, &ok) && ok);
+    QCOMPARE(client.lastReplyCode(), 250);
+    QTRY_VERIFY(!client.connected());
+    QVERIFY(!client.startUpload());
+    QCOMPARE(client.lastReplyCode(), FtpClient::NetworkFailed);
+    QVERIFY(client.idle());
 }
 
 // A server that takes the data but never gives its final reply: after the

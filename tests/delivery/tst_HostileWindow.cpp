@@ -40,6 +40,29 @@ void connectFromForeignAddress(ScriptedFtpServer& s, const QByteArray& line)
     s.send("200 PORT command successful.\r\n");
 }
 
+// Answers the command of the given verb as told, every other one normally.
+ScriptedFtpServer::Responder misbehaveAt(const QByteArray& verb, const QString& how)
+{
+    return [verb, how](ScriptedFtpServer& s, const QByteArray& line) {
+        if (!line.startsWith(verb))
+            return ScriptedFtpServer::answerNormally(s, line);
+        if (how == "nocode")
+            s.send("Entering the mode you asked for\r\n");
+        else if (how == "endless")
+            s.sendForever([] { return QByteArray("150-more text\r\n").repeated(50); });
+        else if (how == "oversized")
+            s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
+        else if (how == "close") {
+            ScriptedFtpServer::answerNormally(s, line);
+            s.closeControl();
+        } else if (how == "garbage") {
+            ScriptedFtpServer::answerNormally(s, line);
+            s.send("Goodbye\r\n");
+        }
+        // "silent": no answer at all
+    };
+}
+
 // Starts the transfer, then drops the control connection while the data flows.
 void closeControlDuringTransfer(ScriptedFtpServer& s, const QByteArray& line)
 {
@@ -70,6 +93,30 @@ void tst_HostileWindow::hostileServer_data()
     QTest::newRow("control closed mid-transfer") << "dropcontrol" << true << TransferFailed;
     QTest::newRow("PASV names another address") << "pasvelsewhere" << true << Success;
     QTest::newRow("active: data from a foreign address") << "foreign" << false << TransferFailed;
+
+    // A reply that cannot be read, never ends or never comes fails its own
+    // step; the code of the step before is never taken for the transfer's.
+    const QString lost = TransferFailed + QStringLiteral("500");
+    const QString noDataConnection = TransferFailed + QStringLiteral("550");
+    const QString broken = TransferFailed + QStringLiteral("426");
+    const std::pair<QString, QString> rows[] = {
+        {"TYPE:nocode", QStringLiteral("Грешка при установяване на режим.")},
+        {"CWD:nocode", QStringLiteral("Грешка при смяна на директорията.")},
+        {"CWD:silent", QStringLiteral("Грешка при смяна на директорията.")},
+        {"CWD:close", lost},
+        {"CWD:garbage", lost},
+        {"PASV:nocode", lost},
+        {"PASV:endless", lost},
+        {"PASV:oversized", lost},
+        {"PASV:silent", noDataConnection},
+        {"STOR:nocode", lost},
+        {"STOR:endless", lost},
+        {"STOR:oversized", lost},
+        {"STOR:silent", broken},
+    };
+    for (const auto& [behaviour, message] : rows)
+        QTest::addRow("%s", qPrintable(behaviour)) << behaviour << true << message;
+    QTest::newRow("PORT:nocode") << "PORT:nocode" << false << lost;
 }
 
 void tst_HostileWindow::hostileServer()
@@ -108,6 +155,9 @@ void tst_HostileWindow::hostileServer()
         };
     } else if (behaviour == "foreign") {
         server.responder = &connectFromForeignAddress;
+    } else if (behaviour.contains(QLatin1Char(':'))) {
+        const QStringList step = behaviour.split(QLatin1Char(':'));
+        server.responder = misbehaveAt(step.at(0).toLatin1(), step.at(1));
     }
 
     ScriptedDialogs dialogs;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "records/RecordCodec.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Finding faults in the open year. A fault matches when any of its fields
+// holds the searched text, case ignored for Cyrillic and Latin alike, with a
+// memo's line breaks read as spaces. Matching runs on a folded copy of each
+// record line, made once and kept in step with the year, so that a keystroke
+// costs one scan of plain bytes.
+
+// The folded form of a record line: letters in one case, each memo line break
+// as one space, and the field closers as a byte no searched text can hold, so
+// that a match never runs across two fields.
+QByteArray foldedForSearch(QByteArrayView line);
+
+// The searched text as folded bytes. nullopt when no fault can hold it: it is
+// empty, holds the field closer "^", or holds a character that Windows-1251
+// cannot store.
+std::optional<QByteArray> searchKey(const QString& text);
+
+// A fault is still open while it has no cleared date. An empty line of the
+// year file is no fault at all.
+bool isOpenFault(QByteArrayView line);
+
+// The indexes of the open faults among records, in their order.
+std::vector<int> openFaults(const RecordList& records);
+
+// The folded copy of a year's record lines. The owner of the lines tells it
+// of every change; the copy itself is made at the first search.
+class FaultSearch final {
+public:
+    // The lines were replaced as a whole (a year opened, a save's sort).
+    void reset();
+    void appended(QByteArrayView line);
+    void replaced(int index, QByteArrayView line);
+    void removed(int index);
+
+    // The indexes of the faults that hold text, in the order of records.
+    // Empty for a text that no fault can hold.
+    std::vector<int> matches(const RecordList& records, const QString& text);
+
+private:
+    void build(const RecordList& records);
+
+    QList<QByteArray> m_folded;
+    bool m_built = false;
+};
