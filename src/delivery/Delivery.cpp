@@ -1,0 +1,201 @@
+#include "delivery/Delivery.h"
+
+#include "delivery/Archive.h"
+#include "delivery/TransferReadOut.h"
+#include "settings/SettingsStore.h"
+
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+QString transferFailedText(int code)
+{
+    return QStringLiteral("Грешка при предаването на данните - ") + QString::number(code);
+}
+
+// The label of the settings panel under which the user finds the setting.
+QString settingLabel(FtpClient::Setting setting)
+{
+    switch (setting) {
+    case FtpClient::Setting::HostName:
+        return QStringLiteral("Host");
+    case FtpClient::Setting::UserName:
+        return QStringLiteral("Username");
+    case FtpClient::Setting::PassWord:
+        return QStringLiteral("Password");
+    case FtpClient::Setting::HostDirName:
+        return QStringLiteral("Directory");
+    case FtpClient::Setting::HostFileName:
+        break;
+    }
+    return QStringLiteral("Файл Суфикс"); // the file name is made of the year and the suffix
+}
+
+QString unsendableSettingText(const FtpClient::SettingFault& fault)
+{
+    if (fault.fault == FtpClient::ArgumentFault::TooLong)
+        return QStringLiteral("Стойността на „%1“ в настройките е по-дълга от %2 байта и не може "
+                              "да бъде изпратена на сървъра. Поправете я в настройките и "
+                              "запазете отново.")
+            .arg(settingLabel(fault.setting))
+            .arg(FtpClient::MaxArgumentBytes);
+    return QStringLiteral("Настройките за връзка със сървъра съдържат знак, който не може да "
+                          "бъде изпратен (нов ред или друг управляващ знак). Поправете ги в "
+                          "настройките и запазете отново.");
+}
+
+} // namespace
+
+Delivery::Delivery(QObject* parent) : QObject(parent)
+{
+    m_client = new FtpClient(this);
+    m_client->setObjectName(QStringLiteral("FtpClient1"));
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(TickMs);
+    connect(m_client, &FtpClient::finished, this, &Delivery::operationFinished);
+    connect(m_timer, &QTimer::timeout, this, &Delivery::tick);
+}
+
+Delivery::~Delivery() = default;
+
+bool Delivery::transferring() const
+{
+    return m_timer->isActive();
+}
+
+void Delivery::start(const QString& dataFile, const SettingsValues& settings)
+{
+    m_phase = Phase::Starting;
+    m_archive = dataFile + QStringLiteral(".zip");
+    const ArchiveResult packed = writeDataArchive(m_archive, dataFile);
+    if (!packed.ok) {
+        DeliveryResult result;
+        result.step = DeliveryResult::Step::Archive;
+        result.text = QStringLiteral("Грешка при архивиране на файла с данни!");
+        result.cause = packed.error;
+        return report(result);
+    }
+
+    // A connection is never kept from one delivery to the next; a QUIT still
+    // under way from the last one ends here.
+    m_client->abort();
+    m_client->setLocalFileName(m_archive);
+    m_client->setHostFileName(m_archive);
+    m_client->setHostDirName(settings.directory);
+    m_client->setHostName(settings.host);
+    m_client->setUserName(settings.user);
+    m_client->setPassWord(settings.password);
+    m_client->setPassive(settings.passive);
+    if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
+        return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
+
+    const qint32 archiveSize = FileSizeOf(m_archive);
+    if (archiveSize < 0)
+        return fail(
+            DeliveryResult::Step::ArchiveSize,
+            QStringLiteral("Размерът на архива %1 не може да бъде прочетен.").arg(m_archive));
+    emit connecting(archiveSize);
+    m_client->connectToServer();
+}
+
+void Delivery::abort()
+{
+    m_timer->stop();
+    m_client->abort();
+    m_phase = Phase::Idle;
+}
+
+void Delivery::operationFinished(FtpClient::Operation operation, bool ok)
+{
+    if (operation == FtpClient::Operation::Quit) {
+        if (!ok && m_client->connected())
+            m_client->abort();
+        return;
+    }
+    if (m_phase != Phase::Starting)
+        return;
+    switch (operation) {
+    case FtpClient::Operation::Connect:
+        if (!ok)
+            return fail(DeliveryResult::Step::Connect, QStringLiteral("Грешка при връзката."));
+        return m_client->setTransferType();
+    case FtpClient::Operation::TransferType:
+        if (!ok)
+            return fail(DeliveryResult::Step::TransferType,
+                        QStringLiteral("Грешка при установяване на режим."));
+        return m_client->changeDirectory();
+    case FtpClient::Operation::ChangeDirectory:
+        if (!ok)
+            return fail(DeliveryResult::Step::Directory,
+                        QStringLiteral("Грешка при смяна на директорията."));
+        return startTransfer();
+    default:
+        return;
+    }
+}
+
+void Delivery::startTransfer()
+{
+    m_lastByteCount = 0;
+    m_tickCount = 1;
+    if (!m_client->startUpload()) {
+        const int code = m_client->lastReplyCode();
+        return fail(DeliveryResult::Step::Transfer, transferFailedText(code), code);
+    }
+    m_phase = Phase::Transferring;
+    m_timer->start();
+}
+
+void Delivery::tick()
+{
+    const qint32 sent = m_client->bytesSent();
+    emit progress(sent);
+    const TransferTick next = transferTick(m_tickCount, m_lastByteCount, sent);
+    m_tickCount = next.tag;
+    m_lastByteCount = next.lastByteCount;
+    if (next.readOut)
+        emit readOut(*next.readOut);
+    if (m_client->idle())
+        finishTransfer();
+}
+
+void Delivery::finishTransfer()
+{
+    m_timer->stop();
+    // The code is read before QUIT, so that its answer cannot change what is reported.
+    const int code = m_client->lastReplyCode();
+    const bool succeeded = code >= 200 && code <= 299;
+    m_client->quit();
+    DeliveryResult result;
+    result.step = DeliveryResult::Step::Transfer;
+    result.ok = succeeded;
+    result.code = code;
+    result.text = succeeded ? QStringLiteral("Предаването на данните бе осъществено успешно.")
+                            : transferFailedText(code);
+    const QString archive = m_archive;
+    report(result);
+    if (succeeded)
+        QFile::remove(archive);
+}
+
+// The failure exit of the steps before the transfer. The connection is closed
+// before anyone hears of the failure, so that nothing more happens on it while
+// the user is told.
+void Delivery::fail(DeliveryResult::Step step, const QString& text, int code)
+{
+    if (m_client->connected())
+        m_client->abort();
+    DeliveryResult result;
+    result.step = step;
+    result.code = code;
+    result.text = text;
+    report(result);
+}
+
+void Delivery::report(const DeliveryResult& result)
+{
+    m_phase = Phase::Idle;
+    emit finished(result);
+}

@@ -1,0 +1,407 @@
+// The delivery of a saved year without a window: the archive, every step of
+// the upload against a real pyftpdlib server or a scripted one, every way it
+// can end, and what it reports on the way.
+#include "PyFtpServer.h"
+#include "ScriptedFtpServer.h"
+#include "support/TestDir.h"
+
+#include "delivery/Delivery.h"
+#include "settings/SettingsStore.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using Step = DeliveryResult::Step;
+
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+const QString Data = QStringLiteral("2026abc.dat");
+const QString Archive = QStringLiteral("2026abc.dat.zip");
+const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
+const QString ConnectFailed = QStringLiteral("Грешка при връзката.");
+const QString TypeFailed = QStringLiteral("Грешка при установяване на режим.");
+const QString DirectoryFailed = QStringLiteral("Грешка при смяна на директорията.");
+const QByteArray YearBytes = "05.03.2026^10:00^a^^^^^^\r\n12.03.2026^10:00^b^^^^^^\r\n";
+
+SettingsValues serverSettings(bool passive = true)
+{
+    SettingsValues v;
+    v.host = QStringLiteral("127.0.0.1");
+    v.user = QStringLiteral("user");
+    v.password = QStringLiteral("secret");
+    v.directory = QStringLiteral("/upload");
+    v.passive = passive;
+    return v;
+}
+
+// A delivery with everything it reports kept.
+class WatchedDelivery final {
+public:
+    explicit WatchedDelivery(quint16 port)
+    {
+        delivery.client().setPort(port);
+        QObject::connect(&delivery, &Delivery::connecting,
+                         [this](qint32 size) { archiveSizes.append(size); });
+        QObject::connect(&delivery, &Delivery::progress,
+                         [this](qint32 sent) { progress.append(sent); });
+        QObject::connect(&delivery, &Delivery::readOut,
+                         [this](const QString& text) { readOuts.append(text); });
+        QObject::connect(&delivery, &Delivery::finished, [this](const DeliveryResult& r) {
+            QVERIFY(!delivery.running()); // the receiver may start the next one
+            results.append(r);
+        });
+    }
+
+    // Waits for the one result of a delivery.
+    DeliveryResult result(int timeoutMs = 10000)
+    {
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, timeoutMs); }();
+        return results.value(0);
+    }
+
+    Delivery delivery;
+    QList<qint32> archiveSizes;
+    QList<qint32> progress;
+    QStringList readOuts;
+    QList<DeliveryResult> results;
+};
+
+// Answers the command of the given verb as told, every other one normally.
+ScriptedFtpServer::Responder misbehaveAt(const QByteArray& verb, const QString& how)
+{
+    return [verb, how](ScriptedFtpServer& s, const QByteArray& line) {
+        if (!line.startsWith(verb))
+            return ScriptedFtpServer::answerNormally(s, line);
+        if (how == "nocode")
+            s.send("Entering the mode you asked for\r\n");
+        else if (how == "endless")
+            s.sendForever([] { return QByteArray("150-more text\r\n").repeated(50); });
+        else if (how == "oversized")
+            s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
+        else if (how == "close") {
+            ScriptedFtpServer::answerNormally(s, line);
+            s.closeControl();
+        } else if (how == "refuse")
+            s.send("550 Refused.\r\n");
+        // "silent": no answer at all
+    };
+}
+
+} // namespace
+
+class tst_Delivery final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_dir.reset(); }
+    void deliversTheArchive_data();
+    void deliversTheArchive();
+    void refusedByTheServer_data();
+    void refusedByTheServer();
+    void failsAtItsStep_data();
+    void failsAtItsStep();
+    void refusesUnsendableSettings_data();
+    void refusesUnsendableSettings();
+    void archiveFailureConnectsNowhere();
+    void transferIsWatchedUntilItsEnd();
+    void abortEndsQuietly();
+    void nextDeliverySendsTheNewFile();
+
+private:
+    std::unique_ptr<TestDir> m_dir;
+};
+
+void tst_Delivery::init()
+{
+    m_dir = std::make_unique<TestDir>();
+    QVERIFY(writeAllBytes(Data, YearBytes));
+}
+
+void tst_Delivery::deliversTheArchive_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QByteArray>("dataCommand");
+    QTest::newRow("passive") << true << QByteArray("PASV");
+    QTest::newRow("active") << false << QByteArray("PORT 127,0,0,1,");
+}
+
+void tst_Delivery::deliversTheArchive()
+{
+    QFETCH(bool, passive);
+    QFETCH(QByteArray, dataCommand);
+    PyFtpServer server;
+    WatchedDelivery w(server.port());
+    w.delivery.start(Data, serverSettings(passive));
+    QVERIFY(w.delivery.running());
+    QCOMPARE(w.archiveSizes, QList<qint32>{qint32(QFileInfo(Archive).size())});
+
+    const DeliveryResult result = w.result();
+    QVERIFY(result.ok);
+    QCOMPARE(result.step, Step::Transfer);
+    QCOMPARE(result.code, 226);
+    QCOMPARE(result.text, Success);
+    QVERIFY(!w.progress.isEmpty());
+    QCOMPARE(w.progress.constLast(), w.archiveSizes.first());
+    QVERIFY(!w.delivery.transferring());
+    QVERIFY(!QFile::exists(Archive)); // removed once delivered
+
+    QTRY_COMPARE(server.commands().size(), 7);
+    const QList<QByteArray> commands = server.commands();
+    QCOMPARE(commands.mid(0, 4),
+             (QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /upload"}));
+    QVERIFY(commands.at(4).startsWith(dataCommand));
+    QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR 2026abc.dat.zip", "QUIT"}));
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    QCOMPARE(back.names, QStringList{Data});
+    QCOMPARE(back.content, YearBytes);
+}
+
+void tst_Delivery::refusedByTheServer_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("lastCommand");
+    QTest::newRow("wrong password")
+        << QStringList{} << "wrong"
+        << "/upload" << Step::Connect << ConnectFailed << QByteArray("PASS wrong");
+    QTest::newRow("refused directory")
+        << QStringList{} << "secret"
+        << "/nowhere" << Step::Directory << DirectoryFailed << QByteArray("CWD /nowhere");
+    QTest::newRow("empty directory")
+        << QStringList{} << "secret"
+        << "" << Step::Directory << DirectoryFailed << QByteArray("TYPE I");
+    QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "553"} << "secret"
+                                  << "/upload" << Step::Transfer
+                                  << QStringLiteral("Грешка при предаването на данните - 553")
+                                  << QByteArray("QUIT");
+}
+
+void tst_Delivery::refusedByTheServer()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    QFETCH(QString, directory);
+    QFETCH(Step, step);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, lastCommand);
+    PyFtpServer server(options);
+    WatchedDelivery w(server.port());
+    SettingsValues settings = serverSettings();
+    settings.password = password;
+    settings.directory = directory;
+    w.delivery.start(Data, settings);
+    const DeliveryResult result = w.result();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.step, step);
+    QCOMPARE(result.text, text);
+    QTRY_COMPARE(server.commands().constLast(), lastCommand);
+    QVERIFY(QFile::exists(Archive)); // kept for the next save
+}
+
+// Every step's failure against a server that misbehaves at it, within the
+// step timeout; a code of an earlier step is never taken for a later one's.
+void tst_Delivery::failsAtItsStep_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    const auto transfer = [](int code) {
+        return QStringLiteral("Грешка при предаването на данните - %1").arg(code);
+    };
+    QTest::newRow("server never greets")
+        << "nogreeting" << true << Step::Connect << 0 << ConnectFailed;
+    QTest::newRow("connection refused") << "closed" << true << Step::Connect << 0 << ConnectFailed;
+    QTest::newRow("USER without a code")
+        << "USER:nocode" << true << Step::Connect << 0 << ConnectFailed;
+    QTest::newRow("TYPE refused") << "TYPE:refuse" << true << Step::TransferType << 0 << TypeFailed;
+    QTest::newRow("TYPE without a code")
+        << "TYPE:nocode" << true << Step::TransferType << 0 << TypeFailed;
+    QTest::newRow("CWD silent") << "CWD:silent" << true << Step::Directory << 0 << DirectoryFailed;
+    QTest::newRow("control lost after CWD")
+        << "CWD:close" << true << Step::Transfer << 500 << transfer(500);
+    QTest::newRow("PASV endless") << "PASV:endless" << true << Step::Transfer << 500
+                                  << transfer(500);
+    QTest::newRow("PASV oversized")
+        << "PASV:oversized" << true << Step::Transfer << 500 << transfer(500);
+    QTest::newRow("PASV silent") << "PASV:silent" << true << Step::Transfer << 550 << transfer(550);
+    QTest::newRow("PORT without a code")
+        << "PORT:nocode" << false << Step::Transfer << 500 << transfer(500);
+    QTest::newRow("STOR without a code")
+        << "STOR:nocode" << true << Step::Transfer << 500 << transfer(500);
+    QTest::newRow("STOR silent") << "STOR:silent" << true << Step::Transfer << 426 << transfer(426);
+}
+
+void tst_Delivery::failsAtItsStep()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(bool, passive);
+    QFETCH(Step, step);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    ScriptedFtpServer server;
+    quint16 port = server.port();
+    QTcpServer closed;
+    if (behaviour == "nogreeting") {
+        server.greeting.clear();
+    } else if (behaviour == "closed") {
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+        closed.close();
+    } else {
+        const QStringList at = behaviour.split(QLatin1Char(':'));
+        server.responder = misbehaveAt(at.at(0).toLatin1(), at.at(1));
+    }
+    WatchedDelivery w(port);
+    w.delivery.client().setStepTimeout(1500ms);
+    w.delivery.client().setStallTimeout(1500ms);
+    w.delivery.start(Data, serverSettings(passive));
+
+    const DeliveryResult result = w.result();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.step, step);
+    if (step == Step::Transfer)
+        QCOMPARE(result.code, code);
+    QCOMPARE(result.text, text);
+    QVERIFY(!result.text.contains(QStringLiteral("secret")));
+    QVERIFY(!w.delivery.transferring());
+    QVERIFY(QFile::exists(Archive));
+    QTRY_VERIFY(!w.delivery.client().connected() || w.delivery.client().idle());
+}
+
+void tst_Delivery::refusesUnsendableSettings_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    const QString control = QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
+                                           "не може да бъде изпратен (нов ред или друг "
+                                           "управляващ знак). Поправете ги в настройките и "
+                                           "запазете отново.");
+    const QString tooLong = QStringLiteral("Стойността на „%1“ в настройките е по-дълга от 1024 "
+                                           "байта и не може да бъде изпратена на сървъра. "
+                                           "Поправете я в настройките и запазете отново.");
+    QTest::newRow("user with a line end") << "user"
+                                          << "user\r\nDELE 2025.dat.zip" << control;
+    QTest::newRow("host of 2000 bytes")
+        << "host" << QString(2000, QLatin1Char('h')) << tooLong.arg(QStringLiteral("Host"));
+    QTest::newRow("password of 1025 bytes")
+        << "password" << QString(1025, QLatin1Char('p')) << tooLong.arg(QStringLiteral("Password"));
+    QTest::newRow("directory of 1025 bytes")
+        << "directory" << QLatin1Char('/') + QString(1024, QLatin1Char('d'))
+        << tooLong.arg(QStringLiteral("Directory"));
+}
+
+void tst_Delivery::refusesUnsendableSettings()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    ScriptedFtpServer server;
+    WatchedDelivery w(server.port());
+    SettingsValues settings = serverSettings();
+    QString* target = field == "user"       ? &settings.user
+                      : field == "host"     ? &settings.host
+                      : field == "password" ? &settings.password
+                                            : &settings.directory;
+    *target = value;
+    w.delivery.start(Data, settings);
+    // Told at once, before any connection.
+    QCOMPARE(w.results.size(), 1);
+    QCOMPARE(w.results.first().step, Step::Settings);
+    QCOMPARE(w.results.first().text, text);
+    QVERIFY(w.archiveSizes.isEmpty());
+    QVERIFY(!w.delivery.running());
+    QTest::qWait(200);
+    QCOMPARE(server.connections, 0);
+}
+
+void tst_Delivery::archiveFailureConnectsNowhere()
+{
+    ScriptedFtpServer server;
+    WatchedDelivery w(server.port());
+    QVERIFY(QDir().mkdir(Archive)); // the archive cannot take its place
+    w.delivery.start(Data, serverSettings());
+    QCOMPARE(w.results.size(), 1);
+    const DeliveryResult result = w.results.first();
+    QCOMPARE(result.step, Step::Archive);
+    QCOMPARE(result.text, QStringLiteral("Грешка при архивиране на файла с данни!"));
+    QVERIFY(result.cause.contains(Archive)); // the archiver's own report
+    QVERIFY(!w.delivery.running());
+    QTest::qWait(200);
+    QCOMPARE(server.connections, 0);
+}
+
+// The transfer runs until the server's final reply: the progress reaches the
+// archive's size, the read-out comes every fifth tick, and only the reply ends it.
+void tst_Delivery::transferIsWatchedUntilItsEnd()
+{
+    ScriptedFtpServer server;
+    server.completeWhenDataCloses = false;
+    WatchedDelivery w(server.port());
+    w.delivery.start(Data, serverSettings());
+    QTRY_VERIFY(server.dataClosed);
+    QVERIFY(w.delivery.transferring());
+    const qint32 size = w.archiveSizes.value(0);
+    QTRY_COMPARE(w.progress.value(w.progress.size() - 1), size);
+    QTRY_VERIFY(!w.readOuts.isEmpty());
+    QVERIFY(w.readOuts.first().startsWith(QStringLiteral("Предадени - 0 kB Скорост - ")));
+    QVERIFY(w.results.isEmpty());
+    QVERIFY(w.delivery.running());
+
+    server.send("226 Transfer complete.\r\n");
+    const DeliveryResult result = w.result();
+    QVERIFY(result.ok);
+    QCOMPARE(result.text, Success);
+    QVERIFY(!w.delivery.transferring());
+    QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
+    QCOMPARE(server.received.left(4), QByteArray("PK\x03\x04"));
+}
+
+// Aborted while a step waits on the server: the connection closes, and
+// nothing is reported, then or later.
+void tst_Delivery::abortEndsQuietly()
+{
+    ScriptedFtpServer server;
+    server.greeting.clear(); // never greets
+    WatchedDelivery w(server.port());
+    w.delivery.start(Data, serverSettings());
+    QTRY_COMPARE(server.connections, 1);
+    w.delivery.abort();
+    QVERIFY(!w.delivery.running());
+    QVERIFY(w.delivery.client().idle());
+    QVERIFY(!w.delivery.client().connected());
+    QTRY_VERIFY(server.controlClosed);
+    QTest::qWait(200);
+    QVERIFY(w.results.isEmpty());
+}
+
+// After a failed upload the archive stays; the next delivery makes it afresh
+// from the data file as it is then.
+void tst_Delivery::nextDeliverySendsTheNewFile()
+{
+    PyFtpServer server({QStringLiteral("--refuse-stor"), QStringLiteral("553"),
+                        QStringLiteral("--refuse-stor-times"), QStringLiteral("1")});
+    WatchedDelivery w(server.port());
+    w.delivery.start(Data, serverSettings());
+    QVERIFY(!w.result().ok);
+    QVERIFY(QFile::exists(Archive));
+    const QByteArray changed = YearBytes + "20.03.2026^10:00^c^^^^^^\r\n";
+    QVERIFY(writeAllBytes(Data, changed));
+    w.results.clear();
+    w.delivery.start(Data, serverSettings());
+    QVERIFY(w.result().ok);
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    QCOMPARE(back.content, changed);
+}
+
+QTEST_MAIN(tst_Delivery)
+#include "tst_Delivery.moc"
