@@ -214,8 +214,11 @@ void FtpClient::holdDataUntilServerCloses()
 void FtpClient::releaseHeldData()
 {
 #ifndef Q_OS_WIN
-    delete m_heldDataNotifier;
-    m_heldDataNotifier = nullptr;
+    if (m_heldDataNotifier) {
+        m_heldDataNotifier->setEnabled(false);
+        m_heldDataNotifier->deleteLater(); // this may run in its own signal
+        m_heldDataNotifier = nullptr;
+    }
     if (m_heldData >= 0)
         ::close(m_heldData);
     m_heldData = -1;

@@ -77,6 +77,7 @@ private slots:
     void closeDuringTheStepsAbortsThem();
     void deliversOverTlsWithTheStoredSettings_data();
     void deliversOverTlsWithTheStoredSettings();
+    void serverWithoutTlsIsNeverUsedInClear();
 
 private:
     // Opens the window on a year file of a few faults, with the FTP settings
@@ -424,6 +425,22 @@ void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
     m_form->BsetSaveClick();
     removeRegistryCopy(); // the other cases start without one
     QVERIFY(readAllBytes(settingsFileName()).endsWith("\r\n" + tail));
+}
+
+void tst_DeliveryWindow::serverWithoutTlsIsNeverUsedInClear()
+{
+    QVERIFY(writeAllBytes(settingsFileName(),
+                          "127.0.0.1\r\nuser\r\n\r\n/upload\r\ntrue\r\nabc\r\n\r\ntrue\r\n\r\n"));
+    PyFtpServer server;
+    openWindow(server.port());
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs),
+                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.\r\nСървърът не "
+                                                              "прие защитена връзка (AUTH TLS): "
+                                                              "отговор 500.")}}));
+    verifyRestored();
+    QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+    QVERIFY(QFile::exists(Archive));
 }
 
 QTEST_MAIN(tst_DeliveryWindow)

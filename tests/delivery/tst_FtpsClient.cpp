@@ -7,6 +7,7 @@
 #include "support/TestDir.h"
 
 #include "delivery/FtpClient.h"
+#include "settings/CertificatePin.h"
 
 #include <QtTest>
 
@@ -41,6 +42,7 @@ private slots:
     void serverWithoutTls_data();
     void serverWithoutTls();
     void bytesInClearAfterAuthAreRefused();
+    void fingerprintAsOpensslPrintsIt();
 
 private:
     QTemporaryDir m_certificates;
@@ -258,6 +260,19 @@ void tst_FtpsClient::bytesInClearAfterAuthAreRefused()
     QCOMPARE(outcome.failedAt, Op::Connect);
     QCOMPARE(client.tlsFailure(), Tls::Handshake);
     QCOMPARE(server.commands, QList<QByteArray>{"AUTH TLS"});
+}
+
+// What an administrator reads with openssl, pasted as it is, pins the
+// certificate the server offers.
+void tst_FtpsClient::fingerprintAsOpensslPrintsIt()
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"x509", "-in", m_server.certificatePath, "-noout", "-fingerprint", "-sha256"});
+    QVERIFY(openssl.waitForFinished(10000));
+    const QString printed = QString::fromLatin1(openssl.readAllStandardOutput());
+    QCOMPARE(fingerprintDigest(printed), m_server.sha256);
+    QCOMPARE(fingerprintForDisplay(m_server.sha256), printed.trimmed().section('=', 1));
 }
 
 QTEST_GUILESS_MAIN(tst_FtpsClient)
