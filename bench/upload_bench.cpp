@@ -1,6 +1,8 @@
 // Uploads one file with the program's FTP client and prints the seconds it took.
-// Usage: upload_bench PORT FILE [active]   (server 127.0.0.1, user "user",
-// password "secret", directory "/upload"; see upload_bench.sh)
+// Usage: upload_bench PORT FILE [active] [--user NAME] [--tls SHA256]
+// (server 127.0.0.1, user "user" unless given, password "secret", directory
+// "/upload"; --tls turns explicit TLS on with that certificate pinned, as 64
+// hexadecimal digits; see upload_bench.sh and ftps_upload_bench.sh)
 #include "delivery/FtpClient.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,21 @@ int main(int argc, char** argv)
     client.setHostName(QStringLiteral("127.0.0.1"));
     client.setUserName(QStringLiteral("user"));
     client.setPassWord(QStringLiteral("secret"));
-    client.setPassive(argc < 4);
+    client.setPassive(true);
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray option(argv[i]);
+        if (option == "active") {
+            client.setPassive(false);
+        } else if (option == "--user" && i + 1 < argc) {
+            client.setUserName(QString::fromLocal8Bit(argv[++i]));
+        } else if (option == "--tls" && i + 1 < argc) {
+            client.setTls(true);
+            client.setPinnedSha256(QByteArray::fromHex(argv[++i]));
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
 
     QElapsedTimer timer;
     int result = 1;

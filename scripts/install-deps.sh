@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libzip-dev libxlsxwriter-dev
     python3 python3-pyftpdlib python3-openpyxl
+    openssl python3-openssl vsftpd curl
     fonts-dejavu-core fonts-liberation
     clang libclang-rt-14-dev
 )

@@ -197,4 +197,7 @@ private:
     FtpClient* FtpClient1 = nullptr;
     DeliveryPhase m_deliveryPhase = DeliveryPhase::Idle;
     QString m_deliveryArchive;
+    // The protected connection as the settings hold it (no panel controls yet).
+    bool m_tlsEnabled = false;
+    QString m_tlsFingerprint;
 };

@@ -7,6 +7,7 @@
 
 #include "delivery/Archive.h"
 #include "delivery/TransferReadOut.h"
+#include "settings/CertificatePin.h"
 #include "utils/Dialogs.h"
 
 #include <QCheckBox>
@@ -56,6 +57,39 @@ QString unsendableSettingText(const FtpClient::SettingFault& fault)
                           "настройките и запазете отново.");
 }
 
+// The connect's message, with the reason when the protected connection failed.
+QString connectFailedText(const FtpClient& client)
+{
+    const QString failed = QStringLiteral("Грешка при връзката.");
+    const QString offered = QStringLiteral("\r\nОтпечатък (SHA-256) на предложения "
+                                           "сертификат:\r\n") +
+                            fingerprintForDisplay(client.offeredSha256());
+    switch (client.tlsFailure()) {
+    case FtpClient::TlsFailure::None:
+        break;
+    case FtpClient::TlsFailure::Refused:
+        return failed + QStringLiteral("\r\nСървърът не прие защитена връзка (AUTH TLS): "
+                                       "отговор %1.")
+                            .arg(client.lastReplyCode());
+    case FtpClient::TlsFailure::Handshake:
+        return failed + QStringLiteral("\r\nЗащитената връзка (TLS) със сървъра не може да бъде "
+                                       "установена.");
+    case FtpClient::TlsFailure::Unverified:
+        return failed + QStringLiteral("\r\nСертификатът на сървъра не може да бъде проверен.") +
+               offered;
+    case FtpClient::TlsFailure::PinMismatch:
+        return failed +
+               QStringLiteral("\r\nСертификатът на сървъра не е този, чийто отпечатък е "
+                              "зададен в настройките.") +
+               offered;
+    case FtpClient::TlsFailure::ProtectionRefused:
+        return failed + QStringLiteral("\r\nСървърът не прие защитата на данните (PBSZ 0, "
+                                       "PROT P): отговор %1.")
+                            .arg(client.lastReplyCode());
+    }
+    return failed;
+}
+
 } // namespace
 
 void TForm1::createDelivery()
@@ -100,6 +134,8 @@ void TForm1::deliverDataFile(const QString& dataFile)
     FtpClient1->setUserName(EftpUser->text());
     FtpClient1->setPassWord(EftpPass->text());
     FtpClient1->setPassive(ChBftpPassMode->isChecked());
+    FtpClient1->setTls(m_tlsEnabled);
+    FtpClient1->setPinnedSha256(fingerprintDigest(m_tlsFingerprint));
     if (const std::optional<FtpClient::SettingFault> fault = FtpClient1->unsendableSetting()) {
         m_dialogs.message(Dialogs::Kind::Error, unsendableSettingText(*fault));
         endDelivery();
@@ -130,7 +166,7 @@ void TForm1::ftpOperationFinished(FtpClient::Operation operation, bool ok)
     switch (operation) {
     case FtpClient::Operation::Connect:
         if (!ok)
-            return deliveryFailureExit(QStringLiteral("Грешка при връзката."));
+            return deliveryFailureExit(connectFailedText(*FtpClient1));
         return FtpClient1->setTransferType();
     case FtpClient::Operation::TransferType:
         if (!ok)

@@ -53,15 +53,21 @@ void TForm1::loadSettings()
                                          "нужните настройки."));
         return;
     case SettingsLoad::Source::File:
-    case SettingsLoad::Source::Registry:
-        showSettings(*this, settingsFromList(load.lines));
+    case SettingsLoad::Source::Registry: {
+        const SettingsValues values = settingsFromList(load.lines);
+        showSettings(*this, values);
+        m_tlsEnabled = values.tls;
+        m_tlsFingerprint = values.fingerprint;
         return;
+    }
     }
 }
 
 void TForm1::BsetSaveClick()
 {
     SettingsValues values = settingsInForce(*this);
+    values.tls = m_tlsEnabled;
+    values.fingerprint = m_tlsFingerprint;
     values.directory = normalisedDirectory(values.directory);
     QString error;
     const std::optional<SettingsList> lines = settingsToList(values, &error);

@@ -3,6 +3,7 @@
 #include "utils/Cp1251.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -10,26 +11,6 @@
 namespace {
 
 constexpr qint64 ControlReadChunk = 16 * 1024;
-
-bool isPositiveCompletion(int code)
-{
-    return code >= 200 && code <= 299;
-}
-
-// The IPv4 form of an address, also of an IPv4-mapped IPv6 one.
-std::optional<quint32> ipv4Of(const QHostAddress& address)
-{
-    bool ok = false;
-    const quint32 value = address.toIPv4Address(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-bool sameHost(const QHostAddress& a, const QHostAddress& b)
-{
-    return a.isEqual(b, QHostAddress::TolerantConversion);
-}
 
 // RFC 959, 4.1: an argument ends at the line end, so it may hold no control byte.
 FtpClient::ArgumentFault faultOfBytes(const QByteArray& bytes)
@@ -44,18 +25,11 @@ FtpClient::ArgumentFault faultOfBytes(const QByteArray& bytes)
     return FtpClient::ArgumentFault::None;
 }
 
-// The code that reports a refused PASV or PORT: the server's own, unless that
-// is a success code out of place, which leaves no data connection either.
-int refusalCode(int code)
-{
-    return isPositiveCompletion(code) ? FtpClient::DataConnectionFailed : code;
-}
-
 } // namespace
 
 FtpClient::FtpClient(QObject* parent) : QObject(parent)
 {
-    m_control = new QTcpSocket(this);
+    m_control = new QSslSocket(this);
     m_control->setReadBufferSize(4 * ControlReadChunk);
     m_stepTimer = new QTimer(this);
     m_stepTimer->setSingleShot(true);
@@ -66,6 +40,9 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::onControlReadyRead);
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::onControlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::onControlDisconnected);
+    connect(m_control, &QSslSocket::encrypted, this, &FtpClient::onControlEncrypted);
+    connect(m_control, &QSslSocket::sslErrors, this,
+            [this](const QList<QSslError>& errors) { onSslErrors(m_control, errors); });
     connect(m_stepTimer, &QTimer::timeout, this, &FtpClient::onStepTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
         failUpload(TransferFailed, QStringLiteral("the transfer made no progress"));
@@ -204,6 +181,12 @@ void FtpClient::connectToServer()
         return failOperation(QStringLiteral("the host, user name or password holds a "
                                             "character that cannot be sent"));
     m_reader.clear();
+    m_tlsFailure = TlsFailure::None;
+    m_offeredSha256.clear();
+    if (m_tls) {
+        m_control->setSslConfiguration(tlsConfiguration());
+        m_control->setPeerVerifyName(m_hostName);
+    }
     m_state = State::Connecting;
     m_control->connectToHost(m_hostName, m_port);
 }
@@ -297,7 +280,11 @@ void FtpClient::onControlReadyRead()
 
 void FtpClient::onControlError()
 {
-    if (idle() || m_control->error() == QAbstractSocket::RemoteHostClosedError)
+    if (idle())
+        return;
+    if (m_state == State::Handshaking && m_tlsFailure == TlsFailure::None)
+        m_tlsFailure = TlsFailure::Handshake;
+    if (m_control->error() == QAbstractSocket::RemoteHostClosedError)
         return; // a close is handled where the connection ends
     loseControlConnection(QStringLiteral("control connection: %1").arg(m_control->errorString()));
 }
@@ -311,6 +298,8 @@ void FtpClient::onControlDisconnected()
         return;
     if (state == State::QuitSent)
         return finishOperation(false);
+    if (state == State::Handshaking && m_tlsFailure == TlsFailure::None)
+        m_tlsFailure = TlsFailure::Handshake;
     m_lastReplyCode = NetworkFailed;
     failOperation(QStringLiteral("the server closed the control connection"));
 }
@@ -335,8 +324,11 @@ void FtpClient::handleReply(const FtpReply& reply)
         m_lastReplyCode = reply.code;
     switch (m_state) {
     case State::Greeting:
+    case State::AuthSent:
     case State::UserSent:
     case State::PassSent:
+    case State::PbszSent:
+    case State::ProtSent:
         return handleLoginReply(reply);
     case State::TypeSent:
         if (preliminary)
@@ -363,6 +355,7 @@ void FtpClient::handleReply(const FtpReply& reply)
         return;
     case State::Closed:
     case State::Connecting:
+    case State::Handshaking:
     case State::Ready:
         return; // nothing asked: nothing to answer
     }
@@ -378,12 +371,23 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
     case State::Greeting:
         if (reply.code != 220)
             return failAndClose(QStringLiteral("greeting %1").arg(reply.code));
+        if (m_tls) {
+            // RFC 4217, 4: nothing but AUTH before the handshake.
+            if (sendCommand("AUTH", QStringLiteral("TLS")))
+                m_state = State::AuthSent;
+            return;
+        }
         if (sendCommand("USER", m_userName))
             m_state = State::UserSent;
         return;
+    case State::AuthSent:
+        if (reply.code != 234)
+            return failTls(TlsFailure::Refused,
+                           QStringLiteral("AUTH TLS refused (%1)").arg(reply.code));
+        return startControlTls();
     case State::UserSent:
         if (reply.code == 230)
-            return finishOperation(true);
+            return loggedIn();
         if (reply.code != 331)
             return failAndClose(QStringLiteral("user name refused (%1)").arg(reply.code));
         if (sendCommand("PASS", m_passWord))
@@ -391,269 +395,31 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
         return;
     case State::PassSent:
         if (reply.code == 230)
-            return finishOperation(true);
+            return loggedIn();
         return failAndClose(QStringLiteral("login refused (%1)").arg(reply.code));
+    case State::PbszSent:
+        if (reply.code != 200)
+            return failTls(TlsFailure::ProtectionRefused,
+                           QStringLiteral("PBSZ refused (%1)").arg(reply.code));
+        if (sendCommand("PROT", QStringLiteral("P")))
+            m_state = State::ProtSent;
+        return;
+    case State::ProtSent:
+        if (reply.code != 200)
+            return failTls(TlsFailure::ProtectionRefused,
+                           QStringLiteral("PROT P refused (%1)").arg(reply.code));
+        return finishOperation(true);
     default:
         return;
     }
 }
 
-// --- the transfer ------------------------------------------------------------
-
-bool FtpClient::startUpload()
+// RFC 4217, 9: with TLS the data connections are protected too, which PBSZ 0
+// and PROT P ask for once the user is logged in.
+void FtpClient::loggedIn()
 {
-    if (!idle() || m_state != State::Ready) {
-        // Most often the server closed the connection after the last step.
-        m_lastReplyCode = NetworkFailed;
-        m_error = QStringLiteral("not ready to upload");
-        return false;
-    }
-    if (!commandArgument(m_hostFileName)) {
-        m_lastReplyCode = TransferFailed;
-        m_error = QStringLiteral("the file name cannot be sent");
-        return false;
-    }
-    m_bytesSent = 0;
-    m_storAccepted = m_dataConnected = m_sending = m_fileDone = false;
-    m_dataClosedCleanly = m_dataBroken = false;
-    m_storFinal.reset();
-    m_file.setFileName(m_localFileName);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        m_lastReplyCode = TransferFailed;
-        m_error = QStringLiteral("the local file cannot be read");
-        return false;
-    }
-    if (!m_passive && !listenForData()) {
-        m_file.close();
-        m_lastReplyCode = DataConnectionFailed;
-        m_error = QStringLiteral("no place to listen for the data connection");
-        return false;
-    }
-    beginOperation(Operation::Upload);
-    if (m_passive) {
-        if (sendCommand("PASV"))
-            m_state = State::PasvSent;
-        return true;
-    }
-    // RFC 959, 4.1.2: PORT h1,h2,h3,h4,p1,p2 names where the server connects.
-    const quint32 host = *ipv4Of(m_listener->serverAddress());
-    const quint16 port = m_listener->serverPort();
-    const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                 .arg(host >> 24)
-                                 .arg((host >> 16) & 0xFF)
-                                 .arg((host >> 8) & 0xFF)
-                                 .arg(host & 0xFF)
-                                 .arg(port >> 8)
-                                 .arg(port & 0xFF);
-    if (sendCommand("PORT", argument))
-        m_state = State::PortSent;
-    return true;
-}
-
-// Active mode listens only on the address the control connection uses here,
-// which PORT can name only when it is an IPv4 address.
-bool FtpClient::listenForData()
-{
-    const std::optional<quint32> local = ipv4Of(m_control->localAddress());
-    if (!local)
-        return false;
-    m_listener = new QTcpServer(this);
-    m_listener->setMaxPendingConnections(1);
-    connect(m_listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
-    if (!m_listener->listen(QHostAddress(*local), 0)) {
-        delete m_listener;
-        return false;
-    }
-    return true;
-}
-
-void FtpClient::handleUploadReply(const FtpReply& reply)
-{
-    switch (m_state) {
-    case State::PasvSent:
-        if (reply.code < 200)
-            return;
-        if (reply.code != 227 && reply.code != 200)
-            return failUpload(refusalCode(reply.code), QStringLiteral("PASV refused"));
-        return openPassiveData(reply);
-    case State::PortSent:
-        if (reply.code < 200)
-            return;
-        if (reply.code != 200 && reply.code != 227)
-            return failUpload(refusalCode(reply.code), QStringLiteral("PORT refused"));
-        if (sendCommand("STOR", m_hostFileName))
-            m_state = State::StorSent;
-        return;
-    case State::DataConnecting:
-        if (reply.code >= 200)
-            return failUpload(DataConnectionFailed, QStringLiteral("unexpected reply"));
-        return;
-    case State::StorSent:
-        // RFC 959, 5.4: STOR answers 125 or 150 first, then its final reply.
-        if (reply.code < 200) {
-            if (reply.code == 125 || reply.code == 150) {
-                m_storAccepted = true;
-                maybeStartSending();
-            }
-            return;
-        }
-        if (!isPositiveCompletion(reply.code))
-            return failUpload(reply.code, QStringLiteral("STOR ended with %1").arg(reply.code));
-        m_storFinal = reply.code;
-        if (!m_storAccepted || !m_fileDone)
-            return failUpload(TransferFailed,
-                              QStringLiteral("the server ended the transfer early"));
-        return maybeFinishUpload();
-    default:
-        return;
-    }
-}
-
-// RFC 959, 4.1.2 (PASV): the reply names a host and a port. Only the port is
-// used; the data connection goes to the host of the control connection.
-void FtpClient::openPassiveData(const FtpReply& reply)
-{
-    QString why;
-    const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
-    if (!port)
-        return failUpload(DataConnectionFailed, why);
-    auto* socket = new QTcpSocket(this);
-    adoptDataSocket(socket);
-    connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
-    m_state = State::DataConnecting;
-    socket->connectToHost(m_control->peerAddress(), *port);
-}
-
-void FtpClient::onDataAccepted()
-{
-    while (m_listener && m_listener->hasPendingConnections()) {
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (m_data || !sameHost(socket->peerAddress(), m_control->peerAddress())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        adoptDataSocket(socket);
-        m_listener->close();
-        m_dataConnected = true;
-        maybeStartSending();
-    }
-}
-
-void FtpClient::adoptDataSocket(QTcpSocket* socket)
-{
-    m_data = socket;
-    connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
-    connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
-    connect(socket, &QTcpSocket::disconnected, this, &FtpClient::onDataDisconnected);
-}
-
-void FtpClient::onDataConnected()
-{
-    m_dataConnected = true;
-    if (m_state == State::DataConnecting && sendCommand("STOR", m_hostFileName))
-        m_state = State::StorSent;
-}
-
-void FtpClient::maybeStartSending()
-{
-    if (m_sending || !m_storAccepted || !m_dataConnected || !m_data)
-        return;
-    m_sending = true;
-    m_stepTimer->stop();
-    m_stallTimer->start(m_stallTimeout);
-    pumpFile();
-}
-
-// Keeps at most a couple of blocks waiting in the socket, so that the count of
-// bytes sent follows what has really gone out and the file is never read whole.
-void FtpClient::pumpFile()
-{
-    while (m_data && !m_fileDone && m_data->bytesToWrite() < QueuedBlocks * BlockSize) {
-        const QByteArray block = m_file.read(BlockSize);
-        if (block.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                return failUpload(TransferFailed, QStringLiteral("the local file cannot be read"));
-            m_fileDone = true;
-            m_file.close();
-            // RFC 959, 3.3: the end of the file is the close of the data connection.
-            m_data->disconnectFromHost();
-            return;
-        }
-        m_data->write(block);
-    }
-}
-
-void FtpClient::onDataBytesWritten(qint64 bytes)
-{
-    if (m_operation != Operation::Upload)
-        return;
-    m_bytesSent += bytes;
-    m_stallTimer->start(m_stallTimeout);
-    pumpFile();
-}
-
-void FtpClient::onDataError()
-{
-    if (m_operation != Operation::Upload || !m_data)
-        return;
-    if (m_state == State::DataConnecting)
-        return failUpload(DataConnectionFailed, QStringLiteral("the data connection failed"));
-    m_dataBroken = true;
-    maybeFinishUpload();
-}
-
-void FtpClient::onDataDisconnected()
-{
-    if (m_operation != Operation::Upload)
-        return;
-    if (m_fileDone && !m_dataBroken && m_data && m_data->bytesToWrite() == 0)
-        m_dataClosedCleanly = true;
-    else
-        m_dataBroken = true;
-    if (m_stallTimer->isActive())
-        m_stallTimer->start(m_stallTimeout);
-    maybeFinishUpload();
-}
-
-// The transfer is over only when the final reply to STOR has come after the
-// data connection was closed cleanly, so that no byte is cut off.
-void FtpClient::maybeFinishUpload()
-{
-    if (m_operation != Operation::Upload)
-        return;
-    if (m_dataBroken) {
-        if (m_storFinal)
-            return failUpload(TransferFailed, QStringLiteral("the data connection broke"));
-        return; // the server's final reply tells the rest
-    }
-    if (!m_storFinal || !m_dataClosedCleanly)
-        return;
-    closeData();
-    finishOperation(true);
-}
-
-void FtpClient::failUpload(int code, const QString& reason)
-{
-    if (m_operation != Operation::Upload)
-        return;
-    m_lastReplyCode = code;
-    failOperation(reason);
-}
-
-void FtpClient::closeData()
-{
-    if (m_data) {
-        m_data->disconnect(this);
-        m_data->abort();
-        m_data->deleteLater();
-        m_data = nullptr;
-    }
-    if (m_listener) {
-        m_listener->disconnect(this);
-        m_listener->close();
-        m_listener->deleteLater();
-        m_listener = nullptr;
-    }
-    m_file.close();
+    if (!m_tls)
+        return finishOperation(true);
+    if (sendCommand("PBSZ", QStringLiteral("0")))
+        m_state = State::PbszSent;
 }

@@ -3,12 +3,18 @@
 #include "delivery/FtpReplyReader.h"
 
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <chrono>
 #include <optional>
 
+class QSocketNotifier;
+class QSslError;
+class QSslSocket;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -17,6 +23,14 @@ class QTimer;
 // of a server. It is event-driven on the thread that owns it: every operation
 // returns at once and ends later with finished(), and the values the window
 // polls (idle, last reply code, bytes sent) can be read at any time.
+//
+// With TLS on it speaks explicit FTPS (RFC 4217): "AUTH TLS" after the
+// greeting and the handshake before anything else is sent, the login inside
+// TLS, then "PBSZ 0" and "PROT P", and the data connection in TLS too, resuming
+// the control connection's TLS session. The server's certificate is checked
+// against the system's CA store and the host name, or, when a certificate is
+// pinned, by its SHA-256. A server that refuses AUTH TLS, or whose certificate
+// does not pass, ends the connect; there is no fall-back to clear text.
 //
 // Every operation but the transfer has one deadline, the step timeout, counted
 // from its start and never renewed. A transfer that makes no progress for the
@@ -62,6 +76,29 @@ public:
     void setUserName(const QString& name) { m_userName = name; }
     void setPassWord(const QString& password) { m_passWord = password; }
     void setPassive(bool passive) { m_passive = passive; }
+    void setTls(bool on) { m_tls = on; }
+    // The SHA-256 of the server's certificate (32 bytes) that is trusted
+    // whatever its issuer or names; empty for none.
+    void setPinnedSha256(const QByteArray& digest) { m_pinnedSha256 = digest; }
+    // The certificates of the authorities trusted in place of the system's.
+    void setCaCertificates(const QList<QSslCertificate>& certificates)
+    {
+        m_caCertificates = certificates;
+    }
+
+    // Why a connect with TLS failed.
+    enum class TlsFailure {
+        None,
+        Refused,           // AUTH TLS was answered with another code than 234
+        Handshake,         // the TLS handshake failed
+        Unverified,        // the certificate cannot be verified, and no pin matches it
+        PinMismatch,       // the certificate is valid but is not the pinned one
+        ProtectionRefused, // PBSZ 0 or PROT P was refused
+    };
+    Q_ENUM(TlsFailure)
+    TlsFailure tlsFailure() const { return m_tlsFailure; }
+    // The SHA-256 of the certificate the server offered, once it has offered one.
+    QByteArray offeredSha256() const { return m_offeredSha256; }
 
     // Why a text cannot be a command argument.
     enum class ArgumentFault {
@@ -124,8 +161,12 @@ private:
         Closed,
         Connecting,
         Greeting,
+        AuthSent,
+        Handshaking,
         UserSent,
         PassSent,
+        PbszSent,
+        ProtSent,
         Ready,
         TypeSent,
         CwdSent,
@@ -151,6 +192,18 @@ private:
     void onStepTimeout();
     void handleReply(const FtpReply& reply);
     void handleLoginReply(const FtpReply& reply);
+    void loggedIn();
+
+    // TLS (RFC 4217) on the control and the data connection.
+    QSslConfiguration tlsConfiguration() const;
+    void startControlTls();
+    void onControlEncrypted();
+    void onSslErrors(QSslSocket* socket, const QList<QSslError>& errors);
+    bool certificateAccepted(QSslSocket* socket);
+    void failTls(TlsFailure failure, const QString& reason);
+    void startDataTls(QTcpSocket* socket);
+    void maybeStartDataTls();
+    void onDataEncrypted();
     void handleUploadReply(const FtpReply& reply);
 
     // The transfer (RFC 959, 3.2 and 3.3: the data connection and its close).
@@ -164,11 +217,16 @@ private:
     void onDataDisconnected();
     void maybeStartSending();
     void pumpFile();
+    // Bytes handed to a data socket that have not gone out yet.
+    static qint64 bytesWaiting(const QTcpSocket* socket);
+    void maybeEndDataStream();
+    void holdDataUntilServerCloses();
+    void releaseHeldData();
     void maybeFinishUpload();
     void failUpload(int code, const QString& reason);
     void closeData();
 
-    QTcpSocket* m_control = nullptr;
+    QSslSocket* m_control = nullptr;
     QTimer* m_stepTimer = nullptr;
     QTimer* m_stallTimer = nullptr;
     FtpReplyReader m_reader;
@@ -188,6 +246,11 @@ private:
     QString m_userName;
     QString m_passWord;
     bool m_passive = true;
+    bool m_tls = false;
+    QByteArray m_pinnedSha256;
+    std::optional<QList<QSslCertificate>> m_caCertificates;
+    TlsFailure m_tlsFailure = TlsFailure::None;
+    QByteArray m_offeredSha256;
 
     // State of one transfer.
     QFile m_file;
@@ -196,8 +259,13 @@ private:
     qint64 m_bytesSent = 0;
     bool m_storAccepted = false; // a 125 or 150 reply to STOR has come
     bool m_dataConnected = false;
+    bool m_dataReady = false; // connected, and in TLS when TLS is on
+    bool m_dataTlsStarted = false;
+    int m_heldData = -1; // the data socket after Qt closed it, until the server closes it
+    QSocketNotifier* m_heldDataNotifier = nullptr;
     bool m_sending = false;
-    bool m_fileDone = false; // every byte handed to the data socket, close asked
+    bool m_fileDone = false;  // every byte of the file handed to the data socket
+    bool m_dataEnded = false; // every byte gone out, the sending half shut
     bool m_dataClosedCleanly = false;
     bool m_dataBroken = false;
     std::optional<int> m_storFinal; // the final reply to STOR

@@ -28,6 +28,8 @@ public:
     // The next whole reply, or nullopt when none is complete yet or the reader failed.
     std::optional<FtpReply> takeReply();
     bool failed() const { return m_failed; }
+    // True when bytes after the last whole reply wait in the reader.
+    bool hasPendingBytes() const { return m_inMultiLine || m_pos < m_buffer.size(); }
     void clear();
 
 private:
@@ -40,6 +42,12 @@ private:
     bool m_inMultiLine = false;
     bool m_failed = false;
 };
+
+// RFC 959, 4.2: a code 2yz is a positive completion.
+inline bool isPositiveCompletion(int code)
+{
+    return code >= 200 && code <= 299;
+}
 
 // The code of a reply line: three digits, the first of them 1 to 5, followed
 // by a space, a hyphen or the end of the line; nullopt for anything else.

@@ -71,7 +71,10 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
     if (settings.allKeys().isEmpty())
         return RegistryRead::Missing;
     SettingsList values;
-    for (int i = 0; i < SettingsLineCount; ++i) {
+    const bool withTls =
+        settings.contains(valueName(TlsLine)) || settings.contains(valueName(FingerprintLine));
+    const int count = withTls ? TlsSettingsLineCount : SettingsLineCount;
+    for (int i = 0; i < count; ++i) {
         const QVariant value = settings.value(valueName(i));
         if (value.isValid() && value.typeId() != QMetaType::QString)
             return fail(QStringLiteral("Стойността „%1“ в копието на настройките „%2“ не е текст.")
@@ -99,6 +102,8 @@ bool WriteRegistrySettings(const SettingsList& list)
         return false;
     for (int i = 0; i < list.size(); ++i)
         settings.setValue(valueName(i), Cp1251::toText(list.at(i)));
+    for (int i = int(list.size()); i < TlsSettingsLineCount; ++i)
+        settings.remove(valueName(i));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

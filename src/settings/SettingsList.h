@@ -3,11 +3,16 @@
 #include <QByteArray>
 #include <QList>
 
-// The seven settings in their fixed order, as the Windows-1251 lines of the
-// settings file; the password line holds the scrambled form.
+// The settings in their fixed order, as the Windows-1251 lines of the
+// settings file; the password line holds the scrambled form. Every list has
+// the first seven lines. The two lines of the protected connection follow
+// only when it is turned on or a fingerprint is pinned, so that a unit that
+// never uses it keeps its seven-line file, and a reader that knows only seven
+// lines reads the first seven unchanged.
 using SettingsList = QList<QByteArray>;
 
 inline constexpr int SettingsLineCount = 7;
+inline constexpr int TlsSettingsLineCount = 9; // with the lines of the protected connection
 
 enum SettingsLine : int {
     HostLine = 0,
@@ -17,4 +22,6 @@ enum SettingsLine : int {
     PassiveLine = 4,
     SuffixLine = 5,
     SectionLine = 6,
+    TlsLine = 7,         // "true" for explicit TLS, like the passive line
+    FingerprintLine = 8, // the pinned SHA-256 of the server's certificate, or empty
 };

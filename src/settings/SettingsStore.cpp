@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
 #include "settings/Scramble.h"
@@ -84,6 +85,9 @@ SettingsValues settingsFromList(const SettingsList& lines)
     v.passive = lines.value(PassiveLine) == "true";
     v.suffix = Cp1251::toText(lines.value(SuffixLine));
     v.section = Cp1251::toText(lines.value(SectionLine));
+    v.tls = lines.value(TlsLine) == "true";
+    v.fingerprint =
+        normalisedFingerprint(Cp1251::toText(lines.value(FingerprintLine))).value_or(QString());
     return v;
 }
 
@@ -96,6 +100,12 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
         return std::nullopt;
     if (const std::optional<QString> problem = fileSuffixProblem(values.suffix)) {
         why = unsafeSuffixMessage(*problem);
+        return std::nullopt;
+    }
+    const std::optional<QString> fingerprint = normalisedFingerprint(values.fingerprint);
+    if (!fingerprint) {
+        why = QStringLiteral("Отпечатъкът на сертификата на сървъра трябва да е SHA-256: 64 "
+                             "шестнадесетични цифри (0–9, A–F), с двоеточия или без тях.");
         return std::nullopt;
     }
     struct Field {
@@ -118,6 +128,10 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
         if (!line)
             return std::nullopt;
         lines[field.line] = *line;
+    }
+    if (values.tls || !fingerprint->isEmpty()) {
+        lines.append(values.tls ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+        lines.append(fingerprint->toLatin1());
     }
     return lines;
 }

@@ -14,6 +14,8 @@ struct SettingsValues {
     bool passive = false;
     QString suffix;
     QString section;
+    bool tls = false;    // explicit TLS (AUTH TLS) for the upload
+    QString fingerprint; // the pinned certificate's SHA-256 as stored, or empty
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
@@ -34,13 +36,16 @@ struct SettingsLoad {
 // The settings file named fileName, else the registry copy.
 SettingsLoad loadStoredSettings(const QString& fileName);
 
-// Missing lines are empty; the password is unscrambled; passive mode only for
-// the exact line "true".
+// Missing lines are empty; the password is unscrambled; passive mode and TLS
+// only for the exact line "true"; a fingerprint line that is not a fingerprint
+// reads as no pin.
 SettingsValues settingsFromList(const SettingsList& lines);
 
-// The seven lines to store, or nullopt with a message saying what cannot be
-// stored: a password of more than 127 characters, an unsafe file suffix, a
-// character that Windows-1251 cannot hold, or a line break in a value.
+// The lines to store (seven, or nine when TLS is on or a fingerprint is
+// pinned), or nullopt with a message saying what cannot be stored: a password
+// of more than 127 characters, an unsafe file suffix, a character that
+// Windows-1251 cannot hold, a line break in a value, or a fingerprint that is
+// not one.
 std::optional<SettingsList> settingsToList(const SettingsValues& values, QString* error);
 
 // The remote directory as stored: with a leading "/" ("" gives "/").

@@ -12,7 +12,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 
@@ -30,22 +30,28 @@ def main():
     parser.add_argument("--masquerade", default=None, help="the address that PASV names")
     parser.add_argument("--cut-after", type=int, default=0,
                         help="close the data connection after so many bytes, with 426")
+    parser.add_argument("--tls-cert", default=None,
+                        help="explicit TLS with this certificate and key (one PEM file); "
+                             "the login and the data must then be in TLS")
     args = parser.parse_args()
 
     config_logging(level=logging.WARNING)
     transcript = open(args.transcript, "ab", buffering=0)
     refusals = {"left": args.refuse_stor_times}
 
-    class CuttingDTPHandler(DTPHandler):
+    tls = args.tls_cert is not None
+
+    class CuttingDTPHandler(TLS_DTPHandler if tls else DTPHandler):
         def handle_read(self):
             super().handle_read()
             if args.cut_after and self.tot_bytes_received >= args.cut_after and not self._closed:
                 self._resp = ("426 Connection closed; transfer aborted.", lambda *a: None)
                 self.close()
 
-        handle_read_event = handle_read
+        if not tls:  # the TLS handler reads through its own event handler
+            handle_read_event = handle_read
 
-    class RecordingHandler(FTPHandler):
+    class RecordingHandler(TLS_FTPHandler if tls else FTPHandler):
         auth_failed_timeout = 0
         dtp_handler = CuttingDTPHandler
         masquerade_address = args.masquerade
@@ -75,6 +81,10 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     RecordingHandler.authorizer = authorizer
+    if tls:
+        RecordingHandler.certfile = args.tls_cert
+        RecordingHandler.tls_control_required = True
+        RecordingHandler.tls_data_required = True
     server = FTPServer(("127.0.0.1", 0), RecordingHandler)
 
     def stop_when_stdin_closes():

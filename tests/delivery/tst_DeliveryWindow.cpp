@@ -1,11 +1,15 @@
 // Whole saves through the window: the archive, the upload and what the user sees.
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
+#include "TlsServers.h"
+#include "settings/TestConfig.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
 
 #include "app/TForm1.h"
 #include "delivery/FtpClient.h"
+#include "settings/CertificatePin.h"
+#include "settings/SettingsFile.h"
 #include "utils/Clock.h"
 
 #include <QCheckBox>
@@ -71,6 +75,9 @@ private slots:
     void archiveFailureMakesNoConnection();
     void closeIsRefusedWhileTheTransferRuns();
     void closeDuringTheStepsAbortsThem();
+    void deliversOverTlsWithTheStoredSettings_data();
+    void deliversOverTlsWithTheStoredSettings();
+    void serverWithoutTlsIsNeverUsedInClear();
 
 private:
     // Opens the window on a year file of a few faults, with the FTP settings
@@ -370,6 +377,70 @@ void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
     QTRY_VERIFY(server.controlClosed);
     QTest::qWait(200);
     QVERIFY(m_dialogs->calls.isEmpty());
+}
+
+// TLS turned on in the settings file (lines 8 and 9) reaches the upload; a
+// certificate that is not the pinned one ends it with the fingerprint shown.
+void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings_data()
+{
+    QTest::addColumn<bool>("rightPin");
+    QTest::newRow("the server's certificate pinned") << true;
+    QTest::newRow("another certificate pinned") << false;
+}
+
+void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
+{
+    QFETCH(bool, rightPin);
+    const TestCertificate certificate =
+        makeTestCertificate(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(!certificate.sha256.isEmpty());
+    const QByteArray pin = rightPin ? certificate.sha256 : QByteArray(32, '\x5a');
+    const QByteArray tail = "true\r\n" + pin.toHex().toUpper() + "\r\n";
+    QVERIFY(writeAllBytes(settingsFileName(),
+                          "127.0.0.1\r\nuser\r\n\r\n/upload\r\ntrue\r\nabc\r\n\r\n" + tail));
+    PyFtpServer server({QStringLiteral("--tls-cert"), certificate.pemPath});
+    openWindow(server.port());
+    save();
+    if (rightPin) {
+        QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
+        QCOMPARE(server.commands().mid(0, 5),
+                 (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+        const ZipReadBack back =
+            readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+        QCOMPARE(back.content, readAllBytes(Data));
+    } else {
+        const QString text =
+            QStringLiteral("Грешка при връзката.\r\nСертификатът на сървъра не е този, чийто "
+                           "отпечатък е зададен в настройките.\r\nОтпечатък (SHA-256) на "
+                           "предложения сертификат:\r\n") +
+            fingerprintForDisplay(certificate.sha256);
+        QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, text}}));
+        QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+        QVERIFY(QFile::exists(Archive));
+    }
+    verifyRestored();
+
+    // Storing the panel, which has no TLS controls yet, keeps the TLS lines.
+    QVERIFY(registryCopyIsUnderTestConfig());
+    m_form->BsetSaveClick();
+    removeRegistryCopy(); // the other cases start without one
+    QVERIFY(readAllBytes(settingsFileName()).endsWith("\r\n" + tail));
+}
+
+void tst_DeliveryWindow::serverWithoutTlsIsNeverUsedInClear()
+{
+    QVERIFY(writeAllBytes(settingsFileName(),
+                          "127.0.0.1\r\nuser\r\n\r\n/upload\r\ntrue\r\nabc\r\n\r\ntrue\r\n\r\n"));
+    PyFtpServer server;
+    openWindow(server.port());
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs),
+                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.\r\nСървърът не "
+                                                              "прие защитена връзка (AUTH TLS): "
+                                                              "отговор 500.")}}));
+    verifyRestored();
+    QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+    QVERIFY(QFile::exists(Archive));
 }
 
 QTEST_MAIN(tst_DeliveryWindow)

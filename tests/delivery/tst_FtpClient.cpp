@@ -1,99 +1,15 @@
 // The FTP client against a real pyftpdlib server and a scripted one, on 127.0.0.1.
+#include "ClientRun.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "support/TestDir.h"
 
 #include "delivery/FtpClient.h"
 
-#include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QtTest>
 
 using Op = FtpClient::Operation;
 using namespace std::chrono_literals;
-
-namespace {
-
-const QString Archive = QStringLiteral("2026abc.dat.zip");
-
-struct Outcome {
-    Op failedAt = Op::None; // the operation that failed, None when all went through
-    int code = 0;           // the last reply code once the upload ended
-};
-
-bool waitFor(QSignalSpy& spy, Op operation, bool* ok)
-{
-    while (spy.isEmpty() && spy.wait(30000)) {
-    }
-    if (spy.isEmpty())
-        return false;
-    const QList<QVariant> args = spy.takeFirst();
-    *ok = args.at(1).toBool();
-    return args.at(0).value<Op>() == operation;
-}
-
-// Runs the steps as the window does: connect, TYPE I, CWD, the upload, QUIT.
-// A failure before the upload aborts, as the window's failure exit does.
-Outcome runDelivery(FtpClient& client)
-{
-    QSignalSpy spy(&client, &FtpClient::finished);
-    bool ok = false;
-    const std::pair<Op, std::function<void()>> steps[] = {
-        {Op::Connect, [&] { client.connectToServer(); }},
-        {Op::TransferType, [&] { client.setTransferType(); }},
-        {Op::ChangeDirectory, [&] { client.changeDirectory(); }},
-    };
-    for (const auto& [operation, run] : steps) {
-        run();
-        if (!waitFor(spy, operation, &ok) || !ok) {
-            client.abort();
-            return {operation, client.lastReplyCode()};
-        }
-    }
-    if (!client.startUpload()) {
-        client.abort();
-        return {Op::Upload, client.lastReplyCode()};
-    }
-    const bool ended = waitFor(spy, Op::Upload, &ok);
-    const Outcome outcome{ended && ok ? Op::None : Op::Upload, client.lastReplyCode()};
-    client.quit();
-    waitFor(spy, Op::Quit, &ok);
-    if (!ok && client.connected())
-        client.abort();
-    return outcome;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(size);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
-void configure(FtpClient& client, quint16 port, const QString& user, const QString& password,
-               const QString& dir, bool passive)
-{
-    client.setPort(port);
-    client.setLocalFileName(Archive);
-    client.setHostFileName(Archive);
-    client.setHostDirName(dir);
-    client.setHostName(QStringLiteral("127.0.0.1"));
-    client.setUserName(user);
-    client.setPassWord(password);
-    client.setPassive(passive);
-}
-
-QList<QByteArray> withoutPortNumbers(QList<QByteArray> lines)
-{
-    for (QByteArray& line : lines)
-        if (line.startsWith("PORT 127,0,0,1,"))
-            line = "PORT 127,0,0,1,*";
-    return lines;
-}
-
-} // namespace
 
 class tst_FtpClient final : public QObject {
     Q_OBJECT

@@ -57,6 +57,25 @@ private slots:
         QCOMPARE(read, lines);
     }
 
+    // Values "7" and "8" follow only when the settings have the lines of the
+    // protected connection; a store of seven lines removes them again.
+    void tlsValues()
+    {
+        const SettingsList nine = sevenLines() + SettingsList{"true", QByteArray(64, 'C')};
+        QVERIFY(WriteRegistrySettings(nine));
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, nine);
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, sevenLines());
+        QVERIFY(writeRegistryCopyText("[General]\n0=host\n8=AB\n"));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, (SettingsList{"host", "", "", "", "", "", "", "", "AB"}));
+    }
+
     void missingValuesReadEmpty()
     {
         QVERIFY(writeRegistryCopyText("[General]\n0=host\n4=true\n"));

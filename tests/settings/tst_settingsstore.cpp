@@ -1,5 +1,6 @@
 // The settings file, the load at start-up and the lines that a store writes.
 #include "TestConfig.h"
+#include "settings/CertificatePin.h"
 #include "settings/Scramble.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
@@ -57,7 +58,7 @@ private slots:
         QTest::newRow("LF, CR and a last line without a break")
             << QByteArray("h\nu\rAB\r\n/d\ntrue") << QByteArray() << SettingsLoad::Source::File
             << SettingsList{"h", "u", "AB", "/d", "true", "", ""};
-        QTest::newRow("lines after the seventh are kept out of use")
+        QTest::newRow("lines after the seventh are read as they are")
             << SevenLines + "eighth\r\n"
             << QByteArray() << SettingsLoad::Source::File << fromFile + SettingsList{"eighth"};
         QTest::newRow("empty file")
@@ -236,6 +237,142 @@ private slots:
         QFETCH(QString, entered);
         QFETCH(QString, stored);
         QCOMPARE(normalisedDirectory(entered), stored);
+    }
+
+    // The fingerprint is stored as 64 upper-case hexadecimal digits, whichever
+    // way it was typed; anything else is refused.
+    void fingerprint_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // null: refused
+        const QString digits =
+            QStringLiteral("06FE6F10915B672CA9D3007047F84F37E8D6F60114596FF03318D0AAD4076B02");
+        QString colons;
+        for (int i = 0; i < digits.size(); i += 2)
+            colons += (i ? QStringLiteral(":") : QString()) + digits.mid(i, 2);
+        QTest::newRow("empty: no pin") << QString() << QStringLiteral("");
+        QTest::newRow("spaces only: no pin") << QStringLiteral("  ") << QStringLiteral("");
+        QTest::newRow("64 digits") << digits << digits;
+        QTest::newRow("lower case") << digits.toLower() << digits;
+        QTest::newRow("with colons") << colons << digits;
+        QTest::newRow("with colons, lower case") << colons.toLower() << digits;
+        QTest::newRow("spaces around")
+            << QStringLiteral(" ") + colons + QStringLiteral("\t") << digits;
+        QTest::newRow("as openssl prints it")
+            << QStringLiteral("sha256 Fingerprint=") + colons << digits;
+        QTest::newRow("as older openssl prints it")
+            << QStringLiteral("SHA256 Fingerprint=") + colons << digits;
+        QTest::newRow("63 digits") << digits.left(63) << QString();
+        QTest::newRow("65 digits") << digits + QStringLiteral("0") << QString();
+        QTest::newRow("not hexadecimal") << digits.left(63) + QStringLiteral("G") << QString();
+        QTest::newRow("a colon missing") << QString(colons).remove(2, 1) << QString();
+        QTest::newRow("colons doubled")
+            << QString(colons).replace(QStringLiteral(":"), QStringLiteral("::")) << QString();
+        QTest::newRow("SHA-1 length") << colons.left(59) << QString();
+        QTest::newRow("space inside")
+            << digits.left(32) + QStringLiteral(" ") + digits.mid(32) << QString();
+    }
+    void fingerprint()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const std::optional<QString> normal = normalisedFingerprint(typed);
+        QCOMPARE(normal.has_value(), !stored.isNull());
+        if (normal)
+            QCOMPARE(*normal, stored);
+    }
+
+    void fingerprintDisplay()
+    {
+        const QByteArray digest =
+            QByteArray::fromHex("06fe6f10915b672ca9d3007047f84f37e8d6f60114596ff03318d0aad4076b02");
+        QCOMPARE(fingerprintForDisplay(digest),
+                 QStringLiteral("06:FE:6F:10:91:5B:67:2C:A9:D3:00:70:47:F8:4F:37:E8:D6:F6:01:14:"
+                                "59:6F:F0:33:18:D0:AA:D4:07:6B:02"));
+        QCOMPARE(fingerprintDigest(fingerprintForDisplay(digest)), digest);
+        QCOMPARE(fingerprintDigest(QString()), QByteArray());
+        QCOMPARE(fingerprintDigest(QStringLiteral("AB")), QByteArray());
+    }
+
+    // Lines 8 and 9: TLS exactly when line 8 is "true", like the passive line;
+    // line 9 the fingerprint. A file of seven lines is TLS off.
+    void tlsLines_data()
+    {
+        QTest::addColumn<SettingsList>("lines");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("fingerprint");
+        const SettingsList seven{"h", "u", "8275BF", "/up", "true", "abc", "x"};
+        const QByteArray pin(64, 'A');
+        QTest::newRow("seven lines") << seven << false << QString();
+        QTest::newRow("true and a pin")
+            << seven + SettingsList{"true", pin} << true << QString::fromLatin1(pin);
+        QTest::newRow("true without a pin")
+            << seven + SettingsList{"true", ""} << true << QString();
+        QTest::newRow("True") << seven + SettingsList{"True", pin} << false
+                              << QString::fromLatin1(pin);
+        QTest::newRow("eighth line only") << seven + SettingsList{"true"} << true << QString();
+        QTest::newRow("hand-edited pin in lower case with colons")
+            << seven + SettingsList{"true", QByteArray("aa:").repeated(31) + "aa"} << true
+            << QString::fromLatin1(pin);
+        QTest::newRow("a pin that is none reads as no pin")
+            << seven + SettingsList{"true", "not a fingerprint"} << true << QString();
+    }
+    void tlsLines()
+    {
+        QFETCH(SettingsList, lines);
+        QFETCH(bool, tls);
+        QFETCH(QString, fingerprint);
+        const SettingsValues v = settingsFromList(lines);
+        QCOMPARE(v.tls, tls);
+        QCOMPARE(v.fingerprint, fingerprint);
+        QCOMPARE(v.host, QStringLiteral("h")); // the first seven lines read as ever
+        QCOMPARE(v.section, QStringLiteral("x"));
+        QVERIFY(v.passive);
+    }
+
+    // Nothing changes for a unit that never turns TLS on: seven lines, as
+    // before. Otherwise nine, the fingerprint as stored.
+    void tlsLinesStored_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<SettingsList>("tail"); // the lines after the seventh
+        const QString digits(64, QLatin1Char('b'));
+        QTest::newRow("off, no pin") << false << QString() << SettingsList{};
+        QTest::newRow("on, no pin") << true << QString() << SettingsList{"true", ""};
+        QTest::newRow("on, pin typed with colons")
+            << true << QStringLiteral("bb:").repeated(31) + QStringLiteral("bb")
+            << SettingsList{"true", QByteArray(64, 'B')};
+        QTest::newRow("off, pin kept")
+            << false << digits << SettingsList{"false", QByteArray(64, 'B')};
+    }
+    void tlsLinesStored()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, fingerprint);
+        QFETCH(SettingsList, tail);
+        SettingsValues v = sampleValues();
+        v.tls = tls;
+        v.fingerprint = fingerprint;
+        const std::optional<SettingsList> lines = settingsToList(v, nullptr);
+        QVERIFY(lines);
+        QCOMPARE(lines->mid(SettingsLineCount), tail);
+        QCOMPARE(lines->mid(0, SettingsLineCount), *settingsToList(sampleValues(), nullptr));
+        const SettingsValues back = settingsFromList(*lines);
+        QCOMPARE(back.tls, tls);
+        QCOMPARE(back.fingerprint, normalisedFingerprint(fingerprint).value());
+    }
+
+    void malformedFingerprintIsRefused()
+    {
+        SettingsValues v = sampleValues();
+        v.tls = true;
+        v.fingerprint = QStringLiteral("AB:CD");
+        QString error;
+        QVERIFY(!settingsToList(v, &error));
+        QCOMPARE(error, QStringLiteral("Отпечатъкът на сертификата на сървъра трябва да е "
+                                       "SHA-256: 64 шестнадесетични цифри (0–9, A–F), с "
+                                       "двоеточия или без тях."));
     }
 
     void fileBytes()

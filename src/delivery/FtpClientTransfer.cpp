@@ -1,0 +1,328 @@
+// The transfer of the FTP client: the data connection, STOR and the file's bytes.
+#include "delivery/FtpClient.h"
+
+#include <QHostAddress>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// The IPv4 form of an address, also of an IPv4-mapped IPv6 one.
+std::optional<quint32> ipv4Of(const QHostAddress& address)
+{
+    bool ok = false;
+    const quint32 value = address.toIPv4Address(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool sameHost(const QHostAddress& a, const QHostAddress& b)
+{
+    return a.isEqual(b, QHostAddress::TolerantConversion);
+}
+
+// The code that reports a refused PASV or PORT: the server's own, unless that
+// is a success code out of place, which leaves no data connection either.
+int refusalCode(int code)
+{
+    return isPositiveCompletion(code) ? FtpClient::DataConnectionFailed : code;
+}
+
+// Where the server connects in active mode. With TLS the connection it opens
+// is a TLS client connection all the same (RFC 4217, 7: the FTP client is
+// always the TLS client).
+class DataListener final : public QTcpServer {
+public:
+    DataListener(bool tls, QObject* parent) : QTcpServer(parent), m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+
+private:
+    bool m_tls;
+};
+
+} // namespace
+
+// --- the transfer ------------------------------------------------------------
+
+bool FtpClient::startUpload()
+{
+    if (!idle() || m_state != State::Ready) {
+        // Most often the server closed the connection after the last step.
+        m_lastReplyCode = NetworkFailed;
+        m_error = QStringLiteral("not ready to upload");
+        return false;
+    }
+    if (!commandArgument(m_hostFileName)) {
+        m_lastReplyCode = TransferFailed;
+        m_error = QStringLiteral("the file name cannot be sent");
+        return false;
+    }
+    m_bytesSent = 0;
+    m_storAccepted = m_dataConnected = m_dataReady = m_dataTlsStarted = false;
+    m_sending = m_fileDone = m_dataEnded = false;
+    m_dataClosedCleanly = m_dataBroken = false;
+    m_storFinal.reset();
+    m_file.setFileName(m_localFileName);
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_lastReplyCode = TransferFailed;
+        m_error = QStringLiteral("the local file cannot be read");
+        return false;
+    }
+    if (!m_passive && !listenForData()) {
+        m_file.close();
+        m_lastReplyCode = DataConnectionFailed;
+        m_error = QStringLiteral("no place to listen for the data connection");
+        return false;
+    }
+    beginOperation(Operation::Upload);
+    if (m_passive) {
+        if (sendCommand("PASV"))
+            m_state = State::PasvSent;
+        return true;
+    }
+    // RFC 959, 4.1.2: PORT h1,h2,h3,h4,p1,p2 names where the server connects.
+    const quint32 host = *ipv4Of(m_listener->serverAddress());
+    const quint16 port = m_listener->serverPort();
+    const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                 .arg(host >> 24)
+                                 .arg((host >> 16) & 0xFF)
+                                 .arg((host >> 8) & 0xFF)
+                                 .arg(host & 0xFF)
+                                 .arg(port >> 8)
+                                 .arg(port & 0xFF);
+    if (sendCommand("PORT", argument))
+        m_state = State::PortSent;
+    return true;
+}
+
+// Active mode listens only on the address the control connection uses here,
+// which PORT can name only when it is an IPv4 address.
+bool FtpClient::listenForData()
+{
+    const std::optional<quint32> local = ipv4Of(m_control->localAddress());
+    if (!local)
+        return false;
+    m_listener = new DataListener(m_tls, this);
+    m_listener->setMaxPendingConnections(1);
+    connect(m_listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
+    if (!m_listener->listen(QHostAddress(*local), 0)) {
+        delete m_listener;
+        return false;
+    }
+    return true;
+}
+
+void FtpClient::handleUploadReply(const FtpReply& reply)
+{
+    switch (m_state) {
+    case State::PasvSent:
+        if (reply.code < 200)
+            return;
+        if (reply.code != 227 && reply.code != 200)
+            return failUpload(refusalCode(reply.code), QStringLiteral("PASV refused"));
+        return openPassiveData(reply);
+    case State::PortSent:
+        if (reply.code < 200)
+            return;
+        if (reply.code != 200 && reply.code != 227)
+            return failUpload(refusalCode(reply.code), QStringLiteral("PORT refused"));
+        if (sendCommand("STOR", m_hostFileName))
+            m_state = State::StorSent;
+        return;
+    case State::DataConnecting:
+        if (reply.code >= 200)
+            return failUpload(DataConnectionFailed, QStringLiteral("unexpected reply"));
+        return;
+    case State::StorSent:
+        // RFC 959, 5.4: STOR answers 125 or 150 first, then its final reply.
+        if (reply.code < 200) {
+            if (reply.code == 125 || reply.code == 150) {
+                m_storAccepted = true;
+                maybeStartDataTls();
+                maybeStartSending();
+            }
+            return;
+        }
+        if (!isPositiveCompletion(reply.code))
+            return failUpload(reply.code, QStringLiteral("STOR ended with %1").arg(reply.code));
+        m_storFinal = reply.code;
+        if (!m_storAccepted || !m_fileDone)
+            return failUpload(TransferFailed,
+                              QStringLiteral("the server ended the transfer early"));
+        return maybeFinishUpload();
+    default:
+        return;
+    }
+}
+
+// RFC 959, 4.1.2 (PASV): the reply names a host and a port. Only the port is
+// used; the data connection goes to the host of the control connection.
+void FtpClient::openPassiveData(const FtpReply& reply)
+{
+    QString why;
+    const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
+    if (!port)
+        return failUpload(DataConnectionFailed, why);
+    QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+    adoptDataSocket(socket);
+    connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
+    m_state = State::DataConnecting;
+    socket->connectToHost(m_control->peerAddress(), *port);
+}
+
+void FtpClient::onDataAccepted()
+{
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        if (m_data || !sameHost(socket->peerAddress(), m_control->peerAddress())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        adoptDataSocket(socket);
+        m_listener->close();
+        m_dataConnected = true;
+        m_dataReady = !m_tls;
+        maybeStartDataTls();
+        maybeStartSending();
+    }
+}
+
+void FtpClient::adoptDataSocket(QTcpSocket* socket)
+{
+    m_data = socket;
+    connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
+    connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
+    connect(socket, &QTcpSocket::disconnected, this, &FtpClient::onDataDisconnected);
+    // Whatever the server sends on it is read and dropped.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+}
+
+void FtpClient::onDataConnected()
+{
+    m_dataConnected = true;
+    m_dataReady = !m_tls;
+    if (m_state == State::DataConnecting && sendCommand("STOR", m_hostFileName))
+        m_state = State::StorSent;
+}
+
+void FtpClient::maybeStartSending()
+{
+    if (m_sending || !m_storAccepted || !m_dataReady || !m_data)
+        return;
+    m_sending = true;
+    m_stepTimer->stop();
+    m_stallTimer->start(m_stallTimeout);
+    pumpFile();
+}
+
+// Keeps at most a couple of blocks waiting in the socket, so that the count of
+// bytes sent follows what has really gone out and the file is never read whole.
+void FtpClient::pumpFile()
+{
+    while (m_data && !m_fileDone && bytesWaiting(m_data) < QueuedBlocks * BlockSize) {
+        const QByteArray block = m_file.read(BlockSize);
+        if (block.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                return failUpload(TransferFailed, QStringLiteral("the local file cannot be read"));
+            m_fileDone = true;
+            m_file.close();
+            return maybeEndDataStream();
+        }
+        m_data->write(block);
+    }
+}
+
+void FtpClient::onDataBytesWritten(qint64 bytes)
+{
+    if (m_operation != Operation::Upload)
+        return;
+    m_bytesSent += bytes;
+    m_stallTimer->start(m_stallTimeout);
+    pumpFile();
+    maybeEndDataStream();
+}
+
+void FtpClient::onDataError()
+{
+    if (m_operation != Operation::Upload || !m_data)
+        return;
+    if (m_state == State::DataConnecting || !m_dataReady)
+        return failUpload(
+            DataConnectionFailed,
+            QStringLiteral("the data connection failed: %1").arg(m_data->errorString()));
+    if (m_dataEnded && m_data->error() == QAbstractSocket::RemoteHostClosedError)
+        return; // the server's close after the end of the file: see onDataDisconnected
+    m_dataBroken = true;
+    maybeFinishUpload();
+}
+
+void FtpClient::onDataDisconnected()
+{
+    if (m_operation != Operation::Upload)
+        return;
+    if (m_dataEnded && !m_dataBroken) {
+        m_dataClosedCleanly = true;
+        holdDataUntilServerCloses();
+    } else
+        m_dataBroken = true;
+    if (m_stallTimer->isActive())
+        m_stallTimer->start(m_stallTimeout);
+    maybeFinishUpload();
+}
+
+// The transfer is over only when the final reply to STOR has come after the
+// data connection was closed cleanly, so that no byte is cut off.
+void FtpClient::maybeFinishUpload()
+{
+    if (m_operation != Operation::Upload)
+        return;
+    if (m_dataBroken) {
+        if (m_storFinal)
+            return failUpload(TransferFailed, QStringLiteral("the data connection broke"));
+        return; // the server's final reply tells the rest
+    }
+    if (!m_storFinal || !m_dataClosedCleanly)
+        return;
+    closeData();
+    finishOperation(true);
+}
+
+void FtpClient::failUpload(int code, const QString& reason)
+{
+    if (m_operation != Operation::Upload)
+        return;
+    m_lastReplyCode = code;
+    failOperation(reason);
+}
+
+void FtpClient::closeData()
+{
+    if (m_data) {
+        m_data->disconnect(this);
+        m_data->abort();
+        m_data->deleteLater();
+        m_data = nullptr;
+    }
+    if (m_listener) {
+        m_listener->disconnect(this);
+        m_listener->close();
+        m_listener->deleteLater();
+        m_listener = nullptr;
+    }
+    m_file.close();
+    releaseHeldData();
+}
