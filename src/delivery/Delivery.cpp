@@ -2,6 +2,7 @@
 
 #include "delivery/Archive.h"
 #include "delivery/TransferReadOut.h"
+#include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -43,6 +44,39 @@ QString unsendableSettingText(const FtpClient::SettingFault& fault)
     return QStringLiteral("Настройките за връзка със сървъра съдържат знак, който не може да "
                           "бъде изпратен (нов ред или друг управляващ знак). Поправете ги в "
                           "настройките и запазете отново.");
+}
+
+// The connect's message, with the reason when the protected connection failed.
+QString connectFailedText(const FtpClient& client)
+{
+    const QString failed = QStringLiteral("Грешка при връзката.");
+    const QString offered = QStringLiteral("\r\nОтпечатък (SHA-256) на предложения "
+                                           "сертификат:\r\n") +
+                            fingerprintForDisplay(client.offeredSha256());
+    switch (client.tlsFailure()) {
+    case FtpClient::TlsFailure::None:
+        break;
+    case FtpClient::TlsFailure::Refused:
+        return failed + QStringLiteral("\r\nСървърът не прие защитена връзка (AUTH TLS): "
+                                       "отговор %1.")
+                            .arg(client.lastReplyCode());
+    case FtpClient::TlsFailure::Handshake:
+        return failed + QStringLiteral("\r\nЗащитената връзка (TLS) със сървъра не може да бъде "
+                                       "установена.");
+    case FtpClient::TlsFailure::Unverified:
+        return failed + QStringLiteral("\r\nСертификатът на сървъра не може да бъде проверен.") +
+               offered;
+    case FtpClient::TlsFailure::PinMismatch:
+        return failed +
+               QStringLiteral("\r\nСертификатът на сървъра не е този, чийто отпечатък е "
+                              "зададен в настройките.") +
+               offered;
+    case FtpClient::TlsFailure::ProtectionRefused:
+        return failed + QStringLiteral("\r\nСървърът не прие защитата на данните (PBSZ 0, "
+                                       "PROT P): отговор %1.")
+                            .arg(client.lastReplyCode());
+    }
+    return failed;
 }
 
 } // namespace
@@ -88,6 +122,8 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
     m_client->setUserName(settings.user);
     m_client->setPassWord(settings.password);
     m_client->setPassive(settings.passive);
+    m_client->setTls(settings.tls);
+    m_client->setPinnedSha256(fingerprintDigest(settings.fingerprint));
     if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
         return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
 
@@ -119,7 +155,7 @@ void Delivery::operationFinished(FtpClient::Operation operation, bool ok)
     switch (operation) {
     case FtpClient::Operation::Connect:
         if (!ok)
-            return fail(DeliveryResult::Step::Connect, QStringLiteral("Грешка при връзката."));
+            return fail(DeliveryResult::Step::Connect, connectFailedText(*m_client));
         return m_client->setTransferType();
     case FtpClient::Operation::TransferType:
         if (!ok)

@@ -68,6 +68,8 @@ SettingsValues SettingsPanel::values() const
     v.passive = m_passive->isChecked();
     v.suffix = m_suffix->text();
     v.section = m_section->text();
+    v.tls = m_tls;
+    v.fingerprint = m_fingerprint;
     return v;
 }
 
@@ -80,4 +82,6 @@ void SettingsPanel::setValues(const SettingsValues& values)
     m_passive->setChecked(values.passive);
     showText(m_suffix, values.suffix);
     showText(m_section, values.section);
+    m_tls = values.tls;
+    m_fingerprint = values.fingerprint;
 }

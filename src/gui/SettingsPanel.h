@@ -15,7 +15,8 @@ class SettingsPanel final : public FloatingPanel {
 public:
     explicit SettingsPanel(QWidget* parent);
 
-    // The values as the user left them.
+    // The values as the user left them. The protected connection (TLS and
+    // the pinned fingerprint) has no controls yet: the panel holds it as given.
     SettingsValues values() const;
     // Shows the values; a field that already shows its value is left alone,
     // caret and all.
@@ -33,4 +34,6 @@ private:
     QCheckBox* m_passive = nullptr;
     QLineEdit* m_suffix = nullptr;
     QLineEdit* m_section = nullptr;
+    bool m_tls = false;
+    QString m_fingerprint;
 };

@@ -3,9 +3,11 @@
 // can end, and what it reports on the way.
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
+#include "TlsServers.h"
 #include "support/TestDir.h"
 
 #include "delivery/Delivery.h"
+#include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
 #include <QtTest>
@@ -108,6 +110,9 @@ private slots:
     void transferIsWatchedUntilItsEnd();
     void abortEndsQuietly();
     void nextDeliverySendsTheNewFile();
+    void deliversOverTls_data();
+    void deliversOverTls();
+    void serverWithoutTlsIsNeverUsedInClear();
 
 private:
     std::unique_ptr<TestDir> m_dir;
@@ -401,6 +406,63 @@ void tst_Delivery::nextDeliverySendsTheNewFile()
     const ZipReadBack back =
         readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.content, changed);
+}
+
+// TLS from the settings reaches the upload; a certificate that is not the
+// pinned one ends it at the connect, with the fingerprint offered.
+void tst_Delivery::deliversOverTls_data()
+{
+    QTest::addColumn<bool>("rightPin");
+    QTest::newRow("the server's certificate pinned") << true;
+    QTest::newRow("another certificate pinned") << false;
+}
+
+void tst_Delivery::deliversOverTls()
+{
+    QFETCH(bool, rightPin);
+    const TestCertificate certificate =
+        makeTestCertificate(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(!certificate.sha256.isEmpty());
+    PyFtpServer server({QStringLiteral("--tls-cert"), certificate.pemPath});
+    WatchedDelivery w(server.port());
+    SettingsValues settings = serverSettings();
+    settings.tls = true;
+    settings.fingerprint = QString::fromLatin1(
+        (rightPin ? certificate.sha256 : QByteArray(32, '\x5a')).toHex().toUpper());
+    w.delivery.start(Data, settings);
+    const DeliveryResult result = w.result();
+    if (rightPin) {
+        QVERIFY(result.ok);
+        QCOMPARE(server.commands().mid(0, 5),
+                 (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+        const ZipReadBack back =
+            readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+        QCOMPARE(back.content, YearBytes);
+        return;
+    }
+    QCOMPARE(result.step, Step::Connect);
+    QCOMPARE(result.text,
+             QStringLiteral("Грешка при връзката.\r\nСертификатът на сървъра не е този, чийто "
+                            "отпечатък е зададен в настройките.\r\nОтпечатък (SHA-256) на "
+                            "предложения сертификат:\r\n") +
+                 fingerprintForDisplay(certificate.sha256));
+    QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+    QVERIFY(QFile::exists(Archive));
+}
+
+void tst_Delivery::serverWithoutTlsIsNeverUsedInClear()
+{
+    PyFtpServer server;
+    WatchedDelivery w(server.port());
+    SettingsValues settings = serverSettings();
+    settings.tls = true;
+    w.delivery.start(Data, settings);
+    const DeliveryResult result = w.result();
+    QCOMPARE(result.step, Step::Connect);
+    QCOMPARE(result.text, QStringLiteral("Грешка при връзката.\r\nСървърът не прие защитена "
+                                         "връзка (AUTH TLS): отговор 500."));
+    QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+    QVERIFY(QFile::exists(Archive));
 }
 
 QTEST_MAIN(tst_Delivery)

@@ -206,6 +206,8 @@ void tst_Panels::settingsValues()
     values.passive = true;
     values.suffix = QStringLiteral("abc");
     values.section = QStringLiteral("Отдел");
+    values.tls = true; // held, with no control of its own
+    values.fingerprint = QString(64, QLatin1Char('A'));
     panel.setValues(values);
     QCOMPARE(panel.values(), values);
     QVERIFY(child<QCheckBox>(panel, "ChBftpPassMode")->isChecked());
