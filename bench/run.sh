@@ -33,7 +33,7 @@ for tool in sort zip curl; do
     command -v "$tool" >/dev/null || { echo "bench/run.sh needs $tool" >&2; exit 1; }
 done
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir" --target benchmarks -j2 >/dev/null
 
 exec /usr/bin/python3 "$here/rounds.py" --bin "$build_dir/bench" "${args[@]}"

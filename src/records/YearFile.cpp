@@ -53,13 +53,15 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Файлът „%1“ не може да бъде отворен: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Файлът „%1“ не може да бъде отворен: %2")
+                         .arg(path, file.errorString());
         return ReadOutcome::Failed;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
+                         .arg(path, file.errorString());
         return ReadOutcome::Failed;
     }
     lines = splitYearFileLines(bytes);
@@ -70,9 +72,11 @@ FileResult writeYearFile(const QString& path, const RecordList& lines)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде създаден: %2").arg(path, file.errorString())};
+        return {false, QStringLiteral("Файлът „%1“ не може да бъде създаден: %2")
+                           .arg(path, file.errorString())};
     const QByteArray bytes = joinYearFileLines(lines);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, file.errorString())};
+        return {false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
+                           .arg(path, file.errorString())};
     return {};
 }
