@@ -80,8 +80,9 @@ private:
     bool m_afterCr = false; // the last piece ended with a CR: an LF next belongs to it
 };
 
-// Read in pieces of this size, so that a large file is never held twice; a
-// piece this small comes from the heap and leaves no mapping behind.
+// Read and written in pieces of this size, so that a large file is never
+// held twice; a piece this small comes from the heap and leaves no mapping
+// behind.
 constexpr qint64 ReadPiece = 1 << 16;
 
 } // namespace
@@ -138,14 +139,34 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
     return ReadOutcome::Read;
 }
 
+namespace {
+
+// Writes the lines, each followed by CR LF, a piece at a time.
+bool writeLines(QIODevice& device, const RecordList& lines)
+{
+    QByteArray piece;
+    piece.reserve(ReadPiece);
+    for (const QByteArray& line : lines) {
+        if (piece.size() + line.size() + 2 > ReadPiece && !piece.isEmpty()) {
+            if (device.write(piece) != piece.size())
+                return false;
+            piece.resize(0);
+        }
+        piece.append(line);
+        piece.append("\r\n", 2);
+    }
+    return piece.isEmpty() || device.write(piece) == piece.size();
+}
+
+} // namespace
+
 FileResult writeYearFile(const QString& path, const RecordList& lines)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, QStringLiteral("Файлът „%1“ не може да бъде създаден: %2")
                            .arg(path, file.errorString())};
-    const QByteArray bytes = joinYearFileLines(lines);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!writeLines(file, lines) || !file.commit())
         return {false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
                            .arg(path, file.errorString())};
     return {};
