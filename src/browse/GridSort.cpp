@@ -85,8 +85,14 @@ private:
     {
         for (std::string& cell : m_cells)
             cell.clear();
-        grid.forEachCellPiece(r, [this](int c, QByteArrayView piece) {
-            m_cells[c].append(piece.data(), piece.size());
+        // A cut line needs only the sorted column, the reported time and the number.
+        const auto needed = [column, extent](int c) {
+            return extent == KeyExtent::Whole || c == column || c == GridModel::ReportedColumn ||
+                   c == GridModel::NumberColumn;
+        };
+        grid.forEachCellPiece(r, [this, &needed](int c, QByteArrayView piece) {
+            if (needed(c))
+                m_cells[c].append(piece.data(), piece.size());
         });
         const auto append = [this](QByteArrayView bytes) {
             m_bytes.append(bytes.data(), bytes.size());

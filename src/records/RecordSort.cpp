@@ -76,12 +76,6 @@ private:
             if (!contracting[b] && compare(m_text[b] + m_highest, m_highest) < 0)
                 found.push_back(b);
         }
-        if (qEnvironmentVariableIsSet("DEBUG_RANKS")) {
-            int nc = 0;
-            for (bool b : contracting)
-                nc += b;
-            qWarning("candidates %zu contracting %d", found.size(), nc);
-        }
         std::stable_sort(found.begin(), found.end(),
                          [this](int a, int b) { return compare(m_text[a], m_text[b]) < 0; });
         return found;
@@ -184,20 +178,6 @@ const Ranks& ranksFor(const QLocale& locale)
     std::unique_ptr<const Ranks>& ranks = known[key];
     if (!ranks)
         ranks = std::make_unique<const Ranks>(RankFinder(locale).ranks());
-    if (qEnvironmentVariableIsSet("DEBUG_RANKS")) {
-        QString un;
-        for (int b = 0; b < 256; ++b)
-            if (!(*ranks)[b]) {
-                const char c = char(b);
-                un += QString::asprintf("%02x ", b);
-                (void)c;
-            }
-        qWarning("%s unranked: %s", qPrintable(key), qPrintable(un));
-        int mx = 0;
-        for (auto r : *ranks)
-            mx = std::max<int>(mx, r);
-        qWarning("classes %d", mx);
-    }
     return *ranks;
 }
 
