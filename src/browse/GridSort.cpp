@@ -46,6 +46,8 @@ template <typename View, typename Append> void appendDateTimeKey(View text, Appe
 // after that break therefore differ before either ends, in their primary
 // weights as much as in their characters, and compare as the whole lines do.
 enum class KeyExtent { Whole, ThroughNumber };
+// Bytes of a cut key line with a description of average length.
+constexpr std::size_t TypicalCutLine = 128;
 
 // Key lines of grid rows as Windows-1251 bytes, one after another: the cells
 // are the records' bytes, so nothing is decoded.
@@ -54,12 +56,13 @@ public:
     // Rows first to last (1-based).
     KeyLines(const GridModel& grid, int column, int first, int last, KeyExtent extent)
     {
-        m_ends.reserve(std::max(0, last - first + 1));
+        const int count = std::max(0, last - first + 1);
+        m_ends.reserve(count);
+        if (extent == KeyExtent::ThroughNumber)
+            m_bytes.reserve(std::size_t(count) * TypicalCutLine);
         for (int r = first; r <= last; ++r) {
             appendLine(grid, r, column, extent);
             m_ends.push_back(m_bytes.size());
-            if (r == first) // most lines are about as long as the first
-                m_bytes.reserve(m_bytes.size() * (last - first + 1) * 5 / 4);
         }
     }
 

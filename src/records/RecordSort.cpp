@@ -225,6 +225,9 @@ private:
 
 constexpr int HeadWords = 4;
 constexpr int HeadLength = HeadWords * 8;
+// Lines alike for this many windows (2,048 characters) are left to the exact
+// order, which keeps the depth of the recursion bounded whatever a file holds.
+constexpr int MaxDepth = 64;
 
 constexpr bool hasZeroByte(quint64 word)
 {
@@ -421,10 +424,10 @@ public:
 
 private:
     // Lines equal in ranks so far: the next window decides, or (when they
-    // ended together) the exact order.
+    // ended together, or are alike too long) the exact order.
     void sortRun(Span run, int depth)
     {
-        if (run.front().state != HeadState::Full) {
+        if (run.front().state != HeadState::Full || depth + 1 >= MaxDepth) {
             std::sort(run.begin(), run.end(), m_exact);
             return;
         }

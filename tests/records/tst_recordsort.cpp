@@ -44,6 +44,8 @@ private slots:
     void awkwardRecordsSortAsTheCollator();
     void manyTextsSortAsTheCollator_data();
     void manyTextsSortAsTheCollator();
+    void longAlikeLines_data();
+    void longAlikeLines();
     void textsBeyondTheCodePage_data();
     void textsBeyondTheCodePage();
     void savedOrderIsTheCollators();
@@ -93,6 +95,28 @@ void TestRecordSort::manyTextsSortAsTheCollator()
     for (const QString& text : texts)
         lines.append(awkward::bytes(text));
     QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
+}
+
+void TestRecordSort::longAlikeLines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("Bulgarian") << "bg_BG";
+}
+
+// Lines alike over thousands of characters, differing in case or at the end.
+void TestRecordSort::longAlikeLines()
+{
+    QFETCH(QString, locale);
+    const TextOrder order{QLocale(locale)};
+    const QString alike = QString(3000, u'а') + QString(1000, u'Б');
+    QStringList texts;
+    const QStringList tails = awkward::texts(200);
+    for (const QString& tail : tails)
+        texts.append(alike + tail);
+    texts.append(alike.toUpper() + tails.first());
+    texts.append(alike);
+    QCOMPARE(order.orderOf(texts), orderByCompare(texts, order));
 }
 
 void TestRecordSort::textsBeyondTheCodePage_data()
