@@ -4,7 +4,12 @@
 #include "records/RecordSort.h"
 #include "utils/Cp1251.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -40,11 +45,12 @@ template <typename View, typename Append> void appendDateTimeKey(View text, Appe
     append(part(text, 10));
 }
 
-// How much of each key line is written. The order of whole key lines is
-// settled within their first line break: every row has a number of its own
-// just before it, and no cell or key holds a line break. Two key lines cut
-// after that break therefore differ before either ends, in their primary
-// weights as much as in their characters, and compare as the whole lines do.
+// How much of each key line is written. Whole key lines are ordered by the
+// time their first line break is reached: it follows the row's number, which
+// no other row has, and no key or cell before it holds a line break. Two
+// lines cut just after that break differ before either ends, in their
+// collation weights as in their characters, and so compare as the whole
+// lines do.
 enum class KeyExtent { Whole, ThroughNumber };
 // Bytes of a cut key line with a description of average length.
 constexpr std::size_t TypicalCutLine = 128;
