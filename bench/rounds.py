@@ -113,7 +113,9 @@ def run(args, bin_dir, work):
 
             note("export", ours("export_bench")["export"])
 
-            note("report", ours("report_bench")["report"])
+            reported = ours("report_bench")
+            note("report", reported["report"])
+            note("report_rows", reported["report_rows"])
             peer = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "report_openpyxl.py"),
                                    rows_json, os.path.join(work, "openpyxl.xlsx")],
                                   check=True, capture_output=True, text=True)
@@ -151,7 +153,7 @@ def print_table(results, faults, size, rounds):
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
         ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
          m["export"] < 1.0),
-        ("report of 10,000 faults", seconds(m["report"]), "openpyxl, same workbook",
+        (f"report of {m['report_rows']:,.0f} faults", seconds(m["report"]), "openpyxl, same workbook",
          seconds(m["report_peer"]), speedup("report_peer", "report"), "at least 20x openpyxl",
          m["report_peer"] / m["report"] >= 20),
         ("archive", f"{seconds(m['archive'])}, {m['archive_bytes'] / 1e6:.2f} MB", "zip -9",
