@@ -10,6 +10,7 @@ packages=(
     python3 python3-pyftpdlib python3-openpyxl
     openssl python3-openssl vsftpd curl
     fonts-dejavu-core fonts-liberation
+    locales
     clang libclang-rt-14-dev
 )
 
@@ -26,4 +27,13 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     $SUDO apt-get update
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The users' locale, for the benchmarks (bench/run.sh) and for trying the
+# program as its users run it.
+if ! locale -a 2>/dev/null | grep -qix 'bg_BG.utf8'; then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    echo "Making the bg_BG.UTF-8 locale"
+    $SUDO localedef -i bg_BG -f UTF-8 bg_BG.UTF-8 || echo "bg_BG.UTF-8 could not be made" >&2
 fi

@@ -3,6 +3,8 @@
 #include "browse/Period.h"
 #include "utils/Cp1251.h"
 
+#include <charconv>
+
 GridModel::GridModel(const RecordList* records, QObject* parent)
     : QAbstractTableModel(parent), m_records(records)
 {
@@ -20,9 +22,12 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QStringList GridModel::headings()
 {
-    return {QStringLiteral("№"), QStringLiteral("Време Откриване"),
-            QStringLiteral("Описание на повредата"), QStringLiteral("Време Закриване"),
-            QStringLiteral("Причина за повредата"), QStringLiteral("№ Б")};
+    return {QStringLiteral("№"),
+            QStringLiteral("Време Откриване"),
+            QStringLiteral("Описание на повредата"),
+            QStringLiteral("Време Закриване"),
+            QStringLiteral("Причина за повредата"),
+            QStringLiteral("№ Б")};
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -85,34 +90,26 @@ void GridModel::setRowCount(int rowCountWithHeading)
         endResetModel();
 }
 
-QString GridModel::textCell(const Row& row, int column) const
+QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
 {
-    if (row.recordIndex < 0 || row.recordIndex >= m_records->size())
-        return {};
-    const QByteArray& line = m_records->at(row.recordIndex);
-    QByteArray bytes;
-    switch (column) {
-    case ReportedColumn: bytes = recordField(line, 1) + "  " + recordField(line, 2); break;
-    case DescriptionColumn: bytes = recordField(line, 3); break;
-    case ClearedColumn: bytes = recordField(line, 4) + "  " + recordField(line, 5); break;
-    case CauseColumn: bytes = recordField(line, 6); break;
-    default: break;
-    }
-    if (bytes.isEmpty() && row.emptyAsSpace)
-        return QStringLiteral(" ");
-    return Cp1251::toText(bytes);
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    return QByteArrayView(digits.data(), end - digits.data());
 }
 
 QString GridModel::cell(int r, int c) const
 {
     if (r < 1 || r > filledRows() || c < 0 || c >= ColumnCount)
         return {};
-    const Row& row = m_rows[r - 1];
     if (c == NumberColumn)
         return QString::number(r);
     if (c == IndexColumn)
-        return QString::number(row.recordIndex);
-    return textCell(row, c);
+        return QString::number(m_rows[r - 1].recordIndex);
+    QByteArray bytes;
+    forEachCellPiece(r, [&bytes, c](int column, QByteArrayView piece) {
+        if (column == c)
+            bytes += piece;
+    });
+    return Cp1251::toText(bytes);
 }
 
 std::optional<int> GridModel::recordIndexAt(int r) const

@@ -9,6 +9,8 @@ class TestYearFile : public QObject {
 private slots:
     void readAndSave_data();
     void readAndSave();
+    void readsLinesAcrossPieces_data();
+    void readsLinesAcrossPieces();
     void missingFileReadsEmpty();
     void unreadableFileFails();
     void failedWriteKeepsOldFile();
@@ -28,21 +30,23 @@ void TestYearFile::readAndSave_data()
                         << QByteArray("a^\r\nb^\r\n");
     QTest::newRow("CR") << QByteArray("a^\rb^\r") << QList<QByteArray>{"a^", "b^"}
                         << QByteArray("a^\r\nb^\r\n");
-    QTest::newRow("LF CR is two breaks") << QByteArray("a^\n\rb^") << QList<QByteArray>{"a^", "", "b^"}
-                                         << QByteArray("a^\r\n\r\nb^\r\n");
-    QTest::newRow("last line without break") << QByteArray("a^\r\nb^") << QList<QByteArray>{"a^", "b^"}
-                                             << QByteArray("a^\r\nb^\r\n");
-    QTest::newRow("empty lines kept") << QByteArray("\r\n\r\na^\r\n") << QList<QByteArray>{"", "", "a^"}
-                                      << QByteArray("\r\n\r\na^\r\n");
+    QTest::newRow("LF CR is two breaks")
+        << QByteArray("a^\n\rb^") << QList<QByteArray>{"a^", "", "b^"}
+        << QByteArray("a^\r\n\r\nb^\r\n");
+    QTest::newRow("last line without break")
+        << QByteArray("a^\r\nb^") << QList<QByteArray>{"a^", "b^"} << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("empty lines kept")
+        << QByteArray("\r\n\r\na^\r\n") << QList<QByteArray>{"", "", "a^"}
+        << QByteArray("\r\n\r\na^\r\n");
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{} << QByteArray();
 
     QByteArray everyByte;
     for (int b = 0; b < 256; ++b)
         if (b != '\r' && b != '\n')
             everyByte.append(char(b));
-    QTest::newRow("every byte, NUL too") << everyByte + "\r\nnext^"
-                                         << QList<QByteArray>{everyByte, "next^"}
-                                         << everyByte + "\r\nnext^\r\n";
+    QTest::newRow("every byte, NUL too")
+        << everyByte + "\r\nnext^" << QList<QByteArray>{everyByte, "next^"}
+        << everyByte + "\r\nnext^\r\n";
 }
 
 void TestYearFile::readAndSave()
@@ -106,6 +110,38 @@ void TestYearFile::sortOrderIsTextOrder()
     // Letter case does not decide the order.
     QCOMPARE(sortedRecords({"01.01.2010^b^", "01.01.2010^A^"}),
              RecordList({"01.01.2010^A^", "01.01.2010^b^"}));
+}
+
+void TestYearFile::readsLinesAcrossPieces_data()
+{
+    QTest::addColumn<int>("breakAt");
+    QTest::addColumn<QByteArray>("lineBreak");
+    // A large file is read in pieces (a power of two, at most 1 MiB): breaks
+    // just before, on and after the end of a piece.
+    const int piece = 1 << 20;
+    for (int offset : {-2, -1, 0, 1}) {
+        for (const QByteArray& lineBreak :
+             {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n"), QByteArray("\n\r")})
+            QTest::addRow("%d, %s", offset, lineBreak.toHex().constData())
+                << piece + offset << lineBreak;
+    }
+}
+
+void TestYearFile::readsLinesAcrossPieces()
+{
+    QFETCH(int, breakAt);
+    QFETCH(QByteArray, lineBreak);
+    const TestDir dir;
+    QByteArray bytes = QByteArray(breakAt, 'a') + lineBreak + "b^" + lineBreak;
+    bytes += QByteArray((1 << 20) + 5, 'c') + "\r\nlast";
+    QFile file("2024.dat");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    RecordList lines;
+    QCOMPARE(readYearFile("2024.dat", lines, nullptr), ReadOutcome::Read);
+    QCOMPARE(lines, splitYearFileLines(bytes));
+    QCOMPARE(lines.size(), lineBreak == "\n\r" ? 6 : 4);
 }
 
 void TestYearFile::fileName()
