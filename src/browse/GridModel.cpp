@@ -3,6 +3,8 @@
 #include "browse/Period.h"
 #include "utils/Cp1251.h"
 
+#include <limits>
+
 GridModel::GridModel(const RecordList* records, QObject* parent)
     : QAbstractTableModel(parent), m_records(records)
 {
@@ -20,9 +22,12 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QStringList GridModel::headings()
 {
-    return {QStringLiteral("№"), QStringLiteral("Време Откриване"),
-            QStringLiteral("Описание на повредата"), QStringLiteral("Време Закриване"),
-            QStringLiteral("Причина за повредата"), QStringLiteral("№ Б")};
+    return {QStringLiteral("№"),
+            QStringLiteral("Време Откриване"),
+            QStringLiteral("Описание на повредата"),
+            QStringLiteral("Време Закриване"),
+            QStringLiteral("Причина за повредата"),
+            QStringLiteral("№ Б")};
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -37,7 +42,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return cell(index.row() + 1, index.column());
+    return shownCell(index.row() + 1, index.column());
 }
 
 void GridModel::beginLoad()
@@ -85,25 +90,38 @@ void GridModel::setRowCount(int rowCountWithHeading)
         endResetModel();
 }
 
-QString GridModel::textCell(const Row& row, int column) const
+QString GridModel::textCell(const Row& row, int column, qsizetype maxFieldBytes) const
 {
     if (row.recordIndex < 0 || row.recordIndex >= m_records->size())
         return {};
     const QByteArray& line = m_records->at(row.recordIndex);
+    const auto field = [&line, maxFieldBytes](int k) {
+        const QByteArrayView bytes = recordFieldView(line, k);
+        return bytes.first(std::min(bytes.size(), maxFieldBytes)).toByteArray();
+    };
     QByteArray bytes;
     switch (column) {
-    case ReportedColumn: bytes = recordField(line, 1) + "  " + recordField(line, 2); break;
-    case DescriptionColumn: bytes = recordField(line, 3); break;
-    case ClearedColumn: bytes = recordField(line, 4) + "  " + recordField(line, 5); break;
-    case CauseColumn: bytes = recordField(line, 6); break;
-    default: break;
+    case ReportedColumn:
+        bytes = field(1) + "  " + field(2);
+        break;
+    case DescriptionColumn:
+        bytes = field(3);
+        break;
+    case ClearedColumn:
+        bytes = field(4) + "  " + field(5);
+        break;
+    case CauseColumn:
+        bytes = field(6);
+        break;
+    default:
+        break;
     }
     if (bytes.isEmpty() && row.emptyAsSpace)
         return QStringLiteral(" ");
     return Cp1251::toText(bytes);
 }
 
-QString GridModel::cell(int r, int c) const
+QString GridModel::cellText(int r, int c, qsizetype maxFieldBytes) const
 {
     if (r < 1 || r > filledRows() || c < 0 || c >= ColumnCount)
         return {};
@@ -112,7 +130,17 @@ QString GridModel::cell(int r, int c) const
         return QString::number(r);
     if (c == IndexColumn)
         return QString::number(row.recordIndex);
-    return textCell(row, c);
+    return textCell(row, c, maxFieldBytes);
+}
+
+QString GridModel::cell(int r, int c) const
+{
+    return cellText(r, c, std::numeric_limits<qsizetype>::max());
+}
+
+QString GridModel::shownCell(int r, int c) const
+{
+    return cellText(r, c, MaxShownFieldBytes);
 }
 
 std::optional<int> GridModel::recordIndexAt(int r) const
@@ -120,6 +148,15 @@ std::optional<int> GridModel::recordIndexAt(int r) const
     if (r < 1 || r > filledRows())
         return std::nullopt;
     return m_rows[r - 1].recordIndex;
+}
+
+std::optional<int> GridModel::rowOfRecord(int recordIndex) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].recordIndex == recordIndex)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
 }
 
 void GridModel::reorderRows(const std::vector<int>& order)

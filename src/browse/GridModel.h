@@ -14,7 +14,14 @@
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NumberColumn, ReportedColumn, DescriptionColumn, ClearedColumn, CauseColumn, IndexColumn };
+    enum Column {
+        NumberColumn,
+        ReportedColumn,
+        DescriptionColumn,
+        ClearedColumn,
+        CauseColumn,
+        IndexColumn
+    };
     static constexpr int ColumnCount = 6;
 
     explicit GridModel(const RecordList* records, QObject* parent = nullptr);
@@ -41,8 +48,15 @@ public:
 
     // Cell text of grid row r (1-based) and column c; empty outside the filled rows.
     QString cell(int r, int c) const;
+    // What the grid draws of a cell: its text, of which a field longer than
+    // MaxShownFieldBytes shows only its beginning. A damaged file can hold a
+    // field of megabytes, and the view draws its cells at every repaint.
+    QString shownCell(int r, int c) const;
+    static constexpr qsizetype MaxShownFieldBytes = 500;
     // The record index of grid row r, or nullopt for a blank row.
     std::optional<int> recordIndexAt(int r) const;
+    // The first grid row (1-based) that shows the record, or nullopt.
+    std::optional<int> rowOfRecord(int recordIndex) const;
     // Puts the filled rows in the given order (a permutation of 0..n-1 of the
     // present rows). Rows written back show an empty text cell as one space.
     void reorderRows(const std::vector<int>& order);
@@ -52,7 +66,8 @@ private:
         int recordIndex;
         bool emptyAsSpace;
     };
-    QString textCell(const Row& row, int column) const;
+    QString textCell(const Row& row, int column, qsizetype maxFieldBytes) const;
+    QString cellText(int r, int c, qsizetype maxFieldBytes) const;
 
     const RecordList* m_records;
     std::vector<Row> m_rows;

@@ -36,6 +36,27 @@ QByteArray recordField(QByteArrayView line, int k)
     return ExtractField(line, k, 1, FieldCloser);
 }
 
+QByteArrayView recordFieldView(QByteArrayView line, int k)
+{
+    if (k < 1)
+        return {};
+    qsizetype begin = 0;
+    for (int passed = 1; passed < k; ++passed) {
+        const qsizetype closer = line.indexOf(FieldCloser, begin);
+        if (closer < 0)
+            return {};
+        begin = closer + 1;
+    }
+    if (begin >= line.size())
+        return {};
+    // A last field without its closer loses its last byte, as in ExtractField.
+    const qsizetype closer = line.indexOf(FieldCloser, begin);
+    const qsizetype end = closer >= 0 ? closer : line.size() - 1;
+    if (end <= begin)
+        return {};
+    return line.sliced(begin, end - begin);
+}
+
 quint16 RecordMonth(QByteArrayView line)
 {
     const qsizetype closer = line.indexOf(FieldCloser);

@@ -16,6 +16,9 @@ QByteArray DecodeLineBreaks(QByteArrayView text);
 
 // Field k (1-based) of a record line.
 QByteArray recordField(QByteArrayView line, int k);
+// The same bytes as recordField(), as a view into the line: nothing is copied,
+// however long the field.
+QByteArrayView recordFieldView(QByteArrayView line, int k);
 
 // Month 1..12 of the reported date, 0 when there is none.
 quint16 RecordMonth(QByteArrayView line);

@@ -1,7 +1,8 @@
 #include "records/YearFile.h"
 
+#include "utils/FileReason.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 QString yearFileName(int year, const QString& suffix)
@@ -46,33 +47,41 @@ QByteArray joinYearFileLines(const RecordList& lines)
 
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
 {
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, reason);
+        return ReadOutcome::Failed;
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
+        if (*problem == FileReason::Missing) {
+            lines.clear();
+            return ReadOutcome::Missing;
+        }
+        return fail(fileReasonText(*problem));
+    }
     QFile file(path);
-    if (!QFileInfo::exists(path)) {
-        lines.clear();
-        return ReadOutcome::Missing;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Файлът „%1“ не може да бъде отворен: %2").arg(path, file.errorString());
-        return ReadOutcome::Failed;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(fileErrorReason(file.errorString()));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, file.errorString());
-        return ReadOutcome::Failed;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return fail(fileErrorReason(file.errorString()));
     lines = splitYearFileLines(bytes);
     return ReadOutcome::Read;
 }
 
 FileResult writeYearFile(const QString& path, const RecordList& lines)
 {
+    const auto fail = [&](const QString& reason) {
+        return FileResult{
+            false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, reason)};
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
+        return fail(fileReasonText(*problem));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде създаден: %2").arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     const QByteArray bytes = joinYearFileLines(lines);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     return {};
 }

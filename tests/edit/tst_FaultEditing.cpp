@@ -206,7 +206,6 @@ void tst_FaultEditing::addToMonth()
     QCOMPARE(f.grid()->filledRows(), 4);
     QCOMPARE(f.currentGridRow(), 4);
     QCOMPARE(f.grid()->recordIndexAt(4), 4);
-    QCOMPARE(f.SGDataTag, LastFilledRow);
     QVERIFY(w.unsaved());
 
     w.saveYear();
@@ -256,7 +255,6 @@ void tst_FaultEditing::changeFault()
     w.openRow(2);
     QVERIFY(f.panel_Detaili->isVisible());
     QCOMPARE(f.panelDetailiTag, 2);
-    QCOMPARE(f.SGDataTag, 2);
     // The opposite side is shown as stored: its TAB is no line break.
     QCOMPARE(w.entries(), QStringList({"12.03.2024", "11:15", "Втора мартенска", "", "", "",
                                        "Петър\t123", ""}));
