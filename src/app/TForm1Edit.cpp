@@ -33,12 +33,12 @@ void showPanelEntry(TForm1& form, const FaultEntry& entry)
 {
     form.ed_inDate->setText(entry.inDate);
     form.ed_inHM->setText(entry.inHM);
-    form.memo_in->setPlainText(entry.in);
+    setMemoText(form.memo_in, entry.in);
     form.ed_outDate->setText(entry.outDate);
     form.ed_outHM->setText(entry.outHM);
-    form.memo_out->setPlainText(entry.out);
+    setMemoText(form.memo_out, entry.out);
     form.ed_atc->setText(entry.atc);
-    form.memo_note->setPlainText(entry.note);
+    setMemoText(form.memo_note, entry.note);
 }
 
 void showPanel(QFrame* panel)

@@ -58,6 +58,7 @@ private slots:
     void opensListsAndSavesBack();
     void namedPipeAtStart_data();
     void namedPipeAtStart();
+    void longDescriptionShownCutKeptWhole_data();
     void longDescriptionShownCutKeptWhole();
 };
 
@@ -142,10 +143,17 @@ void tst_BadYearFiles::namedPipeAtStart()
 
 // A damaged file can hold a description of megabytes: the grid draws the
 // beginning of it, the panel holds all of it and a save keeps every byte.
+void tst_BadYearFiles::longDescriptionShownCutKeptWhole_data()
+{
+    QTest::addColumn<QByteArray>("description"); // UTF-8
+    QTest::newRow("megabytes of words") << QByteArray("начало ").repeated(3 * 1024 * 1024 / 7);
+    QTest::newRow("a word of a megabyte") << QByteArray("ж").repeated(1024 * 1024);
+}
+
 void tst_BadYearFiles::longDescriptionShownCutKeptWhole()
 {
+    QFETCH(QByteArray, description);
     TestDir dir;
-    const QByteArray description = QByteArray("начало ").repeated(3 * 1024 * 1024 / 7);
     const QByteArray line =
         "05.03.2024^07:30^" + *Cp1251::fromText(QString::fromUtf8(description)) + "^^^^^^";
     const QByteArray file = asSaved({line, "06.03.2024^08:00^short^^^^^^"});

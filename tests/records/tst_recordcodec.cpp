@@ -15,6 +15,8 @@ class TestRecordCodec : public QObject {
 private slots:
     void extractField_data();
     void extractField();
+    void fieldViewIsTheField_data();
+    void fieldViewIsTheField();
     void lineBreaks();
     void recordMonth_data();
     void recordMonth();
@@ -28,7 +30,8 @@ void TestRecordCodec::extractField_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("reported date") << Cleared << 1 << 1 << QByteArray("05.03.2010");
-    QTest::newRow("description stays encoded") << Cleared << 3 << 1 << QByteArray("line one\x0c\x09line two");
+    QTest::newRow("description stays encoded")
+        << Cleared << 3 << 1 << QByteArray("line one\x0c\x09line two");
     QTest::newRow("opposite side") << Cleared << 7 << 1 << QByteArray("Ivanov, 2-34-56");
     QTest::newRow("empty note") << Cleared << 8 << 1 << QByteArray();
     QTest::newRow("ninth field") << Cleared << 9 << 1 << QByteArray();
@@ -37,7 +40,8 @@ void TestRecordCodec::extractField_data()
     QTest::newRow("open fault encoded note") << Open << 8 << 1 << QByteArray("note\x0c\x09more");
     QTest::newRow("count 2 keeps inner closer")
         << Cleared << 2 << 2 << QByteArray("07:30^line one\x0c\x09line two");
-    QTest::newRow("unclosed last field loses a character") << QByteArray("a^bcd") << 2 << 1 << QByteArray("bc");
+    QTest::newRow("unclosed last field loses a character")
+        << QByteArray("a^bcd") << 2 << 1 << QByteArray("bc");
     QTest::newRow("empty line") << QByteArray() << 1 << 1 << QByteArray();
 }
 
@@ -48,6 +52,27 @@ void TestRecordCodec::extractField()
     QFETCH(int, count);
     QFETCH(QByteArray, expected);
     QCOMPARE(ExtractField(line, first, count, '^'), expected);
+}
+
+void TestRecordCodec::fieldViewIsTheField_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("cleared fault") << Cleared;
+    QTest::newRow("open fault") << Open;
+    QTest::newRow("unclosed last field") << QByteArray("a^bcd");
+    QTest::newRow("unclosed one-byte field") << QByteArray("a^b");
+    QTest::newRow("closer at the end only") << QByteArray("abc^");
+    QTest::newRow("closers only") << QByteArray("^^^");
+    QTest::newRow("no closer") << QByteArray("abc");
+    QTest::newRow("empty line") << QByteArray();
+}
+
+void TestRecordCodec::fieldViewIsTheField()
+{
+    // The view gives the bytes that ExtractField gives, for every field.
+    QFETCH(QByteArray, line);
+    for (int k = 0; k <= 10; ++k)
+        QCOMPARE(recordFieldView(line, k).toByteArray(), ExtractField(line, k, 1, '^'));
 }
 
 void TestRecordCodec::lineBreaks()
