@@ -86,6 +86,7 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void deleteQuestionClosedDeletesNothing();
+    void realBoxesOfEachKind();
     void openingWhileUnsavedIsRefused();
     void panelsCanBeDragged();
 };
@@ -441,6 +442,44 @@ void TestMainWindow::deleteQuestionClosedDeletesNothing()
     QCOMPARE(window.form().Records, RecordList(lines));
     QCOMPARE(shownColumn(window.grid(), GridModel::DescriptionColumn), QStringList({"a", "b"}));
     QVERIFY(!window.unsaved());
+}
+
+void TestMainWindow::realBoxesOfEachKind()
+{
+    // The warning at a start without settings, a plain validation message and
+    // a file error, each in its real box and closed by Enter.
+    TestDir dir;
+    Clock::setFixedToday(QDate(2024, 3, 15));
+    QDir().mkdir("2025.dat");
+    QApplication::setApplicationName(QStringLiteral("Quendar"));
+    QList<QPair<QMessageBox::Icon, QString>> shown;
+    ModalAction<QMessageBox> user([&shown](QMessageBox* box) {
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quendar"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        shown.append({box->icon(), box->text()});
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtDialogs dialogs(nullptr);
+    TForm1 form(dialogs, {});
+    form.show();
+    QTRY_VERIFY(child(form, "Badd")->isEnabled());
+
+    click(child(form, "Badd"));
+    click(child(form, "btn_save"));
+    auto* year = child<QSpinBox>(form, "SEyear");
+    click(year, QPoint(10, year->height() / 2));
+    QTest::keyClick(windowOf(year), Qt::Key_Up);
+
+    using Box = QPair<QMessageBox::Icon, QString>;
+    QCOMPARE(
+        shown,
+        (QList<Box>{{QMessageBox::Warning, QStringLiteral("Програмата не е настроена за работа.\r\n"
+                                                          "Моля извършете нужните настройки.")},
+                    {QMessageBox::NoIcon, QStringLiteral("Датата на завеждане на повредата не е "
+                                                         "попълнена коректно.")},
+                    {QMessageBox::Critical, QStringLiteral("Файлът „2025.dat“ не може да бъде "
+                                                           "прочетен: не е обикновен файл")}}));
+    Clock::setFixedToday(std::nullopt);
 }
 
 void TestMainWindow::openingWhileUnsavedIsRefused()

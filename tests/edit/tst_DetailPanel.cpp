@@ -165,8 +165,7 @@ void tst_DetailPanel::tabOrder()
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_VERIFY(form.Badd->isEnabled());
-    form.panel_Detaili->show();
-    form.ed_inDate->setFocus();
+    QTest::mouseClick(form.Badd, Qt::LeftButton); // opens the panel, the date focused
     QTRY_COMPARE(QApplication::focusWidget(), form.ed_inDate);
 
     const QStringList expected = {"ed_inHM",  "memo_in",   "ed_atc",   "ed_outDate", "ed_outHM",

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -245,9 +246,14 @@ void tst_BexportClick::everyRowFilled()
 
 void tst_BexportClick::sortedGridCarriedOver()
 {
-    const QList<Fault> march = marchFaults(3);
+    QList<Fault> march = marchFaults(3);
+    march[0].description = QStringLiteral("Б");
+    march[1].description = QStringLiteral("В");
+    march[2].description = QStringLiteral("А");
     openMarch(march, 3);
-    m_form->grid()->reorderRows({2, 0, 1});
+    // A click on the heading "Описание на повредата" puts them in the order 2, 0, 1.
+    const auto* grid = m_form->findChild<QTableView*>(QStringLiteral("SGData"));
+    frontdoor::clickHeading(*grid, GridModel::DescriptionColumn);
     const QString name = m_elsewhere->filePath(QStringLiteral("sorted.xlsx"));
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});
@@ -404,7 +410,6 @@ void tst_BexportClick::waitsForUpload()
     m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
     m_form->EftpUser->setText(QStringLiteral("user"));
     m_form->EftpDir->setText(QStringLiteral("/"));
-    m_form->Label17->show();
     QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
     QTRY_VERIFY(m_form->GBsave->isVisible());
     const int gauge = m_form->Gauge1->value();
