@@ -3,7 +3,9 @@
 #include "browse/Period.h"
 #include "utils/Cp1251.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 GridModel::GridModel(const RecordList* records, QObject* parent)
     : QAbstractTableModel(parent), m_records(records)
@@ -42,7 +44,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return cell(index.row() + 1, index.column());
+    return shownCell(index.row() + 1, index.column());
 }
 
 void GridModel::beginLoad()
@@ -96,20 +98,26 @@ QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
     return QByteArrayView(digits.data(), end - digits.data());
 }
 
-QString GridModel::cell(int r, int c) const
+QString GridModel::cellText(int r, int c, qsizetype maxFieldBytes) const
 {
-    if (r < 1 || r > filledRows() || c < 0 || c >= ColumnCount)
+    if (c < 0 || c >= ColumnCount)
         return {};
-    if (c == NumberColumn)
-        return QString::number(r);
-    if (c == IndexColumn)
-        return QString::number(m_rows[r - 1].recordIndex);
     QByteArray bytes;
-    forEachCellPiece(r, [&bytes, c](int column, QByteArrayView piece) {
+    forEachCellPiece(r, [&bytes, c, maxFieldBytes](int column, QByteArrayView piece) {
         if (column == c)
-            bytes += piece;
+            bytes += piece.first(std::min(piece.size(), maxFieldBytes));
     });
     return Cp1251::toText(bytes);
+}
+
+QString GridModel::cell(int r, int c) const
+{
+    return cellText(r, c, std::numeric_limits<qsizetype>::max());
+}
+
+QString GridModel::shownCell(int r, int c) const
+{
+    return cellText(r, c, MaxShownFieldBytes);
 }
 
 std::optional<int> GridModel::recordIndexAt(int r) const
@@ -117,6 +125,15 @@ std::optional<int> GridModel::recordIndexAt(int r) const
     if (r < 1 || r > filledRows())
         return std::nullopt;
     return m_rows[r - 1].recordIndex;
+}
+
+std::optional<int> GridModel::rowOfRecord(int recordIndex) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].recordIndex == recordIndex)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
 }
 
 void GridModel::reorderRows(const std::vector<int>& order)

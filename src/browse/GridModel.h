@@ -54,8 +54,15 @@ public:
     // pieces: what cell() shows is their text. Nothing for a row outside the
     // filled ones.
     template <typename Put> void forEachCellPiece(int r, Put&& put) const;
+    // What the grid draws of a cell: its text, of which a field longer than
+    // MaxShownFieldBytes shows only its beginning. A damaged file can hold a
+    // field of megabytes, and the view draws its cells at every repaint.
+    QString shownCell(int r, int c) const;
+    static constexpr qsizetype MaxShownFieldBytes = 500;
     // The record index of grid row r, or nullopt for a blank row.
     std::optional<int> recordIndexAt(int r) const;
+    // The first grid row (1-based) that shows the record, or nullopt.
+    std::optional<int> rowOfRecord(int recordIndex) const;
     // Puts the filled rows in the given order (a permutation of 0..n-1 of the
     // present rows). Rows written back show an empty text cell as one space.
     void reorderRows(const std::vector<int>& order);
@@ -66,6 +73,7 @@ private:
         bool emptyAsSpace;
     };
     static QByteArrayView numberText(int number, std::array<char, 12>& digits);
+    QString cellText(int r, int c, qsizetype maxFieldBytes) const;
 
     const RecordList* m_records;
     std::vector<Row> m_rows;

@@ -1,7 +1,8 @@
 #include "records/YearFile.h"
 
+#include "utils/FileReason.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -110,27 +111,27 @@ QByteArray joinYearFileLines(const RecordList& lines)
 
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
-        lines.clear();
-        return ReadOutcome::Missing;
-    }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const auto fail = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Файлът „%1“ не може да бъде отворен: %2")
-                         .arg(path, file.errorString());
+            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, reason);
         return ReadOutcome::Failed;
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
+        if (*problem == FileReason::Missing) {
+            lines.clear();
+            return ReadOutcome::Missing;
+        }
+        return fail(fileReasonText(*problem));
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(fileErrorReason(file.errorString()));
     LineSplitter splitter;
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(piece.data(), piece.size());
-        if (count < 0) {
-            if (error)
-                *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
-                             .arg(path, file.errorString());
-            return ReadOutcome::Failed;
-        }
+        if (count < 0)
+            return fail(fileErrorReason(file.errorString()));
         if (count == 0)
             break;
         splitter.add(QByteArrayView(piece.constData(), count));
@@ -162,12 +163,16 @@ bool writeLines(QIODevice& device, const RecordList& lines)
 
 FileResult writeYearFile(const QString& path, const RecordList& lines)
 {
+    const auto fail = [&](const QString& reason) {
+        return FileResult{
+            false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, reason)};
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
+        return fail(fileReasonText(*problem));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде създаден: %2")
-                           .arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     if (!writeLines(file, lines) || !file.commit())
-        return {false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
-                           .arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     return {};
 }

@@ -3,6 +3,10 @@
 #include "support/TestDir.h"
 
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestYearFile : public QObject {
     Q_OBJECT
@@ -12,6 +16,7 @@ private slots:
     void readsLinesAcrossPieces_data();
     void readsLinesAcrossPieces();
     void missingFileReadsEmpty();
+    void unreadableFileFails_data();
     void unreadableFileFails();
     void failedWriteKeepsOldFile();
     void sortOrderIsTextOrder();
@@ -74,15 +79,36 @@ void TestYearFile::missingFileReadsEmpty()
     QVERIFY(!QFile::exists("1999.dat"));
 }
 
+void TestYearFile::unreadableFileFails_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a folder") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe") << true; // opening it would wait for a writer
+#endif
+}
+
 void TestYearFile::unreadableFileFails()
 {
+    QFETCH(bool, pipe);
     TestDir dir;
-    QDir().mkdir("2024.dat"); // a folder where the file should be
+#ifdef Q_OS_UNIX
+    if (pipe)
+        QCOMPARE(mkfifo("2024.dat", 0600), 0);
+#endif
+    if (!pipe)
+        QVERIFY(QDir().mkdir("2024.dat")); // a folder where the file should be
     RecordList read{"kept^"};
     QString error;
     QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Failed);
     QCOMPARE(read, RecordList{"kept^"});
-    QVERIFY(error.contains("2024.dat"));
+    QCOMPARE(error,
+             QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл"));
+    // Nor is it replaced by a save.
+    const FileResult written = writeYearFile("2024.dat", {"new^"});
+    QVERIFY(!written.ok);
+    QCOMPARE(written.error,
+             QStringLiteral("Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"));
 }
 
 void TestYearFile::failedWriteKeepsOldFile()
@@ -95,7 +121,9 @@ void TestYearFile::failedWriteKeepsOldFile()
     const FileResult result = writeYearFile("2024.dat", {"new^"});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!result.ok);
-    QVERIFY(result.error.contains("2024.dat"));
+    QCOMPARE(
+        result.error,
+        QStringLiteral("Файлът „2024.dat“ не може да бъде записан: няма права за достъп до него"));
     QCOMPARE(readAllBytes("2024.dat"), QByteArray("old^\r\n"));
 }
 
