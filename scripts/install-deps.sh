@@ -10,6 +10,8 @@ packages=(
     python3 python3-pyftpdlib python3-openpyxl
     fonts-dejavu-core fonts-liberation
     clang libclang-rt-14-dev
+    xvfb x11-xkb-utils xkb-data xdotool imagemagick python3-xlib
+    dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()
