@@ -113,11 +113,12 @@ class ScriptedServer:
 
     pasv_garbage   PASV answered with a line that is no FTP reply
     pasv_flood     PASV answered with thousands of continuation lines, never ended
-    pasv_drop      the control connection closed at PASV, right after CWD's 250
+    pasv_drop      the control connection closed when PASV comes
+    cwd_drop       the control connection closed right after CWD's 250
     stor_garbage   the data taken, then STOR's final reply a line that is no reply
     """
 
-    FAULTS = ("pasv_garbage", "pasv_flood", "pasv_drop", "stor_garbage")
+    FAULTS = ("pasv_garbage", "pasv_flood", "pasv_drop", "cwd_drop", "stor_garbage")
 
     def __init__(self, root: Path, fault: str):
         assert fault in self.FAULTS
@@ -198,6 +199,9 @@ class ScriptedServer:
                     self._send(conn, "200 type set\r\n")
                 elif cmd == "CWD":
                     self._send(conn, "250 directory changed\r\n")
+                    if self.fault == "cwd_drop":
+                        self.log.note("-- control connection closed")
+                        return
                 elif cmd == "PASV":
                     if self.fault == "pasv_garbage":
                         self._send(conn, "hello, this is no ftp reply at all\r\n")

@@ -328,23 +328,33 @@ class Program:
         def found():
             check(self.running(), f"{self.name} ended (exit code {self.proc.returncode}) "
                                   "while a box was awaited")
-            info = atspi.box(self.pid)
-            if info is None:
-                return None
-            ws = [w for w in self.ctx.x.find(title=APP_TITLE, pid=self.pid)]
-            return Box(ws[-1], info) if ws else None
-        return wait_until(found, "a message box", timeout)
+            return self.box_now()
+        box = wait_until(found, "a message box", timeout)
+        trace(repr(box))
+        return box
 
     def no_box(self):
         return atspi.box(self.pid) is None
+
+    def box_now(self):
+        """The box shown at this moment, or None."""
+        info = atspi.box(self.pid)
+        ws = self.ctx.x.find(title=APP_TITLE, pid=self.pid) if info else []
+        return Box(ws[-1], info) if ws else None
 
     def answer(self, text, button, timeout=DEFAULT_TIMEOUT):
         """Waits for a box, checks its text and presses one of its buttons."""
         box = self.box(timeout)
         check(box.text == text, f"expected the box {text!r}, saw {box}")
         box.press(button)
-        wait_until(lambda: self.no_box() or not self.running(), "the box to go")
+        self.wait_gone(box)
         return box
+
+    def wait_gone(self, box):
+        """Waits until that box's window has gone (another box may follow at once)."""
+        wait_until(lambda: not self.running() or all(w.id != box.window.id
+                                                     for w in self.ctx.x.windows()),
+                   f"the box {box.text!r} to go")
 
     def dialog(self, title, timeout=DEFAULT_TIMEOUT):
         def found():

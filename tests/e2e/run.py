@@ -92,13 +92,15 @@ def main():
 
     from harness import Context, Session
     artifacts = Path(args.artifacts).resolve()
-    base = Path(tempfile.mkdtemp(prefix="quendar-e2e-"))
+    base = Path(tempfile.mkdtemp(prefix="qe2e-"))
     session = Session(base).start()
     passed = failed = 0
     started = time.monotonic()
     try:
-        for name, scenario in chosen:
-            ctx = Context(session, program, base / name)
+        for number, (name, scenario) in enumerate(chosen, 1):
+            # Short folder names: the program's single-instance socket lives in
+            # XDG_RUNTIME_DIR, and a socket's path may not pass 107 bytes.
+            ctx = Context(session, program, base / f"{number:02d}")
             target = artifacts / name
             shutil.rmtree(target, ignore_errors=True)
             t0 = time.monotonic()

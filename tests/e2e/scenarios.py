@@ -8,10 +8,13 @@ back by openpyxl, windows and the texts of boxes.
 """
 
 import io
+import os
+import stat
 import zipfile
 
-from ftpservers import RealServer
-from harness import (MAIN_TITLE, PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
+import layout
+from ftpservers import RealServer, ScriptedServer
+from harness import (PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
                      to1251, type_text, wait_until)
 
 ALL = []
@@ -34,6 +37,7 @@ UPLOAD_OK = "Предаването на данните бе осъществе�
 UPLOAD_FAILED = "Грешка при предаването на данните - "
 CONNECT_FAILED = "Грешка при връзката."
 DIRECTORY_FAILED = "Грешка при смяна на директорията."
+SAVE_DIALOG_TITLE = "Save As"
 BAD_IN_DATE = "Датата на завеждане на повредата не е попълнена коректно."
 NO_CAUSE = "Не е попълнена причината за повредата."
 
@@ -63,6 +67,11 @@ def settings_for(server, **overrides):
     values = dict(user=server.USER, password=server.PASSWORD, directory="/upload")
     values.update(overrides)
     return values
+
+
+def short(value, limit=300):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + "..."
 
 
 def archive_entries(data):
@@ -163,9 +172,9 @@ def add_change_delete_and_save(ctx):
     written = ctx.year_file().read_bytes()
     check(written == expected, f"the year file holds {written!r}")
     check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PASV", "STOR", "QUIT"],
-          f"the server received {server.log.commands()}")
+          f"the server received {short(server.log.commands())}")
     check(server.log.commands()[2:4] == ["TYPE I", "CWD /upload"],
-          f"the server received {server.log.commands()}")
+          f"the server received {short(server.log.commands())}")
     name = f"{ctx.year}.dat.zip"
     stored = (server.root / "upload" / name).read_bytes()
     check(archive_entries(stored) == {f"{ctx.year}.dat": expected},
@@ -235,3 +244,480 @@ def settings_through_the_password_prompt(ctx):
     check(b"\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd0\xb0" not in ctx.settings_copy().read_bytes()
           and "Парола7" not in ctx.settings_copy().read_text("utf-8", "replace"),
           "the settings copy holds the password in clear")
+
+
+# --------------------------------------------------------------------------
+# Upload
+
+
+def one_fault(ctx):
+    return ctx.write_year([[ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""]])
+
+
+def save_and_read_box(ctx, timeout=40):
+    program = start_ready(ctx)
+    program.click("Bsave")
+    return program, program.box(timeout)
+
+
+def failure_code(box):
+    check(box.text.startswith(UPLOAD_FAILED), f"expected an upload failure, saw {box}")
+    code = box.text[len(UPLOAD_FAILED):]
+    check(code.isdigit() and not 200 <= int(code) <= 299,
+          f"the failure names the code {code!r}, which is no failure code")
+    return int(code)
+
+
+def archive_name(ctx):
+    return f"{ctx.year}.dat.zip"
+
+
+@scenario
+def upload_passive(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, passive=True))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    box.press("OK")
+    check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PASV", "STOR", "QUIT"],
+          f"the server received {short(server.log.commands())}")
+    check(server.log.commands()[5] == f"STOR {archive_name(ctx)}",
+          f"the server received {short(server.log.commands())}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": data}, "the archive stored is wrong")
+    wait_until(lambda: not (ctx.data / archive_name(ctx)).exists(), "the local archive to go")
+
+
+@scenario
+def upload_active(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, passive=False))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PORT", "STOR", "QUIT"],
+          f"the server received {short(server.log.commands())}")
+    check(server.log.commands()[4].startswith("PORT 127,0,0,1,"),
+          f"the server received {short(server.log.commands())}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": data}, "the archive stored is wrong")
+
+
+@scenario
+def upload_refused_login(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, password="wrong"))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == CONNECT_FAILED, f"expected the connection error, saw {box}")
+    check(server.log.verbs()[:2] == ["USER", "PASS"] and "STOR" not in server.log.verbs(),
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+@scenario
+def upload_refused_directory(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, directory="/missing"))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == DIRECTORY_FAILED, f"expected the directory error, saw {box}")
+    check(server.log.commands()[2:] == ["TYPE I", "CWD /missing"],
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+@scenario
+def upload_refused_stor(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, user=server.READER, password=server.READER_PASSWORD))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_FAILED + "550", f"expected the refused store, saw {box}")
+    check("STOR" in server.log.verbs() and server.log.verbs()[-1] == "QUIT",
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+def broken_server(ctx, fault):
+    server = ctx.serve(ScriptedServer(ctx.base / "ftp", fault))
+    ctx.write_settings(user="otchet", password="Parola7", directory="/upload")
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    failure_code(box)
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was deleted after a failure")
+    return server
+
+
+@scenario
+def upload_garbage_reply_at_pasv(ctx):
+    server = broken_server(ctx, "pasv_garbage")
+    check("STOR" not in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+@scenario
+def upload_endless_reply_at_pasv(ctx):
+    server = broken_server(ctx, "pasv_flood")
+    check("STOR" not in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+@scenario
+def upload_connection_dropped_at_pasv(ctx):
+    broken_server(ctx, "pasv_drop")
+
+
+@scenario
+def upload_connection_dropped_after_cwd(ctx):
+    broken_server(ctx, "cwd_drop")
+
+
+@scenario
+def upload_garbage_reply_at_stor(ctx):
+    server = broken_server(ctx, "stor_garbage")
+    check("STOR" in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+# --------------------------------------------------------------------------
+# Report
+
+
+def read_report(path):
+    import openpyxl
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for r in range(4, sheet.max_row + 1):
+        values = [sheet.cell(row=r, column=c).value or "" for c in range(1, 8)]
+        if any(values):
+            rows.append(values)
+    return sheet["A1"].value, rows
+
+
+def export_as(program, ctx, name):
+    program.click("Bexport")
+    dialog = program.dialog(SAVE_DIALOG_TITLE)
+    type_text(str(ctx.export_dir / name))
+    key("Return")
+    program.answer("Данните експортирани успешно.", "OK", timeout=40)
+    return dialog
+
+
+def report_row(fields):
+    """The report's columns A to G for a fault's eight fields."""
+    return [fields[0], fields[1], fields[2], fields[6], fields[3], fields[4], fields[5]]
+
+
+SORT_FAULTS = [
+    # reported date (day), time, description, cleared date (day), time, cause, opposite side
+    (12, "08:00", "Шум по линия", None, "", "", "Техник Петров"),
+    (3, "10:00", "Авария захранване", 3, "11:00", "Предпазител", ""),
+    (25, "07:30", "Кабел прекъснат", 26, "09:15", "Снаждане", "Централа Юг"),
+    (7, "22:15", "Бавна връзка", None, "", "", ""),
+]
+
+
+def sort_fault_fields(ctx, month=None):
+    faults = []
+    for day, time, text, cleared, ctime, cause, side in SORT_FAULTS:
+        date = ctx.date(day) if month is None else f"{day:02d}.{month:02d}.{ctx.year}"
+        cdate = "" if cleared is None else (
+            ctx.date(cleared) if month is None else f"{cleared:02d}.{month:02d}.{ctx.year}")
+        faults.append([date, time, text, cdate, ctime, cause, side, ""])
+    return faults
+
+
+@scenario
+def export_month_after_heading_sort(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    program.click_heading(2)  # "Описание на повредата"
+    export_as(program, ctx, "month.xlsx")
+    title, rows = read_report(ctx.export_dir / "month.xlsx")
+    check(title == month_heading(ctx), f"the report's title is {title!r}")
+    expected = [report_row(f) for f in sorted(faults, key=lambda f: f[2])]
+    check(rows == expected, f"the report's rows are {rows}, expected {expected}")
+
+
+
+YEAR_FAULTS = [  # (day, month, time, description)
+    (12, 2, "08:00", "Шум по линия"),
+    (3, 5, "10:00", "Авария захранване"),
+    (25, 1, "07:30", "Кабел прекъснат"),
+    (7, 5, "22:15", "Бавна връзка"),
+]
+
+
+@scenario
+def export_year_after_heading_sort(ctx):
+    ctx.write_settings()
+    faults = [[f"{d:02d}.{m:02d}.{ctx.year}", t, text, "", "", "", "", ""]
+              for d, m, t, text in YEAR_FAULTS]
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    program.click_tree_year()
+    year_heading = f"Повреди за {ctx.year} г."
+    wait_until(lambda: program.showing(year_heading), "the whole year to be listed")
+    program.click_heading(1)  # "Време Откриване": calendar order
+    export_as(program, ctx, "year.xlsx")
+    title, rows = read_report(ctx.export_dir / "year.xlsx")
+    check(title == year_heading, f"the report's title is {title!r}")
+    calendar = sorted(faults, key=lambda f: (f[0][3:5], f[0][:2], f[1]))
+    expected = [report_row(f) for f in calendar]
+    check(rows == expected, f"the report's rows are {rows}, expected {expected}")
+
+
+@scenario
+def report_name_with_a_dot_gets_xlsx(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    name = f"Повреди 03.{ctx.year}"
+    export_as(program, ctx, name)
+    written = sorted(p.name for p in ctx.export_dir.iterdir())
+    check(written == [name + ".xlsx"], f"the report was written as {written}")
+    title, rows = read_report(ctx.export_dir / (name + ".xlsx"))
+    check(rows == [report_row(f) for f in faults], f"the report's rows are {rows}")
+
+
+@scenario
+def heading_double_click_opens_the_first_sorted_fault(ctx):
+    ctx.write_settings()
+    ctx.write_year(sort_fault_fields(ctx))
+    program = start_ready(ctx)
+    program.click_heading(2, count=2)  # sorts by description, then opens row 1
+    # Something visible after the double click in the event queue: the year listed.
+    program.click_tree_year()
+    wait_until(lambda: program.showing(f"Повреди за {ctx.year} г."), "the whole year listed")
+    check(program.showing("Завеждане на повредата"), "the double click opened no fault")
+    first = min(sort_fault_fields(ctx), key=lambda f: f[2])
+    opened = program.text_of("ed_inDate")
+    check(opened == first[0], f"the panel holds the fault of {opened}, not the first sorted "
+                              f"one ({first[0]}, {first[2]})")
+
+
+# --------------------------------------------------------------------------
+# Closing with unsaved data
+
+
+def add_fault(program, ctx, day, time, text):
+    program.click("Badd")
+    wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
+               "the prefilled reported date")
+    type_text(f"{day:02d}")
+    program.fill("ed_inHM", time)
+    program.fill("memo_in", text)
+    program.click("btn_save")
+    wait_until(lambda: program.showing("Файлът с данни не е съхранен!"), "the unsaved marker")
+
+
+def unsaved_world(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    before = one_fault(ctx)
+    program = start_ready(ctx)
+    add_fault(program, ctx, 9, "13:30", "Нова повреда")
+    return server, before, program
+
+
+def with_new_fault(ctx):
+    return (record_line([ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""])
+            + record_line([ctx.date(9), "13:30", "Нова повреда", "", "", "", "", ""]))
+
+
+@scenario
+def close_unsaved_answered_yes_saves_and_stays(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "Yes")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(program.has_main_window(), "the window closed although the answer was Yes")
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the year was not saved")
+    program.close_main()
+    check(program.wait_exit() == 0, "the saved program did not close")
+
+
+@scenario
+def close_unsaved_answered_no_ends_without_saving(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "No")
+    check(program.wait_exit() == 0, "the program did not end after No")
+    check(ctx.year_file().read_bytes() == before, "the year file changed although No was chosen")
+    check(server.log.commands() == [], "something was uploaded although No was chosen")
+
+
+@scenario
+def close_unsaved_question_closed_by_its_close_box_keeps_all(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    box = program.box()
+    check(box.text == UNSAVED_QUESTION, f"expected the unsaved question, saw {box}")
+    ctx.x.close(box.window)
+    program.wait_gone(box)
+    check(program.running() and program.has_main_window(),
+          "closing the question by its close box ended the program")
+    check(ctx.year_file().read_bytes() == before, "the close box saved the year")
+    # The fault is still there: the next close asks again, and Yes saves it.
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "Yes")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the kept fault was not saved")
+
+
+# --------------------------------------------------------------------------
+# One instance; the cleanup switch
+
+
+@scenario
+def second_start_brings_the_first_to_front(ctx):
+    ctx.write_settings()
+    before = one_fault(ctx)
+    first = start_ready(ctx)
+    main = first.main_window()
+    cover = ctx.x.cover(main.x, main.y, main.width, main.height)
+
+    def main_on_top():
+        order = [w.id for w in ctx.x.windows()]
+        return cover in order and order.index(main.id) > order.index(cover)
+    check(not main_on_top(), "our cover window did not go above the main window")
+    second = ctx.start(name="second")
+    check(second.wait_exit() == 0, "the second start did not end cleanly")
+    check(not ctx.x.find(pid=second.pid), "the second start left a window")
+    wait_until(main_on_top, "the first instance to come to the front")
+    check(first.running() and first.no_box(), "the first instance changed")
+    check(ctx.year_file().read_bytes() == before, "the year file changed")
+
+
+@scenario
+def cleanup_switch_deletes_the_settings_copy(ctx):
+    copy = ctx.settings_copy()
+    copy.write_text("[General]\n0=127.0.0.1\n")
+    program = ctx.start("-u")
+    seen = []
+
+    def ended():
+        seen.extend(ctx.x.find(pid=program.pid))
+        return not program.running()
+    wait_until(ended, "the program to end")
+    check(program.proc.returncode == 0, f"exit code {program.proc.returncode}")
+    check(not seen, f"a window showed: {seen}")
+    check(not copy.exists(), "the settings copy is still there")
+    check(list(ctx.data.iterdir()) == [], "files appeared in the working directory")
+    # Without the copy, a folder without settings starts with the warning.
+    fresh = ctx.start()
+    fresh.answer(NOT_CONFIGURED, "OK")
+    fresh.main_window()
+
+
+# --------------------------------------------------------------------------
+# What a user's hands must not set off
+
+
+@scenario
+def right_click_on_the_unsaved_marker_does_not_save(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.click("Label17", button=3)
+    # Something visible after the right click in the event queue: the panel
+    # (unless a save started by the right click holds the window with its box).
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата") or not program.no_box(),
+               "the detail panel")
+    check(program.no_box(), "the right click started a save")
+    check(ctx.year_file().read_bytes() == before, "the right click saved the year")
+    program.click("btn_close")
+    # The left click does save.
+    program.click("Label17")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the left click did not save")
+
+
+@scenario
+def right_click_on_the_settings_picture_does_not_ask(ctx):
+    ctx.write_settings()
+    program = start_ready(ctx)
+    program.click("ImageSet", button=3)
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата") or ctx.x.find(
+        title=PASSWORD_TITLE), "the detail panel")
+    check(not ctx.x.find(title=PASSWORD_TITLE), "the right click opened the password prompt")
+    program.click("ImageSet")
+    program.dialog(PASSWORD_TITLE)
+    key("Escape")
+    wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
+
+
+@scenario
+def click_on_the_top_of_row_1_does_not_sort(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    x, _ = layout.grid_heading_centre(2)
+    program.click_at(x, layout.grid_row_top(1))
+    export_as(program, ctx, "unsorted.xlsx")
+    _, rows = read_report(ctx.export_dir / "unsorted.xlsx")
+    check(rows == [report_row(f) for f in faults], f"the rows were sorted: {rows}")
+
+
+# --------------------------------------------------------------------------
+# Hostile files and settings
+
+
+def boxes_until_the_window(program):
+    """Answers OK to every box until the main window shows; their texts."""
+    texts = []
+
+    def window_or_box():
+        box = program.box_now()
+        if box is not None:
+            texts.append(box.text)
+            box.press(list(box.buttons)[0])
+            program.wait_gone(box)
+            return False
+        return program.has_main_window() and texts
+    wait_until(window_or_box, "a message and then the main window")
+    return texts
+
+
+@scenario
+def named_pipe_as_year_file(ctx):
+    ctx.write_settings()
+    os.mkfifo(ctx.year_file())
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    check(any(ctx.year_file().name in t for t in texts), f"no message names the file: {texts}")
+    check(stat.S_ISFIFO(ctx.year_file().lstat().st_mode), "the named pipe was replaced")
+
+
+@scenario
+def named_pipe_as_settings_file(ctx):
+    os.mkfifo(ctx.data / "Quendar.ini")
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    check(any("Quendar.ini" in t for t in texts), f"no message names the file: {texts}")
+
+
+@scenario
+def save_removes_leftovers_of_a_killed_save(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    one_fault(ctx)
+    leftover = ctx.data / f"{archive_name(ctx)}.Qx7bT2"
+    leftover.write_bytes(b"PK\x03\x04 half an archive")
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    check(not leftover.exists(), "the leftover of a killed save is still there")
+
+
+@scenario
+def overlong_ftp_argument_refused_before_connecting(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, directory="/" + "d" * 2000))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(server.log.commands() == [], f"the server received {short(server.log.commands())}")
+    check(not box.text.startswith(UPLOAD_FAILED), f"unexpected {box}")
+
