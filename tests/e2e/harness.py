@@ -113,7 +113,8 @@ class Session:
 
     def _start_bus(self):
         read_end, write_end = os.pipe()
-        env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=str(self.runtime))
+        env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=str(self.runtime),
+                   HOME=str(self.base), XDG_CONFIG_HOME=str(self.base / "config"))
         proc = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
             pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,

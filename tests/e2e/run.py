@@ -50,16 +50,14 @@ def enter_namespaces():
     """Re-runs this script in new network, process and mount namespaces."""
     if os.environ.get(IN_NAMESPACE) == "1":
         return
-    flags = ["--net", "--pid", "--fork", "--mount-proc"]
-    if os.geteuid() != 0:
-        flags += ["--user", "--map-root-user"]
-    probe = subprocess.run(["unshare", *flags, "true"], stderr=subprocess.DEVNULL)
-    if probe.returncode != 0:
-        print("e2e: cannot make private namespaces (unshare); running in the host's network",
-              file=sys.stderr)
-        return
-    env = dict(os.environ, **{IN_NAMESPACE: "1"})
-    os.execvpe("unshare", ["unshare", *flags, sys.executable, *sys.argv], env)
+    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    for flags in (["--net", "--pid", "--fork", "--mount-proc"], ["--net"]):
+        probe = subprocess.run(["unshare", *user, *flags, "true"], stderr=subprocess.DEVNULL)
+        if probe.returncode == 0:
+            env = dict(os.environ, **{IN_NAMESPACE: "1"})
+            os.execvpe("unshare", ["unshare", *user, *flags, sys.executable, *sys.argv], env)
+    print("e2e: cannot make private namespaces (unshare); running in the host's network",
+          file=sys.stderr)
 
 
 def loopback_up():

@@ -211,6 +211,7 @@ def validation_message_keeps_the_panel(ctx):
 @scenario
 def settings_through_the_password_prompt(ctx):
     ctx.write_settings(host="", directory="", passive=False, section="")
+    data = one_fault(ctx)
     program = start_ready(ctx)
 
     # A wrong password shows nothing.
@@ -236,14 +237,21 @@ def settings_through_the_password_prompt(ctx):
     program.click("BsetSave")
     wait_until(lambda: not program.showing("FTP Setings"), "the settings panel to close")
 
-    expected = b"".join(to1251(line) + b"\r\n" for line in [
-        "127.0.0.1", "otchet", scramble("Парола7"), "/upload", "true", "abc", "Поддръжка"])
+    values = ["127.0.0.1", "otchet", scramble("Парола7"), "/upload", "true", "abc", "Поддръжка"]
+    expected = b"".join(to1251(line) + b"\r\n" for line in values)
     written = (ctx.data / "Quendar.ini").read_bytes()
     check(written == expected, f"Quendar.ini holds {written!r}, expected {expected!r}")
-    check(ctx.settings_copy().exists(), "no settings copy in the configuration folder")
-    check(b"\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd0\xb0" not in ctx.settings_copy().read_bytes()
-          and "Парола7" not in ctx.settings_copy().read_text("utf-8", "replace"),
-          "the settings copy holds the password in clear")
+    # The copy in the configuration folder holds the same seven values, "0" to "6".
+    copy = ctx.settings_copy().read_text("utf-8")
+    pairs = dict(line.split("=", 1) for line in copy.splitlines() if "=" in line)
+    check([pairs.get(str(i)) for i in range(7)] == values, f"the settings copy holds {copy!r}")
+
+    # The settings are in force at once: the year is saved under the new suffix
+    # (no server listens, so the upload fails and the archive stays).
+    program.click("Bsave")
+    program.answer(CONNECT_FAILED, "OK")
+    check(ctx.year_file("abc").read_bytes() == data, "the year was not saved under the suffix")
+    check((ctx.data / f"{ctx.year}abc.dat.zip").exists(), "no archive under the suffix")
 
 
 # --------------------------------------------------------------------------
