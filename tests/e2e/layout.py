@@ -73,6 +73,17 @@ def centre(name):
     return left + width // 2, top + height // 2
 
 
+def spin_up_centre(name):
+    """The up arrow of a spin box: the upper half of its right end."""
+    left, top, width, height = rect(name)
+    return left + width - 8, top + height // 4
+
+
+def spin_down_centre(name):
+    left, top, width, height = rect(name)
+    return left + width - 8, top + height - height // 4 - 1
+
+
 def _column_left(column):
     left = rect("SGData")[0] + GRID_FRAME
     return left + sum(GRID_COLUMN_WIDTHS[:column])

@@ -9,6 +9,7 @@ back by openpyxl, windows and the texts of boxes.
 
 import io
 import os
+import re
 import stat
 import zipfile
 
@@ -221,6 +222,14 @@ def settings_through_the_password_prompt(ctx):
     key("Return")
     wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
     check(not program.showing("FTP Setings"), "a wrong password opened the settings")
+
+    # The right password, but the prompt closed by its close box: nothing either.
+    program.click("ImageSet")
+    prompt = program.dialog(PASSWORD_TITLE)
+    type_text(SETTINGS_PASSWORD)
+    ctx.x.close(prompt)
+    wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
+    check(not program.showing("FTP Setings"), "the prompt's close box opened the settings")
 
     program.click("ImageSet")
     program.dialog(PASSWORD_TITLE)
@@ -507,6 +516,33 @@ def heading_double_click_opens_the_first_sorted_fault(ctx):
 
 
 # --------------------------------------------------------------------------
+# The year selector
+
+
+@scenario
+def year_selector_opens_a_year_unless_unsaved(ctx):
+    ctx.write_settings()
+    one_fault(ctx)
+    next_year = ctx.year + 1
+    (ctx.data / f"{next_year}.dat").write_bytes(
+        record_line([f"01.{ctx.month:02d}.{next_year}", "06:00", "Следваща година", "", "", "",
+                     "", ""]))
+    program = start_ready(ctx)
+    program.click_at(*layout.spin_up_centre("SEyear"))
+    next_heading = f"Повреди за месец {MONTHS[ctx.month - 1]} {next_year} г."
+    wait_until(lambda: program.showing(next_heading), f"the year {next_year} to open")
+    program.click_at(*layout.spin_down_centre("SEyear"))
+    wait_until(lambda: program.showing(month_heading(ctx)), f"the year {ctx.year} to open again")
+    add_fault(program, ctx, 9, "13:30", "Нова повреда")
+    # Unsaved: the selector is locked and "Отвори" refuses.
+    program.click_at(*layout.spin_up_centre("SEyear"))
+    program.click("Bopen")
+    program.answer("Преди да отворите данните за друга година, съхранете тези за текущата.",
+                   "OK")
+    check(program.showing(month_heading(ctx)), "another year opened over unsaved data")
+
+
+# --------------------------------------------------------------------------
 # Closing with unsaved data
 
 
@@ -690,13 +726,22 @@ def boxes_until_the_window(program):
     return texts
 
 
+def check_bulgarian(text, name):
+    """A message about a file is Bulgarian apart from the file's name or path."""
+    rest = re.sub(r"\S*(/|" + re.escape(name) + r")\S*", "", text)
+    english = re.findall(r"[A-Za-z]{3,}", rest)
+    check(not english, f"the message is not all Bulgarian ({english}): {text!r}")
+
+
 @scenario
 def named_pipe_as_year_file(ctx):
     ctx.write_settings()
     os.mkfifo(ctx.year_file())
     program = ctx.start()
     texts = boxes_until_the_window(program)
-    check(any(ctx.year_file().name in t for t in texts), f"no message names the file: {texts}")
+    about = [t for t in texts if ctx.year_file().name in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], ctx.year_file().name)
     check(stat.S_ISFIFO(ctx.year_file().lstat().st_mode), "the named pipe was replaced")
 
 
@@ -705,7 +750,9 @@ def named_pipe_as_settings_file(ctx):
     os.mkfifo(ctx.data / "Quendar.ini")
     program = ctx.start()
     texts = boxes_until_the_window(program)
-    check(any("Quendar.ini" in t for t in texts), f"no message names the file: {texts}")
+    about = [t for t in texts if "Quendar.ini" in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], "Quendar.ini")
 
 
 @scenario
