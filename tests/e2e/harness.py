@@ -29,6 +29,8 @@ APP_TITLE = "Quendar"  # caption of every message box
 PASSWORD_TITLE = "Парола за настройките"
 SETTINGS_PASSWORD = "Kestrav"
 
+atspi = None  # atspi_reader, imported once the session's bus runs
+
 DEFAULT_TIMEOUT = 20.0
 POLL = 0.05
 TRACE = os.environ.get("QUENDAR_E2E_TRACE") == "1"
@@ -89,19 +91,19 @@ class Session:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         self.x = XWindows(self.display_name)
         global atspi
-        import atspi_reader as atspi  # needs the bus and the display in the environment
+        import atspi_reader  # needs the bus and the display in the environment
+        atspi = atspi_reader
         return self
 
     def _start_x(self):
         read_end, write_end = os.pipe()
-        proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=open(self.base / "xvfb.log", "wb"))
+        with open(self.base / "xvfb.log", "wb") as log:
+            proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
         self._procs.append(proc)
-        number = b""
         with os.fdopen(read_end, "rb") as pipe:
             number = pipe.readline().strip()
         if not number:
@@ -115,10 +117,10 @@ class Session:
         read_end, write_end = os.pipe()
         env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=str(self.runtime),
                    HOME=str(self.base), XDG_CONFIG_HOME=str(self.base / "config"))
-        proc = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
-            pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
-            stderr=open(self.base / "dbus.log", "wb"))
+        with open(self.base / "dbus.log", "wb") as log:
+            proc = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
         self._procs.append(proc)
         with os.fdopen(read_end, "rb") as pipe:
@@ -153,10 +155,9 @@ class Session:
 
 
 class XWindow:
-    def __init__(self, wid, title, pid, x, y, width, height, transient):
+    def __init__(self, wid, title, pid, x, y, width, height):
         self.id, self.title, self.pid = wid, title, pid
         self.x, self.y, self.width, self.height = x, y, width, height
-        self.transient = transient
 
     def __repr__(self):
         return (f"window 0x{self.id:x} {self.title!r} pid {self.pid} "
@@ -191,12 +192,9 @@ class XWindows:
                 title = raw.decode("utf-8", "replace") if isinstance(raw, bytes) else str(raw)
                 pid_prop = w.get_property(self.atom("_NET_WM_PID"), Xlib.X.AnyPropertyType, 0, 1)
                 pid = pid_prop.value[0] if pid_prop is not None and len(pid_prop.value) else None
-                transient = w.get_property(self.atom("WM_TRANSIENT_FOR"),
-                                           Xlib.X.AnyPropertyType, 0, 1) is not None
                 g = w.get_geometry()
                 origin = w.translate_coords(self.root, 0, 0)
-                found.append(XWindow(w.id, title, pid, -origin.x, -origin.y,
-                                     g.width, g.height, transient))
+                found.append(XWindow(w.id, title, pid, -origin.x, -origin.y, g.width, g.height))
             except Xlib.error.XError:
                 continue  # gone while we looked
         return found
@@ -283,10 +281,10 @@ class Program:
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",
         }
-        self.proc = subprocess.Popen(
-            [str(ctx.binary), *args], cwd=ctx.data, env=env,
-            stdin=subprocess.DEVNULL, stdout=open(self.out_path, "wb"),
-            stderr=open(self.err_path, "wb"), start_new_session=True)
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen(
+                [str(ctx.binary), *args], cwd=ctx.data, env=env,
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         self.pid = self.proc.pid
         self._main = None
 
@@ -303,9 +301,6 @@ class Program:
             self.proc.wait()
 
     # --- windows -----------------------------------------------------------
-
-    def windows(self):
-        return self.ctx.x.find(pid=self.pid)
 
     def main_window(self, timeout=DEFAULT_TIMEOUT):
         def found():
@@ -499,8 +494,7 @@ class Context:
             lines.append(f"boxes not read: {e}")
         (target / "windows.txt").write_text("\n".join(lines) + "\n")
         for program in self.programs:
-            lines = [f"exit code: {program.proc.poll()}"]
-            (target / f"{program.name}.status").write_text("\n".join(lines) + "\n")
+            (target / f"{program.name}.status").write_text(f"exit code: {program.proc.poll()}\n")
         _copy_tree(self.logs, target / "output")
         _copy_tree(self.data, target / "workdir")
         _copy_tree(self.home, target / "home")
