@@ -361,12 +361,13 @@ class Program:
 
     # --- the user's hands --------------------------------------------------
 
-    def _screen(self, x, y):
+    def screen_point(self, x, y):
+        """A point of the main window's client area on the screen."""
         w = self._main or self.main_window()
         return w.x + x, w.y + y
 
     def click_at(self, x, y, button=1, count=1):
-        sx, sy = self._screen(x, y)
+        sx, sy = self.screen_point(x, y)
         args = ["mousemove", sx, sy, "click"]
         if count > 1:
             args += ["--repeat", count, "--delay", 80]
@@ -400,7 +401,7 @@ class Program:
 
     def text_of(self, component):
         """What the edit at a component's place holds, as the screen reader reads it."""
-        return atspi.text_at(self.pid, *self._screen(*layout.centre(component)))
+        return atspi.text_at(self.pid, *self.screen_point(*layout.centre(component)))
 
 
 # --------------------------------------------------------------------------
