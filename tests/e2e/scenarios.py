@@ -51,17 +51,24 @@ def record_line(fields):
     return to1251("".join(f + "^" for f in fields)) + b"\r\n"
 
 
-def start_ready(ctx, *args):
+def open_settings(program):
+    program.click("ImageSet")
+    program.dialog(PASSWORD_TITLE)
+    type_text(SETTINGS_PASSWORD)
+    key("Return")
+    wait_until(lambda: program.showing("FTP Setings"), "the settings panel")
+
+
+def start_ready(ctx):
     """Starts the program and waits until its window lists this month."""
-    program = ctx.start(*args)
+    program = ctx.start()
     program.main_window()
     wait_until(lambda: program.showing(month_heading(ctx)), "this month's faults to be listed")
     return program
 
 
 def serve_ftp(ctx):
-    server = ctx.serve(RealServer(ctx.base / "ftp"))
-    return server
+    return ctx.serve(RealServer(ctx.base / "ftp"))
 
 
 def settings_for(server, **overrides):
@@ -110,11 +117,7 @@ def startup_from_settings_copy_is_quiet(ctx):
     # A data folder without Quendar.ini takes the settings copy of ~/.config.
     ctx.write_settings(user="otchet", password="Parola7")
     first = start_ready(ctx)
-    first.click("ImageSet")
-    first.dialog(PASSWORD_TITLE)
-    type_text(SETTINGS_PASSWORD)
-    key("Return")
-    wait_until(lambda: first.showing("FTP Setings"), "the settings panel")
+    open_settings(first)
     first.click("BsetSave")
     wait_until(lambda: ctx.settings_copy().exists(), "the settings copy to be written")
     first.close_main()
@@ -122,6 +125,9 @@ def startup_from_settings_copy_is_quiet(ctx):
     (ctx.data / "Quendar.ini").unlink()
     second = start_ready(ctx)
     check(second.no_box(), "the missing-settings warning showed although a settings copy exists")
+    open_settings(second)
+    loaded = [second.text_of(name) for name in ("EftpHost", "EftpUser", "EftpDir")]
+    check(loaded == ["127.0.0.1", "otchet", "/upload"], f"the settings loaded are {loaded}")
 
 
 # --------------------------------------------------------------------------
@@ -231,11 +237,7 @@ def settings_through_the_password_prompt(ctx):
     wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
     check(not program.showing("FTP Setings"), "the prompt's close box opened the settings")
 
-    program.click("ImageSet")
-    program.dialog(PASSWORD_TITLE)
-    type_text(SETTINGS_PASSWORD)
-    key("Return")
-    wait_until(lambda: program.showing("FTP Setings"), "the settings panel")
+    open_settings(program)
     program.fill("EftpHost", "127.0.0.1")
     program.fill("EftpUser", "otchet")
     program.fill("EftpPass", "Парола7")
