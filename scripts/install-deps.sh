@@ -12,6 +12,8 @@ packages=(
     fonts-dejavu-core fonts-liberation
     locales
     clang libclang-rt-14-dev
+    xvfb x11-xkb-utils xkb-data xdotool imagemagick python3-xlib
+    dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()
