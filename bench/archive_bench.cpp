@@ -1,29 +1,31 @@
-// Packs a data file into its archive with the program's archiver and prints
-// the seconds it took and the archive's size. Usage: archive_bench DATAFILE
+// Packing a year file into its archive with the program's archiver.
+//   archive_bench [--file PATH | --faults N] [--out ARCHIVE]
+#include "BenchSupport.h"
+
 #include "delivery/Archive.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: archive_bench DATAFILE\n");
-        return 2;
-    }
-    const QString data = QString::fromLocal8Bit(argv[1]);
-    const QString archive = data + QStringLiteral(".zip");
-    QElapsedTimer timer;
-    timer.start();
-    const ArchiveResult result = writeDataArchive(archive, data);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const bench::Options options =
+        bench::parseOptions(argc, argv, "archive_bench [--file PATH | --faults N] [--out ARCHIVE]");
+    bench::YearFolder folder(options);
+    const QString archive = options.out.isEmpty()
+                                ? folder.path(folder.fileName() + QStringLiteral(".zip"))
+                                : options.out;
+
+    bench::Stopwatch watch;
+    const ArchiveResult result = writeDataArchive(archive, folder.fileName());
+    const double seconds = watch.seconds();
     if (!result.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(result.error));
         return 1;
     }
-    std::printf("%.4f %lld\n", seconds, static_cast<long long>(QFileInfo(archive).size()));
+    bench::printFigure("archive", seconds);
+    bench::printFigure("archive_bytes", double(QFileInfo(archive).size()));
     return 0;
 }

@@ -62,7 +62,7 @@ head -c $((size_mb * 1024 * 1024)) /dev/urandom > "$work/payload.bin"
 ours=() ours_transfer=() theirs=()
 for ((i = 0; i < runs; i++)); do
     rm -f "$work/home/upload/payload.bin" "$work/home/upload/curl.bin"
-    out=$( { /usr/bin/time -f 'wall %e' "$build/bench/upload_bench" "$port" "$work/payload.bin" \
+    out=$( { /usr/bin/time -f 'wall %e' "$build/bench/upload_bench" --file "$work/payload.bin" "$port" \
         --user anonymous --tls "$pin"; } 2>&1 )
     ours_transfer+=("$(echo "$out" | head -1)")
     ours+=("$(echo "$out" | sed -n 's/^wall //p')")

@@ -1,90 +1,54 @@
-// Sorting the year node of a 100,000-fault year by each column heading.
-// Run by hand: ./sort_bench [faults], under the locale to measure, e.g.
-//   LC_ALL=C.UTF-8 ./sort_bench    LC_ALL=bg_BG.UTF-8 ./sort_bench
-#include "browse/GridSort.h"
-#include "records/RecordSort.h"
-#include "sort_faults.h"
+// Sorting the year node by each column heading in the main window: from the
+// heading's release to the grid painted in the new order. Each column starts
+// from the list in the year's order.
+//   sort_bench [--file PATH | --faults N]
+#include "BenchSupport.h"
 
-#include <QCollator>
-#include <QCoreApplication>
-#include <QLocale>
-#include <QTextStream>
+#include "app/TForm1.h"
+#include "browse/GridModel.h"
+#include "utils/Clock.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeWidget>
 #include <algorithm>
-#include <numeric>
-
-using namespace sortbench;
-
-namespace {
-
-// The other way to order under collation tables: each line's full sort key
-// made once, then the keys compared.
-std::vector<int> orderBySortKeys(const QStringList& lines)
-{
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(lines.size());
-    for (const QString& line : lines)
-        keys.push_back(collator.sortKey(line));
-    std::vector<int> rows(lines.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-    return rows;
-}
-
-std::vector<int> orderByCompare(const QStringList& lines, const TextOrder& order)
-{
-    std::vector<int> rows(lines.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](int a, int b) { return order.compare(lines[a], lines[b]) < 0; });
-    return rows;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int faults = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTextStream out(stdout);
+    bench::prepareWindowEnvironment();
+    QApplication app(argc, argv);
+    const bench::Options options =
+        bench::parseOptions(argc, argv, "sort_bench [--file PATH | --faults N]");
+    bench::YearFolder folder(options);
+    Clock::setFixedToday(QDate(folder.year(), 3, 15));
 
-    FaultGenerator generator(2024);
-    RecordList records;
-    records.reserve(faults);
-    for (int i = 0; i < faults; ++i)
-        records.append(generator.record());
-    GridModel grid(&records);
-    const TextOrder order;
-    out << "faults: " << faults << ", locale: " << QLocale::system().name() << "\n";
-    out << "processor time in ms\n";
-    out << "column  whole sort  key lines  ordering  by compare()  by QCollator keys  same order\n";
+    bench::SilentDialogs dialogs;
+    TForm1 form(dialogs, {});
+    form.show();
+    QApplication::processEvents();
+    form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
+    form.TVDataChange();
+    QApplication::processEvents();
+    const int listed = form.grid()->filledRows();
+    if (listed != form.Records.size())
+        return 1;
 
-    for (int column = FirstSortColumn; column <= LastSortColumn; ++column) {
-        loadYear(grid, records);
-        CpuTimer timer;
-        sortGrid(grid, column, TextOrder());
-        const double whole = timer.restart();
-
-        loadYear(grid, records);
-        timer.restart();
-        const QStringList lines = sortKeyLines(grid, column);
-        const double building = timer.restart();
-        const std::vector<int> byKeys = order.orderOf(lines);
-        const double ordering = timer.restart();
-        const std::vector<int> byCompare = orderByCompare(lines, order);
-        const double comparing = timer.restart();
-        const std::vector<int> byCollatorKeys = orderBySortKeys(lines);
-        const double collatorKeys = timer.restart();
-        const bool same = byKeys == byCompare && (QLocale::system().language() == QLocale::C ||
-                                                  byCollatorKeys == byCompare);
-
-        out << qSetFieldWidth(6) << column << qSetFieldWidth(12) << qRound(whole)
-            << qSetFieldWidth(11) << qRound(building) << qSetFieldWidth(10) << qRound(ordering)
-            << qSetFieldWidth(14) << qRound(comparing) << qSetFieldWidth(19) << qRound(collatorKeys)
-            << qSetFieldWidth(12) << (same ? "yes" : "NO") << qSetFieldWidth(0) << "\n";
-        out.flush();
+    const QHeaderView& heading = *form.SGData->horizontalHeader();
+    double slowest = 0;
+    for (int column = 1; column <= 4; ++column) {
+        const int x = heading.sectionViewportPosition(column) + heading.sectionSize(column) / 2;
+        bench::Stopwatch watch;
+        form.SGDataMouseUp(Qt::LeftButton, x, heading.height() / 2);
+        form.SGData->viewport()->repaint();
+        const double seconds = watch.seconds();
+        slowest = std::max(slowest, seconds);
+        const QByteArray key = "sort_column_" + QByteArray::number(column);
+        bench::printFigure(key.constData(), seconds);
+        form.SGRefresh(0);
+        QApplication::processEvents();
     }
+    bench::printFigure("sort_slowest", slowest);
+    form.Records.clear(); // nothing unsaved: the window closes without a question
     return 0;
 }

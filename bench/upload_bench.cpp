@@ -1,48 +1,52 @@
-// Uploads one file with the program's FTP client and prints the seconds it took.
-// Usage: upload_bench PORT FILE [active] [--user NAME] [--tls SHA256]
-// (server 127.0.0.1, user "user" unless given, password "secret", directory
-// "/upload"; --tls turns explicit TLS on with that certificate pinned, as 64
-// hexadecimal digits; see upload_bench.sh and ftps_upload_bench.sh)
+// Uploading a file with the program's FTP client, from connecting to the end
+// of the transfer (log-in, binary type, change of directory, store), as
+// curl -T does: server 127.0.0.1, user "user", password "secret", directory
+// "/upload".
+//   upload_bench --file PATH PORT [active] [--user NAME] [--tls SHA256]
+// --tls turns explicit TLS on with the server's certificate pinned (64
+// hexadecimal digits); see ftps_upload_bench.sh.
+#include "BenchSupport.h"
+
 #include "delivery/FtpClient.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: upload_bench PORT FILE [active]\n");
+    constexpr const char* Usage = "upload_bench --file PATH PORT [active] [--user NAME] [--tls SHA256]";
+    const bench::Options options = bench::parseOptions(argc, argv, Usage);
+    if (options.file.isEmpty() || options.arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: %s\n", Usage);
         return 2;
     }
     FtpClient client;
-    client.setPort(static_cast<quint16>(QByteArray(argv[1]).toUInt()));
-    const QString file = QString::fromLocal8Bit(argv[2]);
-    client.setLocalFileName(file);
-    client.setHostFileName(QFileInfo(file).fileName());
+    client.setPort(static_cast<quint16>(options.arguments[0].toUInt()));
+    client.setLocalFileName(options.file);
+    client.setHostFileName(QFileInfo(options.file).fileName());
     client.setHostDirName(QStringLiteral("/upload"));
     client.setHostName(QStringLiteral("127.0.0.1"));
     client.setUserName(QStringLiteral("user"));
     client.setPassWord(QStringLiteral("secret"));
     client.setPassive(true);
-    for (int i = 3; i < argc; ++i) {
-        const QByteArray option(argv[i]);
-        if (option == "active") {
+    for (qsizetype i = 1; i < options.arguments.size(); ++i) {
+        const QString& option = options.arguments[i];
+        if (option == QLatin1String("active")) {
             client.setPassive(false);
-        } else if (option == "--user" && i + 1 < argc) {
-            client.setUserName(QString::fromLocal8Bit(argv[++i]));
-        } else if (option == "--tls" && i + 1 < argc) {
+        } else if (option == QLatin1String("--user") && i + 1 < options.arguments.size()) {
+            client.setUserName(options.arguments[++i]);
+        } else if (option == QLatin1String("--tls") && i + 1 < options.arguments.size()) {
             client.setTls(true);
-            client.setPinnedSha256(QByteArray::fromHex(argv[++i]));
+            client.setPinnedSha256(QByteArray::fromHex(options.arguments[++i].toLatin1()));
         } else {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::fprintf(stderr, "usage: %s\n", Usage);
             return 2;
         }
     }
 
-    QElapsedTimer timer;
+    bench::Stopwatch watch;
     int result = 1;
     QObject::connect(&client, &FtpClient::finished, &app,
                      [&](FtpClient::Operation operation, bool ok) {
@@ -61,12 +65,11 @@ int main(int argc, char** argv)
                              client.changeDirectory();
                              break;
                          case Op::ChangeDirectory:
-                             timer.start();
                              if (!client.startUpload())
                                  app.exit(1);
                              break;
                          case Op::Upload:
-                             std::printf("%.4f\n", timer.nsecsElapsed() / 1e9);
+                             bench::printFigure("upload", watch.seconds());
                              result = 0;
                              client.quit();
                              break;
@@ -75,6 +78,7 @@ int main(int argc, char** argv)
                              break;
                          }
                      });
+    watch.restart();
     client.connectToServer();
     return app.exec();
 }

@@ -303,18 +303,33 @@ void TForm1::wireEvents()
     ImageSet->installEventFilter(this);
     PanelSetings->installEventFilter(this);
     panel_Detaili->installEventFilter(this);
+    // Mouse events land on the viewports of the grid and of its heading.
     SGData->viewport()->installEventFilter(this);
-    SGData->horizontalHeader()->installEventFilter(this);
+    SGData->horizontalHeader()->viewport()->installEventFilter(this);
 }
+
+namespace {
+
+// A click as a label or a picture takes it: the left button released over
+// the widget that it was pressed on.
+bool isLeftClickRelease(const QWidget& widget, const QEvent& event)
+{
+    if (event.type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    return mouse.button() == Qt::LeftButton && widget.rect().contains(mouse.position().toPoint());
+}
+
+} // namespace
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == Label17 && type == QEvent::MouseButtonRelease) {
+    if (watched == Label17 && isLeftClickRelease(*Label17, *event)) {
         BsaveClick();
         return true;
     }
-    if (watched == ImageSet && type == QEvent::MouseButtonRelease) {
+    if (watched == ImageSet && isLeftClickRelease(*ImageSet, *event)) {
         ImageSetClick();
         return true;
     }
@@ -327,19 +342,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::MouseButtonRelease)
             return ControlMouseUp(panel);
     }
-    const bool onHeading = watched == SGData->horizontalHeader();
-    if (onHeading || watched == SGData->viewport()) {
-        if (type == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            // Grid client coordinates: the heading row is the grid's row 0.
-            QPoint pos = mouse->position().toPoint();
-            if (!onHeading)
-                pos.ry() += SGData->horizontalHeader()->height();
-            SGDataMouseUp(mouse->button(), pos.x(), pos.y());
-        } else if (type == QEvent::MouseButtonDblClick) {
-            SGDataDblClick();
-        }
+    // A release on the rows is never on the heading; one that began on the
+    // heading comes to the heading, wherever it ends.
+    if (watched == SGData->horizontalHeader()->viewport() && type == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        SGDataMouseUp(mouse->button(), pos.x(), pos.y());
     }
+    const bool onGrid =
+        watched == SGData->viewport() || watched == SGData->horizontalHeader()->viewport();
+    if (onGrid && type == QEvent::MouseButtonDblClick)
+        SGDataDblClick();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -100,7 +100,6 @@ public:
     RecordList Records;
     GridModel* grid() const { return m_grid; }
     int Tag = 0;            // 0 until the first showing, then 1
-    int SGDataTag = 0;      // row to reselect after a save from the panel; last sort column
     int panelDetailiTag = NewFault; // edit target: NewFault or the record index
     int Timer1Tag = 1;      // ticks of the transfer read-out
     qint32 LastByteCount = 0;
@@ -174,6 +173,11 @@ private:
     GridModel* m_grid = nullptr;
     bool m_endsWithoutWindow = false;
     int m_heldYear = 0; // the year whose faults Records holds
+    int m_lastSortColumn = 0; // the column of the last heading click, 1 to 4
+    // The row that the grid selects when it is reloaded after a save from the
+    // panel: the row the fault was opened from, or the last filled row after
+    // a new fault. A changed fault still shown selects its own row instead.
+    int m_rowToReselect = LastFilledRow;
     QString m_lastExportName;
 
     // Fault editor (see TForm1Edit.cpp): which fault the detail panel holds.

@@ -24,8 +24,8 @@ QString memoText(const QPlainTextEdit* memo)
 
 FaultEntry panelEntry(const TForm1& form)
 {
-    return {form.ed_inDate->text(),  form.ed_inHM->text(),  memoText(form.memo_in),
-            form.ed_outDate->text(), form.ed_outHM->text(), memoText(form.memo_out),
+    return {form.ed_inDate->text(),  form.ed_inHM->text(),    memoText(form.memo_in),
+            form.ed_outDate->text(), form.ed_outHM->text(),   memoText(form.memo_out),
             form.ed_atc->text(),     memoText(form.memo_note)};
 }
 
@@ -33,12 +33,12 @@ void showPanelEntry(TForm1& form, const FaultEntry& entry)
 {
     form.ed_inDate->setText(entry.inDate);
     form.ed_inHM->setText(entry.inHM);
-    form.memo_in->setPlainText(entry.in);
+    setMemoText(form.memo_in, entry.in);
     form.ed_outDate->setText(entry.outDate);
     form.ed_outHM->setText(entry.outHM);
-    form.memo_out->setPlainText(entry.out);
+    setMemoText(form.memo_out, entry.out);
     form.ed_atc->setText(entry.atc);
-    form.memo_note->setPlainText(entry.note);
+    setMemoText(form.memo_note, entry.note);
 }
 
 void showPanel(QFrame* panel)
@@ -70,7 +70,7 @@ void TForm1::SGDataDblClick()
     if (!index || *index < 0 || *index >= Records.size())
         return;
     panelDetailiTag = *index;
-    SGDataTag = row;
+    m_rowToReselect = row;
     m_editedLine = Records.at(*index);
     m_editedYear = m_heldYear;
     m_editedGone = false;
@@ -96,7 +96,7 @@ void TForm1::btn_SaveClick()
     }
     if (panelDetailiTag == NewFault) {
         Records.append(built.line);
-        SGDataTag = LastFilledRow;
+        m_rowToReselect = LastFilledRow;
     } else if (editedRecordReachable()) {
         Records[panelDetailiTag] = built.line;
         m_editedLine = built.line;
@@ -108,7 +108,13 @@ void TForm1::btn_SaveClick()
         return;
     }
     panel_Detaili->hide();
-    SGRefresh(SGDataTag);
+    SGRefresh(m_rowToReselect);
+    // A sort since the fault was opened has moved it away from the row it was
+    // opened from; the reload shows the list's order again.
+    if (panelDetailiTag != NewFault) {
+        if (const std::optional<int> row = m_grid->rowOfRecord(panelDetailiTag))
+            setCurrentGridRow(*row);
+    }
     setUnsaved(true);
 }
 

@@ -104,9 +104,13 @@ bool TForm1::handOffToRunningInstance()
         running->disconnectFromServer();
         return true;
     }
+    // The key goes where a key typed into the window goes, to its focused
+    // widget, and through the key preview to the window as well.
     connect(instance, &InstanceServer::keyMessageReceived, this, [this](const KeyMessage& m) {
-        if (QKeyEvent* event = keyEventFor(m))
-            QCoreApplication::postEvent(this, event);
+        if (QKeyEvent* event = keyEventFor(m)) {
+            QWidget* focused = focusWidget();
+            QCoreApplication::postEvent(focused ? focused : this, event);
+        }
     });
     new KeyPreview(this);
     return false;

@@ -7,6 +7,7 @@
 #include "utils/Clock.h"
 #include "utils/Dialogs.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,6 +46,10 @@ void TForm1::BopenClick()
     }
     Records = std::move(lines);
     m_heldYear = SEyear->value();
+    // The grid's rows name records by index: until the tree's change report
+    // fills it for the new year, it must show none of the old ones.
+    m_grid->ClearGrid();
+    Label2->clear();
     editedRecordsReplaced();
     ButtonsEn();
     TVDataRefresh();

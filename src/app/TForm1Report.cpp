@@ -13,11 +13,11 @@
 
 namespace {
 
-// The dialog asks before replacing the name it returns; the extension added
-// afterwards may name another file, which is replaced only when the user agrees.
-bool mayReplace(Dialogs& dialogs, const QString& chosen, const QString& fileName)
+// The file the report is written to is replaced only when the user agrees;
+// the question names that file, the extension added to the chosen name included.
+bool mayReplace(Dialogs& dialogs, const QString& fileName)
 {
-    if (fileName == chosen || !QFileInfo::exists(fileName))
+    if (!QFileInfo::exists(fileName))
         return true;
     const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
                                  .arg(QFileInfo(fileName).fileName());
@@ -59,7 +59,7 @@ void TForm1::BexportClick()
         return;
     const QString fileName = reportFileName(*chosen);
     m_lastExportName = fileName;
-    if (!mayReplace(m_dialogs, *chosen, fileName))
+    if (!mayReplace(m_dialogs, fileName))
         return;
 
     setEnabled(false);

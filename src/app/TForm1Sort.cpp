@@ -26,16 +26,20 @@ HeadingEdges headingEdgesOf(const QHeaderView& heading)
 
 } // namespace
 
+// x and y are in the heading's coordinates. The heading row's last pixel row
+// is its closing grid line, which still counts as the heading; the next one
+// is row 1.
 void TForm1::SGDataMouseUp(Qt::MouseButton button, int x, int y)
 {
     Q_UNUSED(button); // the release of any button counts
     const QHeaderView& heading = *SGData->horizontalHeader();
+    const int lastHeadingPixelRow = heading.height() - 1;
     const std::optional<int> column =
-        headingColumnAt(x, y, heading.height(), m_grid->RowCount(), headingEdgesOf(heading));
+        headingColumnAt(x, y, lastHeadingPixelRow, m_grid->RowCount(), headingEdgesOf(heading));
     if (!column)
         return;
-    SGDataTag = *column;
-    SortStringGrid(SGDataTag);
+    m_lastSortColumn = *column;
+    SortStringGrid(*column);
 }
 
 // Runs within the click: no other event can reload or change the grid

@@ -3,6 +3,10 @@
 #include "browse/Period.h"
 #include "utils/Cp1251.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
 GridModel::GridModel(const RecordList* records, QObject* parent)
     : QAbstractTableModel(parent), m_records(records)
 {
@@ -20,9 +24,12 @@ int GridModel::columnCount(const QModelIndex& parent) const
 
 QStringList GridModel::headings()
 {
-    return {QStringLiteral("№"), QStringLiteral("Време Откриване"),
-            QStringLiteral("Описание на повредата"), QStringLiteral("Време Закриване"),
-            QStringLiteral("Причина за повредата"), QStringLiteral("№ Б")};
+    return {QStringLiteral("№"),
+            QStringLiteral("Време Откриване"),
+            QStringLiteral("Описание на повредата"),
+            QStringLiteral("Време Закриване"),
+            QStringLiteral("Причина за повредата"),
+            QStringLiteral("№ Б")};
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -37,7 +44,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return cell(index.row() + 1, index.column());
+    return shownCell(index.row() + 1, index.column());
 }
 
 void GridModel::beginLoad()
@@ -85,34 +92,32 @@ void GridModel::setRowCount(int rowCountWithHeading)
         endResetModel();
 }
 
-QString GridModel::textCell(const Row& row, int column) const
+QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
 {
-    if (row.recordIndex < 0 || row.recordIndex >= m_records->size())
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    return QByteArrayView(digits.data(), end - digits.data());
+}
+
+QString GridModel::cellText(int r, int c, qsizetype maxFieldBytes) const
+{
+    if (c < 0 || c >= ColumnCount)
         return {};
-    const QByteArray& line = m_records->at(row.recordIndex);
     QByteArray bytes;
-    switch (column) {
-    case ReportedColumn: bytes = recordField(line, 1) + "  " + recordField(line, 2); break;
-    case DescriptionColumn: bytes = recordField(line, 3); break;
-    case ClearedColumn: bytes = recordField(line, 4) + "  " + recordField(line, 5); break;
-    case CauseColumn: bytes = recordField(line, 6); break;
-    default: break;
-    }
-    if (bytes.isEmpty() && row.emptyAsSpace)
-        return QStringLiteral(" ");
+    forEachCellPiece(r, [&bytes, c, maxFieldBytes](int column, QByteArrayView piece) {
+        if (column == c)
+            bytes += piece.first(std::min(piece.size(), maxFieldBytes));
+    });
     return Cp1251::toText(bytes);
 }
 
 QString GridModel::cell(int r, int c) const
 {
-    if (r < 1 || r > filledRows() || c < 0 || c >= ColumnCount)
-        return {};
-    const Row& row = m_rows[r - 1];
-    if (c == NumberColumn)
-        return QString::number(r);
-    if (c == IndexColumn)
-        return QString::number(row.recordIndex);
-    return textCell(row, c);
+    return cellText(r, c, std::numeric_limits<qsizetype>::max());
+}
+
+QString GridModel::shownCell(int r, int c) const
+{
+    return cellText(r, c, MaxShownFieldBytes);
 }
 
 std::optional<int> GridModel::recordIndexAt(int r) const
@@ -120,6 +125,15 @@ std::optional<int> GridModel::recordIndexAt(int r) const
     if (r < 1 || r > filledRows())
         return std::nullopt;
     return m_rows[r - 1].recordIndex;
+}
+
+std::optional<int> GridModel::rowOfRecord(int recordIndex) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].recordIndex == recordIndex)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
 }
 
 void GridModel::reorderRows(const std::vector<int>& order)

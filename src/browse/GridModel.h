@@ -3,6 +3,7 @@
 #include "records/RecordCodec.h"
 
 #include <QAbstractTableModel>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,14 @@
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NumberColumn, ReportedColumn, DescriptionColumn, ClearedColumn, CauseColumn, IndexColumn };
+    enum Column {
+        NumberColumn,
+        ReportedColumn,
+        DescriptionColumn,
+        ClearedColumn,
+        CauseColumn,
+        IndexColumn
+    };
     static constexpr int ColumnCount = 6;
 
     explicit GridModel(const RecordList* records, QObject* parent = nullptr);
@@ -41,8 +49,20 @@ public:
 
     // Cell text of grid row r (1-based) and column c; empty outside the filled rows.
     QString cell(int r, int c) const;
+    // Passes the Windows-1251 bytes of every cell of grid row r (1-based),
+    // columns 0 to 5 in order, to put(column, bytes), a cell in one or more
+    // pieces: what cell() shows is their text. Nothing for a row outside the
+    // filled ones.
+    template <typename Put> void forEachCellPiece(int r, Put&& put) const;
+    // What the grid draws of a cell: its text, of which a field longer than
+    // MaxShownFieldBytes shows only its beginning. A damaged file can hold a
+    // field of megabytes, and the view draws its cells at every repaint.
+    QString shownCell(int r, int c) const;
+    static constexpr qsizetype MaxShownFieldBytes = 500;
     // The record index of grid row r, or nullopt for a blank row.
     std::optional<int> recordIndexAt(int r) const;
+    // The first grid row (1-based) that shows the record, or nullopt.
+    std::optional<int> rowOfRecord(int recordIndex) const;
     // Puts the filled rows in the given order (a permutation of 0..n-1 of the
     // present rows). Rows written back show an empty text cell as one space.
     void reorderRows(const std::vector<int>& order);
@@ -52,10 +72,41 @@ private:
         int recordIndex;
         bool emptyAsSpace;
     };
-    QString textCell(const Row& row, int column) const;
+    static QByteArrayView numberText(int number, std::array<char, 12>& digits);
+    QString cellText(int r, int c, qsizetype maxFieldBytes) const;
 
     const RecordList* m_records;
     std::vector<Row> m_rows;
     int m_rowCount = 31;
     bool m_loading = false;
 };
+
+template <typename Put> void GridModel::forEachCellPiece(int r, Put&& put) const
+{
+    if (r < 1 || r > filledRows())
+        return;
+    const Row& row = m_rows[r - 1];
+    std::array<char, 12> digits;
+    put(NumberColumn, numberText(r, digits));
+    const bool hasRecord = row.recordIndex >= 0 && row.recordIndex < m_records->size();
+    const RecordFieldViews fields =
+        hasRecord ? recordFieldViews(m_records->at(row.recordIndex)) : RecordFieldViews{};
+    const auto textCell = [&](int column, std::initializer_list<QByteArrayView> pieces) {
+        bool empty = true;
+        for (QByteArrayView piece : pieces) {
+            if (!piece.isEmpty()) {
+                put(column, piece);
+                empty = false;
+            }
+        }
+        // A sort writes an empty cell back as one space.
+        if (empty && hasRecord && row.emptyAsSpace)
+            put(column, QByteArrayView(" "));
+    };
+    const QByteArrayView twoSpaces("  ");
+    textCell(ReportedColumn, {fields[0], twoSpaces, fields[1]});
+    textCell(DescriptionColumn, {fields[2]});
+    textCell(ClearedColumn, {fields[3], twoSpaces, fields[4]});
+    textCell(CauseColumn, {fields[5]});
+    put(IndexColumn, numberText(row.recordIndex, digits));
+}

@@ -61,9 +61,9 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, QRect rect)
 }
 
 QGroupBox* addGroup(QWidget* panel, const char* name, const QString& title, QRect rect,
-                    QRect memoLabel, const QString& memoCaption, QLineEdit*& date,
-                    QLineEdit*& time, QPlainTextEdit*& memo, const char* dateName,
-                    const char* timeName, const char* memoName)
+                    QRect memoLabel, const QString& memoCaption, QLineEdit*& date, QLineEdit*& time,
+                    QPlainTextEdit*& memo, const char* dateName, const char* timeName,
+                    const char* memoName)
 {
     auto* group = new QGroupBox(title, panel);
     group->setObjectName(QString::fromLatin1(name));
@@ -109,4 +109,27 @@ DetailPanelWidgets buildDetailPanel(QWidget* panel)
     QWidget::setTabOrder(w.memo_note, w.btn_save);
     QWidget::setTabOrder(w.btn_save, w.btn_close);
     return w;
+}
+
+namespace {
+
+bool hasWordLongerThan(const QString& text, int limit)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > limit)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void setMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    memo->setWordWrapMode(hasWordLongerThan(text, LongestWordWrappedAtBoundary)
+                              ? QTextOption::WrapAnywhere
+                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setPlainText(text);
 }

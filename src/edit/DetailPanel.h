@@ -5,6 +5,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QString;
 class QWidget;
 
 // The children of the fault detail panel, placed as the panel's layout says.
@@ -26,3 +27,10 @@ struct DetailPanelWidgets {
 };
 
 DetailPanelWidgets buildDetailPanel(QWidget* panel);
+
+// Puts a text into a memo. Text that holds a run of more than
+// LongestWordWrappedAtBoundary characters without a space (only a damaged or
+// hand-made file has one) is wrapped anywhere: wrapping such a run at word
+// boundaries takes the text layout minutes.
+inline constexpr int LongestWordWrappedAtBoundary = 1000;
+void setMemoText(QPlainTextEdit* memo, const QString& text);

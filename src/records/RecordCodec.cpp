@@ -2,6 +2,8 @@
 
 #include "utils/ExtractField.h"
 
+#include <cstring>
+
 namespace {
 constexpr char StoredCr = 12;
 constexpr char StoredLf = 9;
@@ -34,6 +36,45 @@ QByteArray DecodeLineBreaks(QByteArrayView text)
 QByteArray recordField(QByteArrayView line, int k)
 {
     return ExtractField(line, k, 1, FieldCloser);
+}
+
+QByteArrayView recordFieldView(QByteArrayView line, int k)
+{
+    if (k < 1)
+        return {};
+    // Past the closer of field k - 1.
+    qsizetype start = 0;
+    for (int closers = 1; closers < k; ++closers) {
+        const qsizetype closer = line.indexOf(FieldCloser, start);
+        if (closer < 0)
+            return {};
+        start = closer + 1;
+    }
+    if (start >= line.size())
+        return {};
+    const qsizetype closer = line.indexOf(FieldCloser, start);
+    // A last field without its closer loses its last character, as ExtractField gives it.
+    const qsizetype end = closer >= 0 ? closer : line.size() - 1;
+    return line.sliced(start, end - start);
+}
+
+RecordFieldViews recordFieldViews(QByteArrayView line)
+{
+    RecordFieldViews fields;
+    const char* start = line.data();
+    const char* const end = line.data() + line.size();
+    for (QByteArrayView& field : fields) {
+        if (start >= end)
+            break;
+        const auto* closer = static_cast<const char*>(std::memchr(start, FieldCloser, end - start));
+        if (!closer) {
+            field = QByteArrayView(start, end - 1 - start);
+            break;
+        }
+        field = QByteArrayView(start, closer - start);
+        start = closer + 1;
+    }
+    return fields;
 }
 
 quint16 RecordMonth(QByteArrayView line)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <array>
 
 // The faults of the open year: one record line per fault, as bytes.
 using RecordList = QList<QByteArray>;
@@ -16,6 +17,11 @@ QByteArray DecodeLineBreaks(QByteArrayView text);
 
 // Field k (1-based) of a record line.
 QByteArray recordField(QByteArrayView line, int k);
+// The same field as a view into the line, without a copy.
+QByteArrayView recordFieldView(QByteArrayView line, int k);
+// Fields 1 to 8 of a record line as views (field k at index k - 1), found in one pass.
+using RecordFieldViews = std::array<QByteArrayView, FieldCount>;
+RecordFieldViews recordFieldViews(QByteArrayView line);
 
 // Month 1..12 of the reported date, 0 when there is none.
 quint16 RecordMonth(QByteArrayView line);

@@ -12,7 +12,7 @@
 
 QString reportFileName(const QString& chosen)
 {
-    if (!QFileInfo(chosen).suffix().isEmpty())
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
         return chosen;
     return chosen +
            (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("xlsx") : QStringLiteral(".xlsx"));

@@ -8,8 +8,9 @@
 // The save dialog's one file type.
 inline const QString ReportFileFilter = QStringLiteral("Excel files (*.xlsx)");
 
-// The name the report is saved under: a name without an extension gets
-// ".xlsx", as a spreadsheet program's own save does; any other is kept.
+// The name the report is saved under: a name that does not end in ".xlsx"
+// (letter case aside) gets it, so that "Повреди 03.2026" is saved as
+// "Повреди 03.2026.xlsx"; a name ending in a dot gets "xlsx".
 QString reportFileName(const QString& chosen);
 
 // Called with k = 1..m just before data row k is written.

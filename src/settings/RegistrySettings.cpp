@@ -1,11 +1,13 @@
 #include "settings/RegistrySettings.h"
 
 #include "utils/Cp1251.h"
+#include "utils/FileReason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -41,6 +43,27 @@ bool isFileBacked(const QSettings& settings)
 #endif
 }
 
+// The file QSettings keeps the copy in, found without opening it: QSettings
+// reads its file when made, and a named pipe there would block it for good.
+// Empty where the copy is no file of its own.
+QString copyFilePath()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return {};
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Kestravon.conf");
+#endif
+}
+
+// A copy whose file is there but no regular file (a folder, a named pipe):
+// it is neither read nor written.
+bool copyIsNoRegularFile()
+{
+    const QString path = copyFilePath();
+    return !path.isEmpty() && problemBeforeReading(path) == FileReason::NotRegularFile;
+}
+
 // The copy holds an FTP password, scrambled only: give the file owner-only
 // rights before anything is written to it (QSettings keeps them when it
 // replaces the file).
@@ -59,12 +82,15 @@ bool prepareOwnerOnlyFile(const QString& path)
 
 RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 {
-    const RegistryCopy settings;
     const auto fail = [&](const QString& text) {
         if (error)
             *error = text;
         return RegistryRead::Failed;
     };
+    if (copyIsNoRegularFile())
+        return fail(QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено: %2")
+                        .arg(copyFilePath(), fileReasonText(FileReason::NotRegularFile)));
+    const RegistryCopy settings;
     if (settings.status() != QSettings::NoError)
         return fail(QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено.")
                         .arg(settings.fileName()));
@@ -92,6 +118,8 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 
 bool WriteRegistrySettings(const SettingsList& list)
 {
+    if (copyIsNoRegularFile())
+        return false;
     {
         const RegistryCopy probe;
         if (isFileBacked(probe) && !prepareOwnerOnlyFile(probe.fileName()))
@@ -110,6 +138,8 @@ bool WriteRegistrySettings(const SettingsList& list)
 
 void DeleteRegistrySettings()
 {
+    if (copyIsNoRegularFile())
+        return; // nothing of ours to delete
     QString leftOver;
     {
         RegistryCopy settings;
@@ -125,7 +155,8 @@ void DeleteRegistrySettings()
 
 QString registrySettingsLocation()
 {
-    return RegistryCopy().fileName();
+    const QString path = copyFilePath();
+    return path.isEmpty() ? RegistryCopy().fileName() : path;
 }
 
 bool isCleanupSwitch(const QStringList& arguments)

@@ -1,7 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "utils/FileReason.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 QString settingsFileName()
@@ -12,37 +13,43 @@ QString settingsFileName()
 ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* error)
 {
     lines.clear();
-    if (!QFileInfo::exists(path))
-        return ReadOutcome::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Файлът с настройките „%1“ не може да бъде отворен: %2")
-                         .arg(path, file.errorString());
-        return ReadOutcome::Failed;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const auto fail = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Файлът с настройките „%1“ не може да бъде прочетен: %2")
-                         .arg(path, file.errorString());
+                         .arg(path, reason);
         return ReadOutcome::Failed;
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
+        if (*problem == FileReason::Missing)
+            return ReadOutcome::Missing;
+        return fail(fileReasonText(*problem));
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(fileErrorReason(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(fileErrorReason(file.errorString()));
     lines = splitYearFileLines(bytes);
     return ReadOutcome::Read;
 }
 
 FileResult writeSettingsFile(const QString& path, const SettingsList& lines)
 {
+    const auto fail = [&](const QString& reason) {
+        return FileResult{false, QStringLiteral("Файлът с настройките „%1“ не може да бъде "
+                                                "записан: %2")
+                                     .arg(path, reason)};
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
+        return fail(fileReasonText(*problem));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Файлът с настройките „%1“ не може да бъде създаден: %2")
-                           .arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     // Before any byte is written: the new file replaces the old one with these rights.
     const bool ownerOnly = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = joinYearFileLines(lines);
     if (!ownerOnly || file.write(bytes) != bytes.size() || !file.commit())
-        return {false, QStringLiteral("Файлът с настройките „%1“ не може да бъде записан: %2")
-                           .arg(path, file.errorString())};
+        return fail(fileErrorReason(file.errorString()));
     return {};
 }

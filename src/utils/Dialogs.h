@@ -21,10 +21,11 @@ public:
     virtual ~Dialogs() = default;
 
     virtual void message(Kind kind, const QString& text) = 0;
-    // A warning box with Yes and No. Closed when the box was closed otherwise.
+    // A warning box with Yes and No; Enter answers Yes, Escape No. Closed when
+    // the box was closed by its close box, without an answer.
     virtual Answer question(const QString& text) = 0;
-    // A file-save dialog; nullopt when cancelled. The implementation asks before
-    // replacing an existing file.
+    // A file-save dialog; nullopt when cancelled. It does not ask before
+    // replacing an existing file: the caller asks about the name it writes.
     virtual std::optional<QString> saveFileName(const QString& filter, const QString& offered) = 0;
     // The masked password prompt; nullopt when cancelled.
     virtual std::optional<QString> password(const QString& caption, const QString& prompt) = 0;

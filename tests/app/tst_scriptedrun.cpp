@@ -5,6 +5,7 @@
 #include "app/TForm1.h"
 #include "browse/GridModel.h"
 #include "delivery/FtpClient.h"
+#include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
@@ -36,57 +37,65 @@ void tst_ScriptedRun::wholeSession()
     ScriptedDialogs dialogs;
     auto form = std::make_unique<TForm1>(dialogs, QStringList{});
     form->show();
-    QTRY_COMPARE(form->grid()->filledRows(), 3);
+    QApplication::setActiveWindow(form.get());
+    const auto child = [&form](const char* name) {
+        return frontdoor::child(*form, QString::fromLatin1(name));
+    };
+    const auto edit = [&form](const char* name) {
+        return frontdoor::child<QLineEdit>(*form, QString::fromLatin1(name));
+    };
+    const QTableView& grid = *frontdoor::child<QTableView>(*form, QStringLiteral("SGData"));
+    QTRY_COMPARE(frontdoor::shownColumn(grid, 0).size(), 3);
 
     // Add.
-    QTest::mouseClick(form->Badd, Qt::LeftButton);
-    form->ed_inDate->setText("20.03.2024");
-    form->ed_inHM->setText("08:00");
-    form->memo_in->setPlainText("нова повреда\nвтори ред");
-    QTest::mouseClick(form->btn_save, Qt::LeftButton);
-    QCOMPARE(form->grid()->filledRows(), 4);
+    frontdoor::click(child("Badd"));
+    edit("ed_inDate")->setText("20.03.2024");
+    edit("ed_inHM")->setText("08:00");
+    frontdoor::child<QPlainTextEdit>(*form, "memo_in")->setPlainText("нова повреда\nвтори ред");
+    frontdoor::click(child("btn_save"));
+    QCOMPARE(frontdoor::shownColumn(grid, 0).size(), 4);
 
     // Change the first row.
-    form->setCurrentGridRow(1);
-    form->SGDataDblClick();
-    QVERIFY(form->panel_Detaili->isVisible());
-    form->memo_note->setPlainText("бележка");
-    QTest::mouseClick(form->btn_save, Qt::LeftButton);
+    frontdoor::doubleClickRow(grid, 1);
+    QVERIFY(child("panel_Detaili")->isVisible());
+    frontdoor::child<QPlainTextEdit>(*form, "memo_note")->setPlainText("бележка");
+    frontdoor::click(child("btn_save"));
 
     // Delete the second row.
-    form->setCurrentGridRow(2);
+    frontdoor::clickRow(grid, 2);
     dialogs.answers.enqueue(Dialogs::Answer::Yes);
-    QTest::mouseClick(form->Bdel, Qt::LeftButton);
-    QCOMPARE(form->Records.size(), 3);
+    frontdoor::click(child("Bdel"));
+    QCOMPARE(frontdoor::shownColumn(grid, 0).size(), 3);
 
     // Sort by the description heading.
-    QHeaderView* heading = form->SGData->horizontalHeader();
-    form->SGDataMouseUp(Qt::LeftButton, heading->sectionViewportPosition(2) + 10, 5);
-    QCOMPARE(form->SGDataTag, 2);
+    frontdoor::clickHeading(grid, GridModel::DescriptionColumn);
+    QCOMPARE(frontdoor::shownColumn(grid, GridModel::DescriptionColumn),
+             QStringList({"b", "c", "нова повреда\x0c\tвтори ред"}));
 
     // Save with upload.
     form->findChild<FtpClient*>("FtpClient1")->setPort(server.port());
-    form->EftpHost->setText("127.0.0.1");
-    form->EftpUser->setText("user");
-    form->EftpPass->setText("secret");
-    form->EftpDir->setText("/upload");
-    form->ChBftpPassMode->setChecked(true);
+    edit("EftpHost")->setText("127.0.0.1");
+    edit("EftpUser")->setText("user");
+    edit("EftpPass")->setText("secret");
+    edit("EftpDir")->setText("/upload");
+    frontdoor::child<QCheckBox>(*form, "ChBftpPassMode")->setChecked(true);
     dialogs.clear();
-    QTest::mouseClick(form->Bsave, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form->Bsave->isEnabled(), 20000);
+    frontdoor::click(child("Bsave"));
+    QTRY_VERIFY_WITH_TIMEOUT(child("Bsave")->isEnabled(), 20000);
     QCOMPARE(dialogs.messages(), QStringList{"Предаването на данните бе осъществено успешно."});
     QVERIFY(QFile::exists(server.filePath("upload/2024.dat.zip")));
 
     // Export.
     dialogs.clear();
     dialogs.fileNames.enqueue(dir.filePath("report.xlsx"));
-    QTest::mouseClick(form->Bexport, Qt::LeftButton);
+    frontdoor::click(child("Bexport"));
     QCOMPARE(dialogs.messages(), QStringList{"Данните експортирани успешно."});
     QVERIFY(QFileInfo(dir.filePath("report.xlsx")).size() > 0);
 
-    // Close: everything is saved, so no question.
+    // Close by the close box: everything is saved, so no question.
     dialogs.clear();
-    QVERIFY(form->close());
+    frontdoor::closeByCloseBox(form.get());
+    QVERIFY(!form->isVisible());
     QVERIFY(dialogs.calls.isEmpty());
     form.reset();
     Clock::setFixedToday(std::nullopt);

@@ -302,6 +302,11 @@ void tst_SingleInstance::secondStartRestoresMinimisedWindow()
     TForm1 form(dialogs, {});
     QVERIFY(!form.endsWithoutWindow());
     form.show();
+    // The Escape reaches the focused widget too, as a key typed there does.
+    QWidget* focused = form.focusWidget();
+    QVERIFY(focused && focused != &form);
+    KeyCounter counter;
+    focused->installEventFilter(&counter);
     form.showMinimized();
     QVERIFY(form.isMinimized());
 
@@ -309,6 +314,7 @@ void tst_SingleInstance::secondStartRestoresMinimisedWindow()
     const QStringList before = snapshotAll(secondDir.path());
     const auto second = startQuendar(secondDir.path());
     QTRY_VERIFY_WITH_TIMEOUT(!form.isMinimized(), ProcessTimeoutMs);
+    QTRY_COMPARE(counter.presses, 1);
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, ProcessTimeoutMs);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);

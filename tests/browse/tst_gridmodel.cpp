@@ -10,6 +10,7 @@ class TestGridModel : public QObject {
 private slots:
     void modelIsConsistent();
     void cellsOfAFilledRow();
+    void longFieldIsShownCut();
     void rowCountRule_data();
     void rowCountRule();
     void headings();
@@ -54,6 +55,21 @@ void TestGridModel::cellsOfAFilledRow()
     QCOMPARE(model.cell(1, GridModel::NumberColumn), QString("1"));
     QCOMPARE(model.cell(1, GridModel::DescriptionColumn), QString(" "));
     QCOMPARE(model.cell(2, GridModel::CauseColumn), QString(" "));
+}
+
+void TestGridModel::longFieldIsShownCut()
+{
+    // The view draws the beginning of a long field; the cell keeps all of it.
+    const QByteArray description = QByteArray("0123456789").repeated(100'000);
+    RecordList records{"05.03.2010^07:30^" + description + "^^^" + description + "^^^"};
+    GridModel model(&records);
+    model.AddGridRow(0);
+    const QString shown = model.index(0, GridModel::DescriptionColumn).data().toString();
+    QCOMPARE(shown, QString::fromLatin1(description.first(GridModel::MaxShownFieldBytes)));
+    QCOMPARE(model.index(0, GridModel::CauseColumn).data().toString(), shown);
+    QCOMPARE(model.index(0, GridModel::ReportedColumn).data().toString(),
+             QString("05.03.2010  07:30"));
+    QCOMPARE(model.cell(1, GridModel::DescriptionColumn), QString::fromLatin1(description));
 }
 
 void TestGridModel::rowCountRule_data()

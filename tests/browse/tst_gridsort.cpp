@@ -6,6 +6,7 @@
 #include "records/RecordSort.h"
 #include "utils/Cp1251.h"
 
+#include "support/AwkwardLines.h"
 #include "tst_gridsort_fixture.h"
 
 #include <QLocale>
@@ -110,6 +111,8 @@ private slots:
     void keyOrderAgreesWithCompare();
     void caseIsIgnored_data();
     void caseIsIgnored();
+    void awkwardRowsSortAsTheirWholeKeyLines_data();
+    void awkwardRowsSortAsTheirWholeKeyLines();
 };
 
 void TestGridSort::dateTimeSortKey_data()
@@ -349,6 +352,30 @@ void TestGridSort::caseIsIgnored()
     QCOMPARE(sortedTexts({"b", "C", "A"}), QStringList({"A", "b", "C"}));
     QVERIFY(order.compare("b", "A") > 0);
     QCOMPARE(order.compare("АВАРИЯ", "авария"), 0);
+}
+
+void TestGridSort::awkwardRowsSortAsTheirWholeKeyLines_data()
+{
+    keyOrderAgreesWithCompare_data();
+}
+
+// The rows go in the order of their whole key lines compared by the
+// collator, for every column, also once a sort has written empty cells back
+// as spaces.
+void TestGridSort::awkwardRowsSortAsTheirWholeKeyLines()
+{
+    QFETCH(QString, locale);
+    const TextOrder order{QLocale(locale)};
+    const RecordList list = awkward::records(1500);
+    GridModel grid(&list);
+    loadAll(grid, list);
+    for (int round = 0; round < 2; ++round) {
+        for (int c = FirstSortColumn; c <= LastSortColumn; ++c) {
+            const QStringList lines = sortKeyLines(grid, c);
+            QCOMPARE(sortedRowOrder(grid, c, order), orderByCompare(lines, order));
+        }
+        sortGrid(grid, GridModel::CauseColumn, order);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGridSort)

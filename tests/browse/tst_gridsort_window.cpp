@@ -1,42 +1,67 @@
-// Sorting the window's grid by a click on a column heading.
-#include "app/TForm1.h"
+// Sorting the window's grid by a click on a column heading, with the mouse
+// events coming in through the window as a real click's do.
 #include "browse/GridModel.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestDir.h"
-#include "utils/Clock.h"
+#include "support/ShownWindow.h"
 #include "utils/Cp1251.h"
 
 #include "tst_gridsort_fixture.h"
 
+#include <QFrame>
 #include <QHeaderView>
-#include <QLabel>
-#include <QTableView>
-#include <QTreeWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
+
+using namespace frontdoor;
 
 namespace {
 
 // The year 2024 as its file holds it.
 QByteArray yearFile()
 {
-    QByteArray bytes;
-    for (const QByteArray& line : sortFixture())
-        bytes += line + "\r\n";
-    return bytes;
+    return yearFileOf(sortFixture());
 }
 
-QList<int> recordOrder(const GridModel& grid)
+QString description(int record)
 {
-    QList<int> order;
-    for (int r = 1; r <= grid.filledRows(); ++r)
-        order.append(grid.recordIndexAt(r).value_or(-1));
-    return order;
+    return Cp1251::toText(recordField(sortFixture().at(record), 3));
+}
+
+// The records the grid lists, in its order, told by their descriptions and
+// reported times.
+QStringList shownFaults(const QTableView& grid)
+{
+    const QStringList times = shownColumn(grid, GridModel::ReportedColumn);
+    const QStringList texts = shownColumn(grid, GridModel::DescriptionColumn);
+    QStringList faults;
+    for (int i = 0; i < texts.size(); ++i)
+        faults.append(times.at(i) + QLatin1Char('|') + texts.at(i).trimmed());
+    return faults;
+}
+
+QStringList faultsInOrder(const QList<int>& records)
+{
+    QStringList faults;
+    for (int i : records) {
+        const QByteArray& line = sortFixture().at(i);
+        faults.append(Cp1251::toText(recordField(line, 1) + "  " + recordField(line, 2)) +
+                      QLatin1Char('|') + description(i));
+    }
+    return faults;
 }
 
 const QList<int> RecordsOrder = {0, 1, 2, 3, 4, 5};
 
-enum class Place { Column0, LineClosingColumn4, HiddenColumn5, RightOfColumn4, AboveTheGrid };
+enum class Place {
+    Column0,
+    LineClosingColumn4,
+    HiddenColumn5,
+    RightOfColumn4,
+    AboveTheGrid,
+    TopPixelRowOfRow1,
+};
 
 } // namespace
 
@@ -51,53 +76,32 @@ private slots:
     void headingClickSorts();
     void releasesThatDoNotSort_data();
     void releasesThatDoNotSort();
-    void releaseBelowHeadingDoesNotSort();
+    void clickOnRow1TopPixelRowDoesNotSort();
     void sortedRowsReachTheirFaults();
-    void doubleClickOnHeadingLeavesFirstSortedRowCurrent();
+    void doubleClickOnHeadingOpensFirstSortedRow();
+    void storingThePanelSelectsTheFaultsRow_data();
+    void storingThePanelSelectsTheFaultsRow();
     void reloadRestoresRecordsOrder();
 
 private:
-    QPoint headingPoint(int column) const;
-    void clickHeading(int column);
+    QTableView& grid() const { return m_window->grid(); }
+    QWidget* heading() const { return grid().horizontalHeader()->viewport(); }
 
-    std::unique_ptr<TestDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ShownWindow> m_window;
 };
 
 void TestGridSortWindow::init()
 {
-    m_dir = std::make_unique<TestDir>();
-    QVERIFY(writeAllBytes(m_dir->filePath("2024.dat"), yearFile()));
-    Clock::setFixedToday(QDate(2024, 2, 10));
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>(*m_dialogs, QStringList{});
-    m_form->show();
-    QTRY_COMPARE(m_form->grid()->filledRows(), 2); // February
-    m_form->TVData->setCurrentItem(m_form->TVData->topLevelItem(0));
-    QTRY_COMPARE(m_form->Label2->text(), QStringLiteral("Повреди за 2024 г."));
-    QCOMPARE(recordOrder(*m_form->grid()), RecordsOrder);
-    m_dialogs->clear(); // what opening the window said is not the sort's
+    m_window = std::make_unique<ShownWindow>(QDate(2024, 2, 10), yearFile());
+    QCOMPARE(shownColumn(grid(), GridModel::NumberColumn).size(), 2); // February
+    m_window->selectPeriod(QStringLiteral("2024"));
+    QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder));
+    m_window->scripted.clear(); // what opening the window said is not the sort's
 }
 
 void TestGridSortWindow::cleanup()
 {
-    m_form.reset();
-    m_dialogs.reset();
-    m_dir.reset();
-    Clock::setFixedToday(std::nullopt);
-}
-
-QPoint TestGridSortWindow::headingPoint(int column) const
-{
-    const QHeaderView* heading = m_form->SGData->horizontalHeader();
-    return {heading->sectionViewportPosition(column) + heading->sectionSize(column) / 2,
-            heading->height() / 2};
-}
-
-void TestGridSortWindow::clickHeading(int column)
-{
-    QTest::mouseClick(m_form->SGData->horizontalHeader(), Qt::LeftButton, {}, headingPoint(column));
+    m_window.reset();
 }
 
 void TestGridSortWindow::headingClickSorts_data()
@@ -118,17 +122,19 @@ void TestGridSortWindow::headingClickSorts()
     QFETCH(int, column);
     QFETCH(Qt::MouseButton, button);
     QFETCH(QList<int>, records);
-    const RecordList before = m_form->Records;
-    m_form->setCurrentGridRow(4);
+    clickRow(grid(), 4);
+    QCOMPARE(currentRow(grid()), 4);
+    // A real click on a heading lands on the heading's viewport.
+    QCOMPARE(widgetUnder(heading(), headingPoint(grid(), column)), heading());
 
-    QTest::mouseClick(m_form->SGData->horizontalHeader(), button, {}, headingPoint(column));
+    clickHeading(grid(), column, button);
 
-    QCOMPARE(recordOrder(*m_form->grid()), records);
-    QCOMPARE(m_form->SGDataTag, column);
-    QCOMPARE(m_form->currentGridRow(), 1);
-    QCOMPARE(m_form->grid()->cell(6, GridModel::NumberColumn), QStringLiteral("6"));
-    QCOMPARE(m_form->Records, before);
-    QVERIFY(m_dialogs->calls.isEmpty());
+    QCOMPARE(shownFaults(grid()), faultsInOrder(records));
+    QCOMPARE(currentRow(grid()), 1);
+    QCOMPARE(shownColumn(grid(), GridModel::NumberColumn),
+             QStringList({"1", "2", "3", "4", "5", "6"}));
+    QCOMPARE(m_window->form().Records, sortFixture());
+    QVERIFY(m_window->scripted.calls.isEmpty());
 }
 
 void TestGridSortWindow::releasesThatDoNotSort_data()
@@ -138,16 +144,17 @@ void TestGridSortWindow::releasesThatDoNotSort_data()
     QTest::newRow("line closing column 4") << Place::LineClosingColumn4;
     QTest::newRow("hidden column 5") << Place::HiddenColumn5;
     QTest::newRow("right of column 4") << Place::RightOfColumn4;
-    QTest::newRow("negative Y") << Place::AboveTheGrid;
+    QTest::newRow("above the grid") << Place::AboveTheGrid;
+    QTest::newRow("top pixel row of row 1") << Place::TopPixelRowOfRow1;
 }
 
 void TestGridSortWindow::releasesThatDoNotSort()
 {
     QFETCH(Place, place);
-    const QHeaderView* heading = m_form->SGData->horizontalHeader();
-    const int endOfColumn4 = heading->sectionViewportPosition(GridModel::CauseColumn) +
-                             heading->sectionSize(GridModel::CauseColumn);
-    QPoint point = headingPoint(GridModel::DescriptionColumn);
+    const QHeaderView* headerView = grid().horizontalHeader();
+    const int endOfColumn4 = headerView->sectionViewportPosition(GridModel::CauseColumn) +
+                             headerView->sectionSize(GridModel::CauseColumn);
+    QPoint point = headingPoint(grid(), GridModel::DescriptionColumn);
     switch (place) {
     case Place::Column0:
         point.setX(10);
@@ -164,88 +171,105 @@ void TestGridSortWindow::releasesThatDoNotSort()
     case Place::AboveTheGrid:
         point.setY(-3);
         break;
+    case Place::TopPixelRowOfRow1:
+        point.setY(headerView->height());
+        break;
     }
-    QVERIFY(point.x() < heading->width());
-    m_form->setCurrentGridRow(4);
+    QVERIFY(point.x() < headerView->width());
+    clickRow(grid(), 4);
 
-    // A release alone: pressed elsewhere, released here.
-    QTest::mouseRelease(m_form->SGData->horizontalHeader(), Qt::LeftButton, {}, point);
+    // Pressed on a heading, released at the place: the heading has the mouse.
+    press(heading(), headingPoint(grid(), GridModel::DescriptionColumn));
+    release(heading(), point);
 
-    QCOMPARE(recordOrder(*m_form->grid()), RecordsOrder);
-    QCOMPARE(m_form->SGDataTag, 0);
-    QCOMPARE(m_form->currentGridRow(), 4);
+    QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder));
+    QCOMPARE(currentRow(grid()), 4);
 }
 
-void TestGridSortWindow::releaseBelowHeadingDoesNotSort()
+void TestGridSortWindow::clickOnRow1TopPixelRowDoesNotSort()
 {
-    // The first pixels of row 1, just below the heading's 18.
-    QTest::mouseClick(m_form->SGData->viewport(), Qt::LeftButton, {},
-                      QPoint(headingPoint(2).x(), 3));
-    QCOMPARE(recordOrder(*m_form->grid()), RecordsOrder);
-    QCOMPARE(m_form->SGDataTag, 0);
+    const QPoint top(headingPoint(grid(), GridModel::DescriptionColumn).x(), 0);
+    QCOMPARE(widgetUnder(grid().viewport(), top), grid().viewport());
+    click(grid().viewport(), top);
+    QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder));
+    QCOMPARE(currentRow(grid()), 1);
 }
 
 void TestGridSortWindow::sortedRowsReachTheirFaults()
 {
-    clickHeading(GridModel::DescriptionColumn);
-    GridModel& grid = *m_form->grid();
-    for (int row = 1; row <= grid.filledRows(); ++row) {
-        m_form->setCurrentGridRow(row);
-        // Opening and deleting go through the current row's hidden index.
-        const int index = grid.cell(m_form->currentGridRow(), GridModel::IndexColumn).toInt();
-        QCOMPARE(grid.recordIndexAt(m_form->currentGridRow()), index);
-        const QByteArray& record = m_form->Records.at(index);
-        QCOMPARE(grid.cell(row, GridModel::DescriptionColumn),
-                 Cp1251::toText(recordField(record, 3)));
-        QCOMPARE(grid.cell(row, GridModel::ReportedColumn),
-                 Cp1251::toText(recordField(record, 1) + "  " + recordField(record, 2)));
-    }
+    clickHeading(grid(), GridModel::DescriptionColumn);
     // Row 3 holds "Няма сигнал" of 15.01.2024, record 2.
-    m_form->setCurrentGridRow(3);
-    QCOMPARE(grid.recordIndexAt(m_form->currentGridRow()), 2);
-    const QByteArray fault = m_form->Records.at(2);
+    QCOMPARE(shownFaults(grid()).at(2), faultsInOrder({2}).first());
 
-    m_form->SGDataDblClick();
-    // Where the editor is built in, it opens that fault.
-    if (!m_form->panel_Detaili->isHidden())
-        QCOMPARE(m_form->panelDetailiTag, 2);
-    m_form->panel_Detaili->hide();
+    doubleClickRow(grid(), 3);
+    QVERIFY(m_window->child("panel_Detaili")->isVisible());
+    QCOMPARE(m_window->child<QLineEdit>("ed_inDate")->text(), QStringLiteral("15.01.2024"));
+    QCOMPARE(m_window->child<QPlainTextEdit>("memo_in")->toPlainText(), description(2));
+    click(m_window->child("btn_close"));
 
-    m_dialogs->answers.enqueue(Dialogs::Answer::Yes);
-    m_form->setCurrentGridRow(3);
-    m_form->BdelClick();
-    // Where deleting is built in, it removes that fault and no other.
-    if (m_form->Records.size() != 6) {
-        QCOMPARE(m_form->Records.size(), 5);
-        QVERIFY(!m_form->Records.contains(fault));
-    }
+    m_window->scripted.answers.enqueue(Dialogs::Answer::Yes);
+    clickRow(grid(), 3);
+    click(m_window->child("Bdel"));
+    RecordList left = sortFixture();
+    left.removeAt(2);
+    QCOMPARE(m_window->form().Records, left);
 }
 
-void TestGridSortWindow::doubleClickOnHeadingLeavesFirstSortedRowCurrent()
+void TestGridSortWindow::doubleClickOnHeadingOpensFirstSortedRow()
 {
-    m_form->setCurrentGridRow(5);
-    // The first click's release sorts; the second press is the double-click,
-    // which opens the current row's fault.
-    clickHeading(GridModel::ClearedColumn);
-    QTest::mouseDClick(m_form->SGData->horizontalHeader(), Qt::LeftButton, {},
-                       headingPoint(GridModel::ClearedColumn));
-    QCOMPARE(m_form->currentGridRow(), 1);
-    QCOMPARE(m_form->grid()->recordIndexAt(1), 5); // the open fault of 05.01.2024
-    // Where the editor is built in, the double-click opens it.
-    if (!m_form->panel_Detaili->isHidden())
-        QCOMPARE(m_form->panelDetailiTag, 5);
+    clickRow(grid(), 5);
+    // The first click's release sorts; the second press is the double click,
+    // which opens the current row's fault: row 1 after the sort.
+    doubleClick(heading(), headingPoint(grid(), GridModel::ClearedColumn));
+    QCOMPARE(shownFaults(grid()), faultsInOrder({5, 1, 3, 2, 0, 4}));
+    QCOMPARE(currentRow(grid()), 1);
+    QVERIFY(m_window->child("panel_Detaili")->isVisible());
+    QCOMPARE(m_window->child<QLineEdit>("ed_inDate")->text(), QStringLiteral("05.01.2024"));
+    QCOMPARE(m_window->child<QPlainTextEdit>("memo_in")->toPlainText(), description(5));
+}
+
+void TestGridSortWindow::storingThePanelSelectsTheFaultsRow_data()
+{
+    QTest::addColumn<bool>("sortFirst");
+    QTest::addColumn<int>("openedRow");
+    // Sorted by description, row 1 holds record 3 ("Авария на линия"); in the
+    // list's order it is row 4.
+    QTest::newRow("sorted, then opened") << true << 1;
+    QTest::newRow("opened, then sorted") << false << 4;
+}
+
+void TestGridSortWindow::storingThePanelSelectsTheFaultsRow()
+{
+    QFETCH(bool, sortFirst);
+    QFETCH(int, openedRow);
+    if (sortFirst)
+        clickHeading(grid(), GridModel::DescriptionColumn);
+    doubleClickRow(grid(), openedRow);
+    QCOMPARE(m_window->child<QPlainTextEdit>("memo_in")->toPlainText(), description(3));
+    if (!sortFirst)
+        clickHeading(grid(), GridModel::DescriptionColumn);
+
+    auto* note = m_window->child<QPlainTextEdit>("memo_note");
+    note->setFocus();
+    type(note, QStringLiteral("бележка"));
+    click(m_window->child("btn_save"));
+
+    QVERIFY(m_window->scripted.calls.isEmpty());
+    QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder)); // reloaded in the list's order
+    QCOMPARE(currentRow(grid()), 4);
+    QVERIFY(m_window->form().Records.at(3).endsWith(Cp1251::fromText("бележка^").value()));
 }
 
 void TestGridSortWindow::reloadRestoresRecordsOrder()
 {
-    clickHeading(GridModel::CauseColumn);
-    QCOMPARE(m_form->grid()->cell(1, GridModel::CauseColumn), QStringLiteral(" "));
+    clickHeading(grid(), GridModel::CauseColumn);
+    QCOMPARE(shownColumn(grid(), GridModel::CauseColumn).first(), QStringLiteral(" "));
 
-    m_form->SGRefresh(0);
+    m_window->selectPeriod(QStringLiteral("Януари"));
+    m_window->selectPeriod(QStringLiteral("2024"));
 
-    QCOMPARE(recordOrder(*m_form->grid()), RecordsOrder);
-    QCOMPARE(m_form->grid()->cell(2, GridModel::CauseColumn), QString());
-    QCOMPARE(m_form->grid()->cell(6, GridModel::NumberColumn), QStringLiteral("6"));
+    QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder));
+    QCOMPARE(shownColumn(grid(), GridModel::CauseColumn).at(1), QString());
 }
 
 QTEST_MAIN(TestGridSortWindow)

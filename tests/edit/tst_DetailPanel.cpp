@@ -1,5 +1,6 @@
 // The detail panel's children: placing, captions and tab order.
 #include "app/TForm1.h"
+#include "edit/DetailPanel.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
@@ -28,6 +29,8 @@ void verifyLabel(const QLabel* label, QRect rect)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QTextOption::WrapMode)
+
 class tst_DetailPanel final : public QObject {
     Q_OBJECT
 private slots:
@@ -37,6 +40,8 @@ private slots:
     void placing();
     void captions();
     void entries();
+    void memoWrapping_data();
+    void memoWrapping();
     void tabOrder();
 };
 
@@ -77,7 +82,8 @@ void tst_DetailPanel::captions()
     QVERIFY(form.panel_Detaili->isHidden());
     QCOMPARE(form.gb_in->title(), QStringLiteral("Завеждане на повредата"));
     QCOMPARE(form.gb_out->title(), QStringLiteral("Отстраняване на повредата"));
-    QCOMPARE(form.Label15->text(), QStringLiteral("Отсрещна страна.\r\nИме на техник,\r\nтелефон и т.н."));
+    QCOMPARE(form.Label15->text(),
+             QStringLiteral("Отсрещна страна.\r\nИме на техник,\r\nтелефон и т.н."));
     QCOMPARE(form.Label15->pos(), QPoint(372, 185));
     QCOMPARE(form.Label16->text(), QStringLiteral("Забележка"));
     QCOMPARE(form.btn_save->text(), QStringLiteral("Запази"));
@@ -108,7 +114,8 @@ void tst_DetailPanel::entries()
     TForm1 form(dialogs, {});
     // No length limit on the one-line entries.
     const QString longText(40000, QLatin1Char('x'));
-    for (QLineEdit* edit : {form.ed_inDate, form.ed_inHM, form.ed_outDate, form.ed_outHM, form.ed_atc}) {
+    for (QLineEdit* edit :
+         {form.ed_inDate, form.ed_inHM, form.ed_outDate, form.ed_outHM, form.ed_atc}) {
         edit->setText(longText);
         QCOMPARE(edit->text().size(), longText.size());
         QVERIFY(edit->inputMask().isEmpty());
@@ -123,6 +130,32 @@ void tst_DetailPanel::entries()
     }
 }
 
+void tst_DetailPanel::memoWrapping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTextOption::WrapMode>("mode");
+    const QTextOption::WrapMode words = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("words") << QStringLiteral("Няма сигнал на линия 3").repeated(200) << words;
+    QTest::newRow("longest word wrapped at boundaries")
+        << QString(LongestWordWrappedAtBoundary, QLatin1Char('x')) + QStringLiteral(" a") << words;
+    // A damaged file's run of characters without a space: laid out at word
+    // boundaries it would hold the window for minutes.
+    QTest::newRow("longer word") << QStringLiteral("a ") +
+                                        QString(LongestWordWrappedAtBoundary + 1, QLatin1Char('x'))
+                                 << QTextOption::WrapAnywhere;
+}
+
+void tst_DetailPanel::memoWrapping()
+{
+    QFETCH(QString, text);
+    QFETCH(QTextOption::WrapMode, mode);
+    QPlainTextEdit memo;
+    setMemoText(&memo, QStringLiteral("x").repeated(5000)); // an earlier text's mode does not stay
+    setMemoText(&memo, text);
+    QCOMPARE(memo.toPlainText(), text);
+    QCOMPARE(memo.wordWrapMode(), mode);
+}
+
 void tst_DetailPanel::tabOrder()
 {
     TestDir dir;
@@ -132,11 +165,10 @@ void tst_DetailPanel::tabOrder()
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_VERIFY(form.Badd->isEnabled());
-    form.panel_Detaili->show();
-    form.ed_inDate->setFocus();
+    QTest::mouseClick(form.Badd, Qt::LeftButton); // opens the panel, the date focused
     QTRY_COMPARE(QApplication::focusWidget(), form.ed_inDate);
 
-    const QStringList expected = {"ed_inHM",  "memo_in",  "ed_atc",   "ed_outDate", "ed_outHM",
+    const QStringList expected = {"ed_inHM",  "memo_in",   "ed_atc",   "ed_outDate", "ed_outHM",
                                   "memo_out", "memo_note", "btn_save", "btn_close"};
     QStringList walked;
     for (int i = 0; i < expected.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "browse/GridModel.h"
 #include "edit/FaultEntry.h"
 #include "records/YearFile.h"
+#include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
@@ -30,11 +31,13 @@ QByteArray cp(const QString& text)
 }
 
 // The year 2024 as stored: two March faults around a February one, and a third in March.
-const QByteArray F0 = cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
-                      cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка\u00a0№1^"));
+const QByteArray F0 =
+    cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
+    cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка\u00a0№1^"));
 const QByteArray F1 = cp(QStringLiteral("10.02.2024^08:00^Февруарска^^^^^^"));
 const QByteArray F2 = cp(QStringLiteral("12.03.2024^11:15^Втора мартенска^^^^Петър\t123^^"));
-const QByteArray F3 = cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Причина^^^"));
+const QByteArray F3 =
+    cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Причина^^^"));
 const RecordList Year2024 = {F0, F1, F2, F3};
 
 const QString March2024 = QStringLiteral("Повреди за месец Март 2024 г.");
@@ -75,18 +78,20 @@ public:
     ScriptedDialogs dialogs;
     TForm1 form{dialogs, {}};
 
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    void openRow(int row)
+    // A click where the button can be seen: the open panel covers the
+    // middle of "Прибави нова повреда", not its right end.
+    void click(QPushButton* button)
     {
-        form.setCurrentGridRow(row);
-        const QRect cell = form.SGData->visualRect(form.grid()->index(row - 1, 1));
-        QTest::mouseDClick(form.SGData->viewport(), Qt::LeftButton, {}, cell.center());
+        frontdoor::click(button, QPoint(button->width() - 8, button->height() / 2));
     }
+
+    void selectRow(int row) { frontdoor::clickRow(*form.SGData, row); }
+    void openRow(int row) { frontdoor::doubleClickRow(*form.SGData, row); }
 
     void selectYearNode()
     {
-        form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
+        const QRect node = form.TVData->visualItemRect(form.TVData->topLevelItem(0));
+        frontdoor::click(form.TVData->viewport(), node.center());
         QTRY_COMPARE(form.Label2->text(), QStringLiteral("Повреди за 2024 г."));
     }
 
@@ -104,9 +109,9 @@ public:
 
     QStringList entries() const
     {
-        return {form.ed_inDate->text(), form.ed_inHM->text(),   form.memo_in->toPlainText(),
-                form.ed_outDate->text(), form.ed_outHM->text(), form.memo_out->toPlainText(),
-                form.ed_atc->text(),    form.memo_note->toPlainText()};
+        return {form.ed_inDate->text(),  form.ed_inHM->text(),         form.memo_in->toPlainText(),
+                form.ed_outDate->text(), form.ed_outHM->text(),        form.memo_out->toPlainText(),
+                form.ed_atc->text(),     form.memo_note->toPlainText()};
     }
 
     bool unsaved() const { return form.Label17->isVisible() && !form.SEyear->isEnabled(); }
@@ -126,7 +131,8 @@ public:
     // The single plain message box shown since the last clear, or an empty text.
     QString onlyMessage() const
     {
-        if (dialogs.calls.size() != 1 || dialogs.calls.first().call != ScriptedDialogs::Call::Message ||
+        if (dialogs.calls.size() != 1 ||
+            dialogs.calls.first().call != ScriptedDialogs::Call::Message ||
             dialogs.calls.first().kind != Dialogs::Kind::Plain)
             return {};
         return dialogs.calls.first().text;
@@ -206,7 +212,6 @@ void tst_FaultEditing::addToMonth()
     QCOMPARE(f.grid()->filledRows(), 4);
     QCOMPARE(f.currentGridRow(), 4);
     QCOMPARE(f.grid()->recordIndexAt(4), 4);
-    QCOMPARE(f.SGDataTag, LastFilledRow);
     QVERIFY(w.unsaved());
 
     w.saveYear();
@@ -256,10 +261,9 @@ void tst_FaultEditing::changeFault()
     w.openRow(2);
     QVERIFY(f.panel_Detaili->isVisible());
     QCOMPARE(f.panelDetailiTag, 2);
-    QCOMPARE(f.SGDataTag, 2);
     // The opposite side is shown as stored: its TAB is no line break.
-    QCOMPARE(w.entries(), QStringList({"12.03.2024", "11:15", "Втора мартенска", "", "", "",
-                                       "Петър\t123", ""}));
+    QCOMPARE(w.entries(),
+             QStringList({"12.03.2024", "11:15", "Втора мартенска", "", "", "", "Петър\t123", ""}));
     QCOMPARE(QApplication::focusWidget(), f.ed_inDate);
     QCOMPARE(f.ed_inDate->selectedText(), f.ed_inDate->text());
 
@@ -319,7 +323,7 @@ void tst_FaultEditing::deleteRow()
     QFETCH(int, currentAfter);
     Window w;
     TForm1& f = w.form;
-    f.setCurrentGridRow(row);
+    w.selectRow(row);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     w.click(f.Bdel);
     QCOMPARE(w.dialogs.messages(), QStringList{DeleteQuestion});
@@ -337,7 +341,7 @@ void tst_FaultEditing::deleteDeclined()
     Window w;
     TForm1& f = w.form;
     for (Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Closed}) {
-        f.setCurrentGridRow(2);
+        w.selectRow(2);
         w.dialogs.answers.enqueue(answer);
         w.click(f.Bdel);
         QCOMPARE(f.Records, Year2024);
@@ -353,7 +357,7 @@ void tst_FaultEditing::blankRowDoesNothing()
     TForm1& f = w.form;
     w.openRow(10);
     QVERIFY(f.panel_Detaili->isHidden());
-    f.setCurrentGridRow(10);
+    w.selectRow(10);
     w.click(f.Bdel);
     QCOMPARE(w.dialogs.calls.size(), 0);
     QCOMPARE(f.Records, Year2024);
@@ -369,7 +373,8 @@ void tst_FaultEditing::checks_data()
     const QString m2 = QStringLiteral("Часът на завеждане на повредата не е попълнен коректно.");
     const QString m3 = QStringLiteral("Годината на завеждане на повредата не е попълнен вярно.\r\n"
                                       "Повредата трябва да е за 2024 година");
-    const QString m4 = QStringLiteral("Датата на отстраняване на повредата не е попълнена коректно.");
+    const QString m4 =
+        QStringLiteral("Датата на отстраняване на повредата не е попълнена коректно.");
     const QString m5 = QStringLiteral("Часът на отстраняване на повредата не е попълнен коректно.");
     const QString m6 = QStringLiteral("Не е попълнена причината за повредата.");
     const QString d = QStringLiteral("01.03.2024");
@@ -389,10 +394,10 @@ void tst_FaultEditing::checks_data()
     QTest::newRow("5 before 6") << entry(d, t, "", "1") << m5 << QByteArray();
     QTest::newRow("6 time without date") << entry(d, t, "", "10:00") << m6 << QByteArray();
     QTest::newRow("6 date without time") << entry(d, t, "02.03.2024") << m6 << QByteArray();
-    QTest::newRow("accepted: open fault") << entry(d, t) << QString()
-                                          << QByteArray("01.03.2024^09:30^^^^^^^");
-    QTest::newRow("accepted: cause alone") << entry(d, t, "", "", "c") << QString()
-                                           << QByteArray("01.03.2024^09:30^^^^c^^^");
+    QTest::newRow("accepted: open fault")
+        << entry(d, t) << QString() << QByteArray("01.03.2024^09:30^^^^^^^");
+    QTest::newRow("accepted: cause alone")
+        << entry(d, t, "", "", "c") << QString() << QByteArray("01.03.2024^09:30^^^^c^^^");
     QTest::newRow("accepted: as typed")
         << entry("01.03.2024г", "25:99", "02.03.2024", "", " ") << QString()
         << cp(QStringLiteral("01.03.2024г^25:99^^02.03.2024^^ ^^^"));
@@ -429,19 +434,22 @@ void tst_FaultEditing::refusedCharacter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("closer in description")
-        << "memo_in" << "a^b"
+        << "memo_in"
+        << "a^b"
         << QStringLiteral("В полето \"Описание на повредата\" не е разрешен знакът \"^\".");
     QTest::newRow("closer in opposite side")
-        << "ed_atc" << "^"
-        << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът \"^\".");
+        << "ed_atc"
+        << "^" << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът \"^\".");
     QTest::newRow("closer after the reported date")
-        << "ed_inDate" << "01.03.2024^"
+        << "ed_inDate"
+        << "01.03.2024^"
         << QStringLiteral("В полето \"Дата на завеждане\" не е разрешен знакът \"^\".");
     QTest::newRow("not in Windows-1251")
-        << "memo_note" << "ok ☎"
-        << QStringLiteral("В полето \"Забележка\" не е разрешен знакът \"☎\" (U+260E).");
+        << "memo_note"
+        << "ok ☎" << QStringLiteral("В полето \"Забележка\" не е разрешен знакът \"☎\" (U+260E).");
     QTest::newRow("line break in one-line field")
-        << "ed_atc" << "a\nb"
+        << "ed_atc"
+        << "a\nb"
         << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът за нов ред.");
 }
 
@@ -476,8 +484,9 @@ void tst_FaultEditing::markerGuardsTheYear()
     w.click(f.btn_save);
     QVERIFY(w.unsaved());
     w.click(f.Bopen);
-    QCOMPARE(w.onlyMessage(),
-             QStringLiteral("Преди да отворите данните за друга година, съхранете тези за текущата."));
+    QCOMPARE(
+        w.onlyMessage(),
+        QStringLiteral("Преди да отворите данните за друга година, съхранете тези за текущата."));
     QCOMPARE(f.Records.size(), 5);
     // Closing asks first; answering No lets the window close.
     w.dialogs.clear();
@@ -492,7 +501,7 @@ void tst_FaultEditing::staleAfterEarlierDelete()
     Window w;
     TForm1& f = w.form;
     w.openRow(3); // F3, record 3
-    f.setCurrentGridRow(1);
+    w.selectRow(1);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     w.click(f.Bdel); // F0 goes, F3 moves to record 2
     QVERIFY(f.panel_Detaili->isVisible());
@@ -512,7 +521,7 @@ void tst_FaultEditing::staleAfterOwnDelete()
     Window w;
     TForm1& f = w.form;
     w.openRow(2); // F2
-    f.setCurrentGridRow(2);
+    w.selectRow(2);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     w.click(f.Bdel);
     f.memo_out->setPlainText(QStringLiteral("x"));
@@ -540,8 +549,9 @@ void tst_FaultEditing::staleAfterYearSave()
     f.memo_note->setPlainText(QStringLiteral("нова бележка"));
     w.click(f.btn_save);
     QCOMPARE(w.dialogs.calls.size(), 0);
-    const QByteArray changed = cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
-                               cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^нова бележка^"));
+    const QByteArray changed =
+        cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
+        cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^нова бележка^"));
     QCOMPARE(f.Records, RecordList({added, changed, F1, F2, F3}));
     QVERIFY(w.unsaved());
     w.saveYear();
@@ -579,21 +589,25 @@ void tst_FaultEditing::deleteWhileListChanges()
     w.click(f.Badd);
     w.fill(entry(QStringLiteral("01.03.2024"), QStringLiteral("07:00")));
     w.click(f.btn_save);
-    f.setCurrentGridRow(1); // F0
+    w.selectRow(1); // F0
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
-    w.dialogs.whileOpen = [&f] { f.BsaveClick(); }; // the year is sorted under the question
+    w.dialogs.whileOpen = [&w, &f] { w.click(f.Bsave); }; // the year is sorted under the question
     w.click(f.Bdel);
     QCOMPARE(f.Records.size(), 5);
     QVERIFY(f.Records.contains(F0));
-    QCOMPARE(w.dialogs.messages().size(), 2);
-    QCOMPARE(w.dialogs.calls.last().kind, Dialogs::Kind::Plain);
+    QVERIFY(w.dialogs.messages().contains(
+        QStringLiteral("Списъкът с повреди се промени, докато въпросът беше отворен. Нищо не е "
+                       "изтрито; опитайте отново.")));
+    QTRY_VERIFY(f.Bsave->isEnabled()); // the upload that followed the save has ended
 }
 
 void tst_FaultEditing::lastRowOfLongPeriodLeaves()
 {
     RecordList march;
     for (int day = 1; day <= 30; ++day)
-        march.append(QStringLiteral("%1.03.2024^08:00^f%1^^^^^^").arg(day, 2, 10, QLatin1Char('0')).toLatin1());
+        march.append(QStringLiteral("%1.03.2024^08:00^f%1^^^^^^")
+                         .arg(day, 2, 10, QLatin1Char('0'))
+                         .toLatin1());
     Window w(march);
     TForm1& f = w.form;
     QCOMPARE(f.grid()->filledRows(), 30);

@@ -4,14 +4,21 @@
 #include "browse/GridModel.h"
 #include "records/RecordSort.h"
 #include "records/YearFile.h"
+#include "settings/SettingsFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShownWindow.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
+#include "utils/Cp1251.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTreeWidget>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -41,12 +48,18 @@ QByteArray binaryJunk()
 
 } // namespace
 
+using namespace frontdoor;
+
 class tst_BadYearFiles final : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { Clock::setFixedToday(std::nullopt); }
     void opensListsAndSavesBack_data();
     void opensListsAndSavesBack();
+    void namedPipeAtStart_data();
+    void namedPipeAtStart();
+    void longDescriptionShownCutKeptWhole_data();
+    void longDescriptionShownCutKeptWhole();
 };
 
 void tst_BadYearFiles::opensListsAndSavesBack_data()
@@ -90,6 +103,81 @@ void tst_BadYearFiles::opensListsAndSavesBack()
     QCOMPARE(readAllBytes("2024.dat"), file);
     QCOMPARE(form.grid()->filledRows(), faults);
     QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
+}
+
+void tst_BadYearFiles::namedPipeAtStart_data()
+{
+    QTest::addColumn<QString>("pipe");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("year file") << "2024.dat"
+                               << "Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл";
+    QTest::newRow("settings file")
+        << "Quendar.ini"
+        << "Файлът с настройките „Quendar.ini“ не може да бъде прочетен: не е обикновен файл";
+}
+
+// A named pipe would block a read until something writes into it: the
+// window opens all the same and says why the file was not read.
+void tst_BadYearFiles::namedPipeAtStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes are a Unix matter");
+#else
+    QFETCH(QString, pipe);
+    QFETCH(QString, message);
+    TestDir dir;
+    Clock::setFixedToday(QDate(2024, 3, 15));
+    if (pipe != settingsFileName())
+        writeEmptySettings();
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs, {});
+    form.show();
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
+    QCOMPARE(dialogs.calls.first().text, message);
+    QVERIFY(form.isVisible());
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+#endif
+}
+
+// A damaged file can hold a description of megabytes: the grid draws the
+// beginning of it, the panel holds all of it and a save keeps every byte.
+void tst_BadYearFiles::longDescriptionShownCutKeptWhole_data()
+{
+    QTest::addColumn<QByteArray>("description"); // UTF-8
+    QTest::newRow("megabytes of words") << QByteArray("начало ").repeated(3 * 1024 * 1024 / 7);
+    QTest::newRow("a word of a megabyte") << QByteArray("ж").repeated(1024 * 1024);
+}
+
+void tst_BadYearFiles::longDescriptionShownCutKeptWhole()
+{
+    QFETCH(QByteArray, description);
+    TestDir dir;
+    const QByteArray line =
+        "05.03.2024^07:30^" + *Cp1251::fromText(QString::fromUtf8(description)) + "^^^^^^";
+    const QByteArray file = asSaved({line, "06.03.2024^08:00^short^^^^^^"});
+    ShownWindow window(QDate(2024, 3, 15), file);
+    const QTableView& grid = window.grid();
+    QCOMPARE(shownColumn(grid, GridModel::NumberColumn).size(), 2);
+    const QString shown = shownColumn(grid, GridModel::DescriptionColumn).first();
+    QCOMPARE(shown.size(), GridModel::MaxShownFieldBytes);
+    QVERIFY(QString::fromUtf8(description).startsWith(shown));
+    (void)window.form().grab(); // the window draws at once
+
+    doubleClickRow(grid, 1);
+    auto* memo = window.child<QPlainTextEdit>("memo_in");
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8(description));
+    auto* note = window.child<QPlainTextEdit>("memo_note");
+    note->setFocus();
+    type(note, QStringLiteral("x"));
+    click(window.child("btn_save"));
+    QVERIFY(window.scripted.calls.isEmpty());
+    click(window.child("Bsave"));
+    const QByteArray changed =
+        "05.03.2024^07:30^" + *Cp1251::fromText(QString::fromUtf8(description)) + "^^^^^x^";
+    QCOMPARE(readAllBytes("2024.dat"), asSaved({changed, "06.03.2024^08:00^short^^^^^^"}));
+    QTRY_VERIFY(window.child("Bsave")->isEnabled()); // the upload that follows has ended
 }
 
 QTEST_MAIN(tst_BadYearFiles)

@@ -15,6 +15,7 @@ class TestRecordCodec : public QObject {
 private slots:
     void extractField_data();
     void extractField();
+    void fieldViewIsExtractField();
     void lineBreaks();
     void recordMonth_data();
     void recordMonth();
@@ -28,7 +29,8 @@ void TestRecordCodec::extractField_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("reported date") << Cleared << 1 << 1 << QByteArray("05.03.2010");
-    QTest::newRow("description stays encoded") << Cleared << 3 << 1 << QByteArray("line one\x0c\x09line two");
+    QTest::newRow("description stays encoded")
+        << Cleared << 3 << 1 << QByteArray("line one\x0c\x09line two");
     QTest::newRow("opposite side") << Cleared << 7 << 1 << QByteArray("Ivanov, 2-34-56");
     QTest::newRow("empty note") << Cleared << 8 << 1 << QByteArray();
     QTest::newRow("ninth field") << Cleared << 9 << 1 << QByteArray();
@@ -37,7 +39,8 @@ void TestRecordCodec::extractField_data()
     QTest::newRow("open fault encoded note") << Open << 8 << 1 << QByteArray("note\x0c\x09more");
     QTest::newRow("count 2 keeps inner closer")
         << Cleared << 2 << 2 << QByteArray("07:30^line one\x0c\x09line two");
-    QTest::newRow("unclosed last field loses a character") << QByteArray("a^bcd") << 2 << 1 << QByteArray("bc");
+    QTest::newRow("unclosed last field loses a character")
+        << QByteArray("a^bcd") << 2 << 1 << QByteArray("bc");
     QTest::newRow("empty line") << QByteArray() << 1 << 1 << QByteArray();
 }
 
@@ -48,6 +51,28 @@ void TestRecordCodec::extractField()
     QFETCH(int, count);
     QFETCH(QByteArray, expected);
     QCOMPARE(ExtractField(line, first, count, '^'), expected);
+}
+
+// The views of fields give the bytes that ExtractField copies, for every
+// line of up to ten bytes made of letters and the closer, and every field.
+void TestRecordCodec::fieldViewIsExtractField()
+{
+    for (int length = 0; length <= 10; ++length) {
+        for (int pattern = 0; pattern < (1 << length); ++pattern) {
+            QByteArray line;
+            for (int i = 0; i < length; ++i)
+                line.append((pattern >> i) & 1 ? '^' : char('a' + i));
+            for (int k = 0; k <= length + 2; ++k)
+                QCOMPARE(recordFieldView(line, k).toByteArray(), ExtractField(line, k, 1, '^'));
+            const RecordFieldViews fields = recordFieldViews(line);
+            for (int k = 1; k <= FieldCount; ++k)
+                QCOMPARE(fields[k - 1].toByteArray(), ExtractField(line, k, 1, '^'));
+        }
+    }
+    for (int k = 0; k <= 10; ++k) {
+        QCOMPARE(recordFieldView(Cleared, k).toByteArray(), recordField(Cleared, k));
+        QCOMPARE(recordFieldView(Open, k).toByteArray(), recordField(Open, k));
+    }
 }
 
 void TestRecordCodec::lineBreaks()

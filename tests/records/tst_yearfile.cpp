@@ -3,13 +3,20 @@
 #include "support/TestDir.h"
 
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestYearFile : public QObject {
     Q_OBJECT
 private slots:
     void readAndSave_data();
     void readAndSave();
+    void readsLinesAcrossPieces_data();
+    void readsLinesAcrossPieces();
     void missingFileReadsEmpty();
+    void unreadableFileFails_data();
     void unreadableFileFails();
     void failedWriteKeepsOldFile();
     void sortOrderIsTextOrder();
@@ -28,21 +35,23 @@ void TestYearFile::readAndSave_data()
                         << QByteArray("a^\r\nb^\r\n");
     QTest::newRow("CR") << QByteArray("a^\rb^\r") << QList<QByteArray>{"a^", "b^"}
                         << QByteArray("a^\r\nb^\r\n");
-    QTest::newRow("LF CR is two breaks") << QByteArray("a^\n\rb^") << QList<QByteArray>{"a^", "", "b^"}
-                                         << QByteArray("a^\r\n\r\nb^\r\n");
-    QTest::newRow("last line without break") << QByteArray("a^\r\nb^") << QList<QByteArray>{"a^", "b^"}
-                                             << QByteArray("a^\r\nb^\r\n");
-    QTest::newRow("empty lines kept") << QByteArray("\r\n\r\na^\r\n") << QList<QByteArray>{"", "", "a^"}
-                                      << QByteArray("\r\n\r\na^\r\n");
+    QTest::newRow("LF CR is two breaks")
+        << QByteArray("a^\n\rb^") << QList<QByteArray>{"a^", "", "b^"}
+        << QByteArray("a^\r\n\r\nb^\r\n");
+    QTest::newRow("last line without break")
+        << QByteArray("a^\r\nb^") << QList<QByteArray>{"a^", "b^"} << QByteArray("a^\r\nb^\r\n");
+    QTest::newRow("empty lines kept")
+        << QByteArray("\r\n\r\na^\r\n") << QList<QByteArray>{"", "", "a^"}
+        << QByteArray("\r\n\r\na^\r\n");
     QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{} << QByteArray();
 
     QByteArray everyByte;
     for (int b = 0; b < 256; ++b)
         if (b != '\r' && b != '\n')
             everyByte.append(char(b));
-    QTest::newRow("every byte, NUL too") << everyByte + "\r\nnext^"
-                                         << QList<QByteArray>{everyByte, "next^"}
-                                         << everyByte + "\r\nnext^\r\n";
+    QTest::newRow("every byte, NUL too")
+        << everyByte + "\r\nnext^" << QList<QByteArray>{everyByte, "next^"}
+        << everyByte + "\r\nnext^\r\n";
 }
 
 void TestYearFile::readAndSave()
@@ -70,15 +79,36 @@ void TestYearFile::missingFileReadsEmpty()
     QVERIFY(!QFile::exists("1999.dat"));
 }
 
+void TestYearFile::unreadableFileFails_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a folder") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe") << true; // opening it would wait for a writer
+#endif
+}
+
 void TestYearFile::unreadableFileFails()
 {
+    QFETCH(bool, pipe);
     TestDir dir;
-    QDir().mkdir("2024.dat"); // a folder where the file should be
+#ifdef Q_OS_UNIX
+    if (pipe)
+        QCOMPARE(mkfifo("2024.dat", 0600), 0);
+#endif
+    if (!pipe)
+        QVERIFY(QDir().mkdir("2024.dat")); // a folder where the file should be
     RecordList read{"kept^"};
     QString error;
     QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Failed);
     QCOMPARE(read, RecordList{"kept^"});
-    QVERIFY(error.contains("2024.dat"));
+    QCOMPARE(error,
+             QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл"));
+    // Nor is it replaced by a save.
+    const FileResult written = writeYearFile("2024.dat", {"new^"});
+    QVERIFY(!written.ok);
+    QCOMPARE(written.error,
+             QStringLiteral("Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"));
 }
 
 void TestYearFile::failedWriteKeepsOldFile()
@@ -91,7 +121,9 @@ void TestYearFile::failedWriteKeepsOldFile()
     const FileResult result = writeYearFile("2024.dat", {"new^"});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!result.ok);
-    QVERIFY(result.error.contains("2024.dat"));
+    QCOMPARE(
+        result.error,
+        QStringLiteral("Файлът „2024.dat“ не може да бъде записан: няма права за достъп до него"));
     QCOMPARE(readAllBytes("2024.dat"), QByteArray("old^\r\n"));
 }
 
@@ -106,6 +138,38 @@ void TestYearFile::sortOrderIsTextOrder()
     // Letter case does not decide the order.
     QCOMPARE(sortedRecords({"01.01.2010^b^", "01.01.2010^A^"}),
              RecordList({"01.01.2010^A^", "01.01.2010^b^"}));
+}
+
+void TestYearFile::readsLinesAcrossPieces_data()
+{
+    QTest::addColumn<int>("breakAt");
+    QTest::addColumn<QByteArray>("lineBreak");
+    // A large file is read in pieces (a power of two, at most 1 MiB): breaks
+    // just before, on and after the end of a piece.
+    const int piece = 1 << 20;
+    for (int offset : {-2, -1, 0, 1}) {
+        for (const QByteArray& lineBreak :
+             {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n"), QByteArray("\n\r")})
+            QTest::addRow("%d, %s", offset, lineBreak.toHex().constData())
+                << piece + offset << lineBreak;
+    }
+}
+
+void TestYearFile::readsLinesAcrossPieces()
+{
+    QFETCH(int, breakAt);
+    QFETCH(QByteArray, lineBreak);
+    const TestDir dir;
+    QByteArray bytes = QByteArray(breakAt, 'a') + lineBreak + "b^" + lineBreak;
+    bytes += QByteArray((1 << 20) + 5, 'c') + "\r\nlast";
+    QFile file("2024.dat");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    RecordList lines;
+    QCOMPARE(readYearFile("2024.dat", lines, nullptr), ReadOutcome::Read);
+    QCOMPARE(lines, splitYearFileLines(bytes));
+    QCOMPARE(lines.size(), lineBreak == "\n\r" ? 6 : 4);
 }
 
 void TestYearFile::fileName()

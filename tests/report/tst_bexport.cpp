@@ -1,20 +1,25 @@
 // The export button: save dialog, progress box, the workbook of the listed
 // faults in the grid's order, and the error path.
 #include "app/TForm1.h"
-#include "delivery/FtpClient.h"
 #include "browse/GridModel.h"
+#include "delivery/FtpClient.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShownWindow.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
 #include "utils/Cp1251.h"
+#include "utils/QtDialogs.h"
 
 #include "ReportCheck.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -79,6 +84,9 @@ struct Progress {
 
 } // namespace
 
+enum class Replace;
+Q_DECLARE_METATYPE(Replace)
+
 class tst_BexportClick final : public QObject {
     Q_OBJECT
 private slots:
@@ -93,6 +101,8 @@ private slots:
     void unwritableFolderFails();
     void nameWithoutExtension_data();
     void nameWithoutExtension();
+    void nameWithAYearThroughTheRealDialogs_data();
+    void nameWithAYearThroughTheRealDialogs();
     void lastNameOfferedNextTime();
     void waitsForUpload();
 
@@ -236,9 +246,14 @@ void tst_BexportClick::everyRowFilled()
 
 void tst_BexportClick::sortedGridCarriedOver()
 {
-    const QList<Fault> march = marchFaults(3);
+    QList<Fault> march = marchFaults(3);
+    march[0].description = QStringLiteral("Б");
+    march[1].description = QStringLiteral("В");
+    march[2].description = QStringLiteral("А");
     openMarch(march, 3);
-    m_form->grid()->reorderRows({2, 0, 1});
+    // A click on the heading "Описание на повредата" puts them in the order 2, 0, 1.
+    const auto* grid = m_form->findChild<QTableView*>(QStringLiteral("SGData"));
+    frontdoor::clickHeading(*grid, GridModel::DescriptionColumn);
     const QString name = m_elsewhere->filePath(QStringLiteral("sorted.xlsx"));
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});
@@ -253,9 +268,10 @@ void tst_BexportClick::indexOutsideRecordsFails()
     // An earlier report of that name stays whole.
     const QString name = m_elsewhere->filePath(QStringLiteral("r.xlsx"));
     QVERIFY(writeAllBytes(name, "earlier report"));
-    m_form->Records.removeLast(); // the grid's last row now names no record
+    m_form->Records.removeLast();                    // the grid's last row now names no record
+    m_dialogs.answers.enqueue(Dialogs::Answer::Yes); // replace it
     exportAs(name);
-    QCOMPARE(m_dialogs.messages(), QStringList{Failure});
+    QCOMPARE(m_dialogs.messages().last(), Failure);
     QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Error);
     verifyIdleAgain();
     QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
@@ -308,6 +324,73 @@ void tst_BexportClick::nameWithoutExtension()
     verifyIdleAgain();
 }
 
+enum class Replace { NoEarlierFile, Yes, No, CloseBox };
+
+void tst_BexportClick::nameWithAYearThroughTheRealDialogs_data()
+{
+    QTest::addColumn<Replace>("replace");
+    QTest::newRow("new file") << Replace::NoEarlierFile;
+    QTest::newRow("replace: Enter is Yes") << Replace::Yes;
+    QTest::newRow("replace: Escape is No") << Replace::No;
+    QTest::newRow("replace: close box is neither") << Replace::CloseBox;
+}
+
+void tst_BexportClick::nameWithAYearThroughTheRealDialogs()
+{
+    // "2026" is no extension: the report goes to "Повреди 03.2026.xlsx", and
+    // the replace question names that file.
+    QFETCH(Replace, replace);
+    QtDialogs dialogs(nullptr);
+    const QList<Fault> march = marchFaults(2);
+    QByteArray year;
+    for (const Fault& f : march)
+        year += recordLine(f) + "\r\n";
+    ShownWindow window(QDate(2010, 3, 15), year, &dialogs);
+    const QString written = m_elsewhere->filePath(QStringLiteral("Повреди 03.2026.xlsx"));
+    if (replace != Replace::NoEarlierFile)
+        QVERIFY(writeAllBytes(written, "earlier report"));
+
+    frontdoor::ModalAction<QFileDialog> saveDialog([this](QFileDialog* dialog) {
+        auto* name = frontdoor::child<QLineEdit>(*dialog, QStringLiteral("fileNameEdit"));
+        name->setText(m_elsewhere->filePath(QStringLiteral("Повреди 03.2026")));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QStringList boxes;
+    frontdoor::ModalAction<QMessageBox> user([&](QMessageBox* box) {
+        boxes.append(box->text());
+        if (box->standardButtons() == QMessageBox::Ok)
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (replace == Replace::Yes)
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (replace == Replace::No)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            frontdoor::closeByCloseBox(box);
+    });
+    frontdoor::click(window.child("Bexport"));
+    QTRY_VERIFY(window.form().isEnabled());
+    QVERIFY(saveDialog.done());
+
+    const QString question =
+        QStringLiteral("Файлът \"Повреди 03.2026.xlsx\" вече съществува.\r\nДа бъде ли заменен?");
+    const bool exported = replace == Replace::NoEarlierFile || replace == Replace::Yes;
+    QStringList expected;
+    if (replace != Replace::NoEarlierFile)
+        expected << question;
+    if (exported)
+        expected << Success;
+    QCOMPARE(boxes, expected);
+    QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"Повреди 03.2026.xlsx"});
+    if (!exported) {
+        QCOMPARE(readAllBytes(written), QByteArray("earlier report"));
+        return;
+    }
+    const QString problems =
+        reportProblems(written, March, {reportRow(march[0]), reportRow(march[1])});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
 void tst_BexportClick::lastNameOfferedNextTime()
 {
     openMarch(marchFaults(1), 1);
@@ -327,7 +410,6 @@ void tst_BexportClick::waitsForUpload()
     m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
     m_form->EftpUser->setText(QStringLiteral("user"));
     m_form->EftpDir->setText(QStringLiteral("/"));
-    m_form->Label17->show();
     QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
     QTRY_VERIFY(m_form->GBsave->isVisible());
     const int gauge = m_form->Gauge1->value();

@@ -134,8 +134,14 @@ void tst_ReportTable::reportFileName_data()
                                   << "/d/report.xlsx";
     QTest::newRow("xlsx") << "/d/report.xlsx"
                           << "/d/report.xlsx";
-    QTest::newRow("other extension kept") << "/d/report.xls"
-                                          << "/d/report.xls";
+    QTest::newRow("other extension") << "/d/report.xls"
+                                     << "/d/report.xls.xlsx";
+    QTest::newRow("year taken for an extension") << "/d/Повреди 03.2026"
+                                                 << "/d/Повреди 03.2026.xlsx";
+    QTest::newRow("xlsx in capitals") << "/d/REPORT.XLSX"
+                                      << "/d/REPORT.XLSX";
+    QTest::newRow("xlsx not at the end") << "/d/report.xlsx.bak"
+                                         << "/d/report.xlsx.bak.xlsx";
     QTest::newRow("dot in folder only") << "/d.x/report"
                                         << "/d.x/report.xlsx";
     QTest::newRow("trailing dot") << "/d/report."

@@ -2,7 +2,11 @@
 #include "TestConfig.h"
 #include "settings/RegistrySettings.h"
 
+#include <QSettings>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -140,6 +144,32 @@ private slots:
         QVERIFY2(error.contains(named) && error.contains(registrySettingsLocation()),
                  qPrintable(error));
     }
+
+    void locationIsWhereQSettingsKeepsTheCopy()
+    {
+        const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
+                             QStringLiteral("Kestravon"));
+        QCOMPARE(registrySettingsLocation(), copy.fileName());
+    }
+
+#ifdef Q_OS_UNIX
+    void namedPipeInPlaceOfTheCopy()
+    {
+        // Read, written or deleted, the copy is never opened: a named pipe
+        // would block the program for good.
+        QVERIFY(QDir().mkpath(QFileInfo(registrySettingsLocation()).absolutePath()));
+        QCOMPARE(mkfifo(QFile::encodeName(registrySettingsLocation()).constData(), 0600), 0);
+        SettingsList read;
+        QString error;
+        QCOMPARE(ReadRegistrySettings(read, &error), RegistryRead::Failed);
+        QCOMPARE(error, QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено: "
+                                       "не е обикновен файл")
+                            .arg(registrySettingsLocation()));
+        QVERIFY(!WriteRegistrySettings(sevenLines()));
+        DeleteRegistrySettings();
+        QVERIFY(registryCopyExists());
+    }
+#endif
 
     void copyInTheWayOfADirectory()
     {

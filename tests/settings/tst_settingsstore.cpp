@@ -7,6 +7,9 @@
 #include "support/TestDir.h"
 
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Q_DECLARE_METATYPE(SettingsLoad::Source)
 
@@ -92,15 +95,30 @@ private slots:
         QCOMPARE(load.error.isEmpty(), source != SettingsLoad::Source::Failed);
     }
 
+    void unreadableFileIsNamed_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("a folder") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a named pipe") << true; // opening it would wait for a writer
+#endif
+    }
     void unreadableFileIsNamed()
     {
+        QFETCH(bool, pipe);
         TestDir dir;
-        QVERIFY(QDir().mkdir(settingsFileName())); // exists, but cannot be read
+#ifdef Q_OS_UNIX
+        if (pipe)
+            QCOMPARE(mkfifo("Quendar.ini", 0600), 0);
+#endif
+        if (!pipe)
+            QVERIFY(QDir().mkdir(settingsFileName())); // exists, but cannot be read
         QVERIFY(writeRegistryCopyText(RegistryCopy));
         const SettingsLoad load = loadStoredSettings(settingsFileName());
         QCOMPARE(load.source, SettingsLoad::Source::Failed);
         QVERIFY(load.lines.isEmpty());
-        QVERIFY2(load.error.contains(QStringLiteral("„Quendar.ini“")), qPrintable(load.error));
+        QCOMPARE(load.error, QStringLiteral("Файлът с настройките „Quendar.ini“ не може да бъде "
+                                            "прочетен: не е обикновен файл"));
     }
 
     void passiveMode_data()

@@ -4,9 +4,12 @@
 #include "TestPassword.h"
 #include "app/TForm1.h"
 #include "settings/SettingsFile.h"
+#include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
 #include "utils/Clock.h"
+#include "utils/PasswordQuery.h"
+#include "utils/QtDialogs.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -62,6 +65,22 @@ QString controls(const TForm1& form)
                        form.EfileSuffix->text(),
                        form.Esection->text()}
         .join(QLatin1Char('|'));
+}
+
+// Shows the window and opens the settings panel as a user does: a click on
+// the picture, then the password.
+void openPanel(TForm1& form, ScriptedDialogs& dialogs)
+{
+    form.show();
+    dialogs.passwords.enqueue(QString::fromUtf8(TestSettingsPassword));
+    frontdoor::click(frontdoor::child(form, QStringLiteral("ImageSet")));
+    QVERIFY(frontdoor::child(form, QStringLiteral("PanelSetings"))->isVisible());
+    dialogs.clear();
+}
+
+void clickButton(TForm1& form, const char* name)
+{
+    frontdoor::click(frontdoor::child(form, QString::fromLatin1(name)));
 }
 
 QStringList filesHere()
@@ -141,10 +160,9 @@ private slots:
         TestDir dir;
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        dialogs.clear();
-        form.PanelSetings->show();
+        openPanel(form, dialogs);
         fillPanel(form);
-        QTest::mouseClick(form.BsetSave, Qt::LeftButton);
+        clickButton(form, "BsetSave");
         QCOMPARE(dialogs.messages(), QStringList());
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
@@ -182,8 +200,9 @@ private slots:
         TestDir dir;
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
+        openPanel(form, dialogs);
         form.EftpDir->setText(entered);
-        form.BsetSaveClick();
+        clickButton(form, "BsetSave");
         QCOMPARE(form.EftpDir->text(), stored);
         QCOMPARE(readAllBytes(settingsFileName()).split('\n').value(3), stored.toLatin1() + '\r');
     }
@@ -210,11 +229,10 @@ private slots:
         TestDir dir;
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        dialogs.clear();
-        form.PanelSetings->show();
+        openPanel(form, dialogs);
         fillPanel(form);
         form.findChild<QLineEdit*>(edit)->setText(text);
-        form.BsetSaveClick();
+        clickButton(form, "BsetSave");
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
         QVERIFY2(dialogs.calls.first().text.startsWith(messageStart),
@@ -232,10 +250,9 @@ private slots:
         QVERIFY(QDir().mkdir(settingsFileName()));
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        dialogs.clear();
-        form.PanelSetings->show();
+        openPanel(form, dialogs);
         fillPanel(form);
-        form.BsetSaveClick();
+        clickButton(form, "BsetSave");
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
         QVERIFY(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")));
@@ -250,10 +267,9 @@ private slots:
         QVERIFY(QDir().mkpath(registrySettingsLocation()));
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        dialogs.clear();
-        form.PanelSetings->show();
+        openPanel(form, dialogs);
         fillPanel(form);
-        form.BsetSaveClick();
+        clickButton(form, "BsetSave");
         QCOMPARE(dialogs.messages(), QStringList{StoreFailed});
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
@@ -266,9 +282,9 @@ private slots:
         QVERIFY(writeAllBytes(settingsFileName(), SettingsFile));
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        form.PanelSetings->show();
+        openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("new"));
-        QTest::mouseClick(form.BsetCancel, Qt::LeftButton);
+        clickButton(form, "BsetCancel");
         QVERIFY(form.PanelSetings->isHidden());
         QCOMPARE(form.EfileSuffix->text(), QStringLiteral("new"));
         QCOMPARE(form.dataFileName(), QStringLiteral("2026new.dat"));
@@ -285,13 +301,19 @@ private slots:
         QVERIFY(writeAllBytes(QStringLiteral("2025x.dat"), Fault + "\r\n" + Fault + "\r\n"));
         ScriptedDialogs dialogs;
         TForm1 form(dialogs, {});
-        form.show();
+        openPanel(form, dialogs);
         QCOMPARE(form.Records.size(), 1);
         form.EfileSuffix->setText(QStringLiteral("abc")); // edited, never stored
-        form.BsaveClick();
+        clickButton(form, "BsetCancel");
+        clickButton(form, "Bsave");
         QCOMPARE(readAllBytes(QStringLiteral("2026abc.dat")), Fault + "\r\n");
+        QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
+        openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("x"));
-        form.SEyear->setValue(2025);
+        clickButton(form, "BsetCancel");
+        auto* year = frontdoor::child(form, QStringLiteral("SEyear"));
+        frontdoor::click(year, QPoint(10, year->height() / 2));
+        QTest::keyClick(frontdoor::windowOf(year), Qt::Key_Down);
         QCOMPARE(form.Records.size(), 2);
     }
 
@@ -318,12 +340,15 @@ private slots:
         QVERIFY(form.Records.isEmpty()); // nothing was read
 
         // A safe suffix opens the year; an unsafe one typed afterwards is refused at save.
+        openPanel(form, dialogs);
         form.EfileSuffix->setText(QString());
-        form.BopenClick();
+        clickButton(form, "BsetCancel");
+        clickButton(form, "Bopen");
         QCOMPARE(form.Records.size(), 1);
+        openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("/../../evil"));
-        dialogs.clear();
-        form.BsaveClick();
+        clickButton(form, "BsetCancel");
+        clickButton(form, "Bsave");
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(readAllBytes(outside), QByteArray("evil\r\n"));
         QCOMPARE(filesHere(), (QStringList{"2026", "2026.dat", "Quendar.ini"}));
@@ -356,12 +381,41 @@ private slots:
         form.show();
         dialogs.clear();
         dialogs.passwords.enqueue(answer);
-        QTest::mouseClick(form.ImageSet, Qt::LeftButton);
+        clickButton(form, "ImageSet");
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().call, ScriptedDialogs::Call::Password);
         QCOMPARE(dialogs.calls.first().text,
                  QStringLiteral("Парола за настройките|Въведи парола:"));
         QCOMPARE(form.PanelSetings->isVisible(), opens);
+    }
+
+    void promptThroughTheRealDialog_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("the password and Enter") << false;
+        QTest::newRow("the password, then the close box") << true;
+    }
+    void promptThroughTheRealDialog()
+    {
+        QFETCH(bool, closeBox);
+        TestDir dir;
+        QVERIFY(writeAllBytes(settingsFileName(), SettingsFile));
+        QtDialogs dialogs(nullptr);
+        TForm1 form(dialogs, {});
+        form.show();
+        frontdoor::ModalAction<PasswordQueryDialog> user([closeBox](PasswordQueryDialog* prompt) {
+            QLineEdit* entry = prompt->entry();
+            frontdoor::type(entry, QString::fromUtf8(TestSettingsPassword));
+            QCOMPARE(entry->displayText(),
+                     QString(QString::fromUtf8(TestSettingsPassword).size(), QLatin1Char('*')));
+            if (closeBox)
+                frontdoor::closeByCloseBox(prompt);
+            else
+                QTest::keyClick(entry, Qt::Key_Return);
+        });
+        clickButton(form, "ImageSet");
+        QVERIFY(user.done());
+        QCOMPARE(form.PanelSetings->isVisible(), !closeBox);
     }
 
     void passwordIsShownAsStars()

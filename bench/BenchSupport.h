@@ -1,0 +1,84 @@
+#pragma once
+// What every benchmark shares: its options, the year it measures (a year file
+// of the user's, or generated faults), a working folder, clocks, memory and
+// the one line of figures that bench/run.sh reads.
+#include "records/RecordCodec.h"
+#include "utils/Dialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace bench {
+
+struct Options {
+    QString file;          // --file PATH: a year file to measure instead of generated faults
+    int faults = 100000;   // --faults N: how many faults to generate
+    QString out;           // --out PATH: where a benchmark writes what it makes
+    QStringList arguments; // everything else, in order
+};
+
+// Reads the options; prints the usage and ends the process on a bad one.
+Options parseOptions(int argc, char** argv, const char* usage);
+
+// The year of a year file: the first four digits of its name, else 2024.
+int yearOfFile(const QString& path);
+
+// The faults measured: the lines of --file, or --faults generated faults.
+RecordList yearRecords(const Options& options);
+
+// A fresh temporary folder made the working directory, holding the year file
+// as the program names it ("2024.dat"): --file copied, or the faults written.
+class YearFolder final {
+    Q_DISABLE_COPY_MOVE(YearFolder)
+public:
+    explicit YearFolder(const Options& options);
+    int year() const { return m_year; }
+    QString fileName() const;                // the year file, in the working directory
+    QString path(const QString& name) const; // a name inside the folder
+    qint64 fileSize() const;
+    // Moves the year file aside and back, so that a window can start on an empty year.
+    void hideFile() const;
+    void restoreFile() const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_year = 2024;
+};
+
+// Answers every box quietly; the save dialog returns the name given.
+class SilentDialogs final : public Dialogs {
+public:
+    explicit SilentDialogs(QString saveName = {}) : m_saveName(std::move(saveName)) {}
+    void message(Kind, const QString&) override {}
+    Answer question(const QString&) override { return Answer::No; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override;
+    std::optional<QString> password(const QString&, const QString&) override { return {}; }
+
+private:
+    QString m_saveName;
+};
+
+// Wall-clock seconds since construction or the last restart().
+class Stopwatch final {
+public:
+    Stopwatch();
+    double seconds() const;
+    double restart();
+
+private:
+    qint64 m_start;
+};
+
+// Resident memory of this process, in bytes.
+qint64 residentBytes();
+
+// Prints "key value" lines for bench/run.sh, numbers with a decimal point
+// whatever the locale.
+void printFigure(const char* key, double value);
+
+// A window benchmark runs offscreen with HOME and the configuration folder in
+// a temporary folder, so nothing of the user's is read or written.
+void prepareWindowEnvironment();
+
+} // namespace bench

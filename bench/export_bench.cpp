@@ -1,0 +1,41 @@
+// Exporting the year node (every fault of the year) from the main window
+// into a report workbook: from the click, after the save dialog, to the
+// message that the export ended.
+//   export_bench [--file PATH | --faults N]
+#include "BenchSupport.h"
+
+#include "app/TForm1.h"
+#include "browse/GridModel.h"
+#include "utils/Clock.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+int main(int argc, char** argv)
+{
+    bench::prepareWindowEnvironment();
+    QApplication app(argc, argv);
+    const bench::Options options =
+        bench::parseOptions(argc, argv, "export_bench [--file PATH | --faults N]");
+    bench::YearFolder folder(options);
+    Clock::setFixedToday(QDate(folder.year(), 3, 15));
+
+    const QString report = folder.path(QStringLiteral("report.xlsx"));
+    bench::SilentDialogs dialogs(report);
+    TForm1 form(dialogs, {});
+    form.show();
+    QApplication::processEvents();
+    form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
+    form.TVDataChange();
+    QApplication::processEvents();
+
+    bench::Stopwatch watch;
+    form.BexportClick();
+    const double seconds = watch.seconds();
+    if (!QFileInfo(report).isFile())
+        return 1;
+    bench::printFigure("export", seconds);
+    form.Records.clear();
+    return 0;
+}

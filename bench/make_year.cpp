@@ -1,0 +1,27 @@
+// Writes a generated year file, the one bench/run.sh and its peers measure.
+//   make_year --out PATH [--faults N]
+#include "BenchSupport.h"
+#include "FaultGenerator.h"
+
+#include "records/YearFile.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bench::Options options =
+        bench::parseOptions(argc, argv, "make_year --out PATH [--faults N]");
+    if (options.out.isEmpty()) {
+        std::fprintf(stderr, "usage: make_year --out PATH [--faults N]\n");
+        return 2;
+    }
+    const FileResult written =
+        writeYearFile(options.out, generateFaults(options.faults, bench::yearOfFile(options.out)));
+    if (!written.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.error));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Runs the benchmark rounds for bench/run.sh and prints the table.
+
+Each round runs every step once, ours and then its peer, so that both meet
+the same load on the machine; the table shows the medians of the rounds.
+Our figures are timed inside the benchmark programs; a peer's is timed
+around its process (a Python peer times itself, leaving out the start of
+the interpreter, as ours leave out the start of the program).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FTP_SERVER = os.path.join(HERE, "..", "tests", "delivery", "ftp_server.py")
+
+PYTHON_OPEN = """
+import sys, time
+start = time.perf_counter()
+with open(sys.argv[1], "rb") as f:
+    lines = f.read().decode("cp1251").splitlines()
+print(time.perf_counter() - start)
+"""
+
+
+def figures(command):
+    """Runs one of our benchmarks; returns its "key value" lines as a dict."""
+    done = subprocess.run(command, check=True, capture_output=True, text=True)
+    return {k: float(v) for k, v in (line.split() for line in done.stdout.splitlines())}
+
+
+def timed(command, **kwargs):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
+    return time.perf_counter() - start
+
+
+class FtpServer:
+    def __init__(self, root):
+        os.makedirs(os.path.join(root, "upload"), exist_ok=True)
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", FTP_SERVER, "--root", root, "--transcript", os.devnull],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.port = self.process.stdout.readline().split()[1]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True, help="the folder of the built benchmarks")
+    parser.add_argument("--file", help="a year file to measure instead of generated faults")
+    parser.add_argument("--faults", type=int, default=100000)
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    bin_dir = args.bin
+    work = tempfile.mkdtemp(prefix="quendar-bench-")
+    try:
+        run(args, bin_dir, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run(args, bin_dir, work):
+    year_file = os.path.join(work, "2024.dat")
+    if args.file:
+        year_file = os.path.join(work, os.path.basename(args.file))
+        shutil.copyfile(args.file, year_file)
+    else:
+        subprocess.run([os.path.join(bin_dir, "make_year"), "--out", year_file,
+                        "--faults", str(args.faults)], check=True)
+    size = os.path.getsize(year_file)
+    with open(year_file, "rb") as f:
+        faults = f.read().count(b"\n")
+    utf8_file = os.path.join(work, "year.utf8")
+    with open(year_file, "rb") as src, open(utf8_file, "wb") as dst:
+        dst.write(src.read().decode("cp1251", errors="replace").encode("utf-8"))
+
+    ours = lambda name, *extra: figures([os.path.join(bin_dir, name), "--file", year_file, *extra])
+    rows_json = os.path.join(work, "rows.json")
+    ours("report_bench", "--json", rows_json)
+    archive = os.path.join(work, "ours.zip")
+    ours("archive_bench", "--out", archive)
+    server = FtpServer(os.path.join(work, "ftp"))
+
+    results = {}
+
+    def note(key, value):
+        results.setdefault(key, []).append(value)
+
+    try:
+        for round_number in range(args.rounds):
+            print(f"round {round_number + 1} of {args.rounds}", file=sys.stderr)
+            note("sort", ours("sort_bench")["sort_slowest"])
+
+            note("save", ours("save_bench")["save"])
+            note("save_peer", timed(["sort", "-f", "--parallel=1", "-o",
+                                     os.path.join(work, "sorted.utf8"), utf8_file]))
+
+            opened = ours("open_bench")
+            note("open", opened["open"])
+            note("memory", opened["memory_ratio"])
+            peer = subprocess.run(["/usr/bin/python3", "-c", PYTHON_OPEN, year_file],
+                                  check=True, capture_output=True, text=True)
+            note("open_peer", float(peer.stdout))
+
+            note("export", ours("export_bench")["export"])
+
+            reported = ours("report_bench")
+            note("report", reported["report"])
+            note("report_rows", reported["report_rows"])
+            peer = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "report_openpyxl.py"),
+                                   rows_json, os.path.join(work, "openpyxl.xlsx")],
+                                  check=True, capture_output=True, text=True)
+            note("report_peer", float(peer.stdout.split()[0]))
+
+            packed = ours("archive_bench", "--out", archive)
+            note("archive", packed["archive"])
+            note("archive_bytes", packed["archive_bytes"])
+            zipped = os.path.join(work, "zip9.zip")
+            if os.path.exists(zipped):
+                os.remove(zipped)
+            note("archive_peer", timed(["zip", "-q", "-9", "-j", zipped, year_file]))
+            note("archive_peer_bytes", os.path.getsize(zipped))
+
+            note("upload", figures([os.path.join(bin_dir, "upload_bench"), "--file", archive,
+                                    server.port])["upload"])
+            note("upload_peer", timed(["curl", "-s", "-S", "--user", "user:secret", "-T", archive,
+                                       f"ftp://127.0.0.1:{server.port}/upload/curl.zip"]))
+    finally:
+        server.close()
+
+    print_table(results, faults, size, args.rounds)
+
+
+def print_table(results, faults, size, rounds):
+    m = {key: statistics.median(values) for key, values in results.items()}
+    seconds = lambda v: f"{v:.3f} s"
+    speedup = lambda peer, our: f"{m[peer] / m[our]:.2f}"
+    rows = [
+        ("sort the year node by a heading, slowest of the 4 columns", seconds(m["sort"]),
+         "—", "", "", "under 0.1 s", m["sort"] < 0.1),
+        ("save: sort + atomic write", seconds(m["save"]), "GNU sort -f, bg_BG, 1 thread",
+         seconds(m["save_peer"]), speedup("save_peer", "save"), "under 0.2 s", m["save"] < 0.2),
+        ("open + list the year node, fresh process", seconds(m["open"]), "Python read + split",
+         seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
+        ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
+         m["export"] < 1.0),
+        (f"report of {m['report_rows']:,.0f} faults", seconds(m["report"]), "openpyxl, same workbook",
+         seconds(m["report_peer"]), speedup("report_peer", "report"), "at least 20x openpyxl",
+         m["report_peer"] / m["report"] >= 20),
+        ("archive", f"{seconds(m['archive'])}, {m['archive_bytes'] / 1e6:.2f} MB", "zip -9",
+         f"{seconds(m['archive_peer'])}, {m['archive_peer_bytes'] / 1e6:.2f} MB",
+         f"{m['archive_peer'] / m['archive']:.2f} (size {m['archive_bytes'] / m['archive_peer_bytes']:.2f}x)",
+         "no slower than zip", m["archive"] <= m["archive_peer"]),
+        ("upload of the archive to a local pyftpdlib", seconds(m["upload"]), "curl -T",
+         seconds(m["upload_peer"]), speedup("upload_peer", "upload"), "—", None),
+        ("memory after opening", f"{m['memory']:.2f}x the file", "—", "", "", "at most 1.5x",
+         m["memory"] <= 1.5),
+    ]
+    print(f"Year of {faults:,} faults, {size / 1e6:.1f} MB ({size / faults:.0f} bytes a fault); "
+          f"LC_ALL={os.environ.get('LC_ALL', '')}; median of {rounds} interleaved rounds; "
+          f"speed-up = peer's time / ours")
+    print()
+    header = ("step", "ours", "peer", "peer's figure", "speed-up", "aim", "met")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for *cells, met in rows:
+        mark = "" if met is None else ("yes" if met else "NO")
+        print("| " + " | ".join(cells + [mark]) + " |")
+
+
+if __name__ == "__main__":
+    main()

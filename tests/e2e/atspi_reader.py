@@ -1,0 +1,126 @@
+"""Reads what Quendar shows through AT-SPI, the accessibility interface of the
+desktop (what a screen reader reads). Only reading: every action of the suite
+goes through the X server as real input.
+
+Imported once the session's D-Bus and X display are in the environment.
+"""
+
+import pyatspi
+
+_SKIP_CHILDREN_OF = {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+                     pyatspi.ROLE_LIST}
+
+
+def _desktop():
+    return pyatspi.Registry.getDesktop(0)
+
+
+def _application(pid):
+    desktop = _desktop()
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def _children(acc):
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield child
+
+
+def _walk(acc):
+    yield acc
+    if acc.getRole() in _SKIP_CHILDREN_OF:
+        return
+    for child in _children(acc):
+        yield from _walk(child)
+
+
+def _showing(acc):
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def _centre(acc):
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x + e.width // 2, e.y + e.height // 2
+
+
+def _safe(fn):
+    """AT-SPI objects vanish while we look (a box closing): treat as not there."""
+    def wrapper(*args, **kwargs):
+        try:
+            return fn(*args, **kwargs)
+        except Exception:
+            return None
+    return wrapper
+
+
+@_safe
+def box(pid):
+    """The message box the program shows, or None: its title, its text (the
+    label's text exactly, line breaks included) and its buttons' centres."""
+    app = _application(pid)
+    if app is None:
+        return None
+    for top in _children(app):
+        if top.getRole() != pyatspi.ROLE_ALERT or not _showing(top):
+            continue
+        texts, buttons = [], {}
+        for acc in _walk(top):
+            role = acc.getRole()
+            if role == pyatspi.ROLE_LABEL and acc.name:
+                texts.append(acc.name)
+            elif role == pyatspi.ROLE_PUSH_BUTTON and _showing(acc):
+                buttons[acc.name.replace("&", "")] = _centre(acc)
+        if not buttons:
+            return None  # not laid out yet
+        return {"title": top.name, "text": "\n".join(texts), "buttons": buttons}
+    return None
+
+
+@_safe
+def top_levels(pid):
+    """(role name, name) of every top-level window the program shows."""
+    app = _application(pid)
+    if app is None:
+        return []
+    return [(top.getRoleName(), top.name) for top in _children(app) if _showing(top)]
+
+
+@_safe
+def showing(pid, name):
+    """Whether a component with this accessible name (a label's or a button's
+    text, a group box's title) is on screen."""
+    app = _application(pid)
+    if app is None:
+        return False
+    for top in _children(app):
+        for acc in _walk(top):
+            if acc.name == name and _showing(acc):
+                return True
+    return False
+
+
+@_safe
+def text_at(pid, x, y):
+    """The text of the edit that covers the screen point (x, y)."""
+    app = _application(pid)
+    if app is None:
+        return None
+    for top in _children(app):
+        for acc in _walk(top):
+            if acc.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT,
+                                     pyatspi.ROLE_ENTRY):
+                continue
+            if not _showing(acc):
+                continue
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if e.x <= x < e.x + e.width and e.y <= y < e.y + e.height:
+                return acc.queryText().getText(0, -1)
+    return None

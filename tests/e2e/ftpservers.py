@@ -1,0 +1,251 @@
+"""FTP servers on 127.0.0.1:21 for the upload scenarios.
+
+RealServer is pyftpdlib, a real server; ScriptedServer answers a fixed script
+and misbehaves in ways a real server does not (a line that is no reply, a
+flood of continuation lines, a connection dropped). Both keep a log of the
+commands they received, one "COMMAND argument" per entry (PASS masked), and of
+what they answered, for the artifacts of a failed scenario.
+"""
+
+import logging
+import socket
+import threading
+import time
+from pathlib import Path
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+# pyftpdlib logs to stderr unless its logger has a handler; the suite keeps
+# its own log of each server instead.
+logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())
+logging.getLogger("pyftpdlib").propagate = False
+
+HOST = "127.0.0.1"
+PORT = 21  # the program always connects to port 21
+
+
+def _masked(cmd, arg):
+    if cmd == "PASS":
+        return "PASS ****" if arg else "PASS"
+    return f"{cmd} {arg}".rstrip()
+
+
+class _Log:
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._commands = []
+        self._lines = []
+
+    def command(self, cmd, arg):
+        with self._lock:
+            self._commands.append(_masked(cmd, arg))
+            self._lines.append("<- " + _masked(cmd, arg))
+
+    def note(self, text):
+        with self._lock:
+            self._lines.append(text)
+
+    def commands(self):
+        with self._lock:
+            return list(self._commands)
+
+    def verbs(self):
+        return [c.split(" ", 1)[0] for c in self.commands()]
+
+    def text(self):
+        with self._lock:
+            return "\n".join(self._lines) + "\n"
+
+
+class RealServer:
+    """pyftpdlib with two accounts: USER may write into its home and its
+    subfolders, READER may only read. Stored files land under root."""
+
+    USER, PASSWORD = "otchet", "Parola7"
+    READER, READER_PASSWORD = "chetec", "Parola8"
+
+    def __init__(self, root: Path):
+        self.root = root
+        self.log = _Log()
+        self.received = []  # absolute names of the files stored completely
+        (root / "upload").mkdir(parents=True, exist_ok=True)
+        authorizer = DummyAuthorizer()
+        authorizer.add_user(self.USER, self.PASSWORD, str(root), perm="elradfmwMT")
+        authorizer.add_user(self.READER, self.READER_PASSWORD, str(root), perm="elr")
+        server = self
+
+        class Handler(FTPHandler):
+            auth_failed_timeout = 0.1
+
+            def pre_process_command(self, line, cmd, arg):
+                server.log.command(cmd, arg)
+                return super().pre_process_command(line, cmd, arg)
+
+            def respond(self, resp, *args, **kwargs):
+                server.log.note("-> " + resp)
+                return super().respond(resp, *args, **kwargs)
+
+            def on_file_received(self, file):
+                server.received.append(file)
+
+        Handler.authorizer = authorizer
+        Handler.banner = "Quendar test server ready."
+        self._server = FTPServer((HOST, PORT), Handler)
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+
+    def _serve(self):
+        self._server.serve_forever(timeout=0.2, blocking=True, handle_exit=False)
+
+    def start(self):
+        self._thread.start()
+        return self
+
+    def stop(self):
+        self._server.close_all()
+        self._thread.join(5)
+
+
+class ScriptedServer:
+    """A tiny FTP server that answers a normal login, TYPE I and CWD, then
+    breaks at the step named by `fault`:
+
+    pasv_garbage   PASV answered with a line that is no FTP reply
+    pasv_flood     PASV answered with thousands of continuation lines, never ended
+    pasv_drop      the control connection closed when PASV comes
+    cwd_drop       the control connection closed right after CWD's 250
+    stor_garbage   the data taken, then STOR's final reply a line that is no reply
+    """
+
+    FAULTS = ("pasv_garbage", "pasv_flood", "pasv_drop", "cwd_drop", "stor_garbage")
+
+    def __init__(self, root: Path, fault: str):
+        assert fault in self.FAULTS
+        self.root = root
+        self.fault = fault
+        self.log = _Log()
+        self.stored = b""
+        self._stop = threading.Event()
+        self._listener = socket.create_server((HOST, PORT), reuse_port=False)
+        self._listener.settimeout(0.2)
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._sessions = []
+
+    def start(self):
+        self._thread.start()
+        return self
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(5)
+        for t in self._sessions:
+            t.join(5)
+        self._listener.close()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            try:
+                conn, _ = self._listener.accept()
+            except socket.timeout:
+                continue
+            t = threading.Thread(target=self._session, args=(conn,), daemon=True)
+            self._sessions.append(t)
+            t.start()
+
+    def _send(self, conn, text):
+        self.log.note("-> " + text.rstrip("\r\n")[:200])
+        conn.sendall(text.encode("latin-1"))
+
+    def _hold(self, conn, seconds=30.0):
+        """Keep the connection open and silent until the client closes it."""
+        conn.settimeout(0.2)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and not self._stop.is_set():
+            try:
+                data = conn.recv(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            if not data:
+                return
+            for line in data.decode("latin-1").splitlines():
+                cmd, _, arg = line.partition(" ")
+                self.log.command(cmd.upper(), arg)
+
+    def _session(self, conn):
+        with conn:
+            conn.settimeout(30)
+            reader = conn.makefile("rb")
+            self._send(conn, "220 scripted server ready\r\n")
+            data_listener = None
+            while not self._stop.is_set():
+                try:
+                    raw = reader.readline(4096)
+                except (socket.timeout, OSError):
+                    return
+                if not raw:
+                    return
+                line = raw.decode("latin-1").rstrip("\r\n")
+                cmd, _, arg = line.partition(" ")
+                cmd = cmd.upper()
+                self.log.command(cmd, arg)
+                if cmd == "USER":
+                    self._send(conn, "331 password please\r\n")
+                elif cmd == "PASS":
+                    self._send(conn, "230 logged in\r\n")
+                elif cmd == "TYPE":
+                    self._send(conn, "200 type set\r\n")
+                elif cmd == "CWD":
+                    self._send(conn, "250 directory changed\r\n")
+                    if self.fault == "cwd_drop":
+                        self.log.note("-- control connection closed")
+                        return
+                elif cmd == "PASV":
+                    if self.fault == "pasv_garbage":
+                        self._send(conn, "hello, this is no ftp reply at all\r\n")
+                        self._hold(conn)
+                        return
+                    if self.fault == "pasv_flood":
+                        try:
+                            self._send(conn, "227-Entering passive mode, slowly\r\n")
+                            for i in range(20000):
+                                conn.sendall(b"227-continuation line %d\r\n" % i)
+                        except OSError:
+                            return
+                        self.log.note("-> (20000 continuation lines, no final line)")
+                        self._hold(conn)
+                        return
+                    if self.fault == "pasv_drop":
+                        self.log.note("-- control connection closed")
+                        return
+                    data_listener = socket.create_server((HOST, 0))
+                    port = data_listener.getsockname()[1]
+                    self._send(conn, "227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n"
+                               % (port // 256, port % 256))
+                elif cmd == "STOR" and data_listener is not None:
+                    self._send(conn, "150 ok to send data\r\n")
+                    data_listener.settimeout(15)
+                    try:
+                        data_conn, _ = data_listener.accept()
+                    except socket.timeout:
+                        return
+                    with data_conn:
+                        chunks = []
+                        while True:
+                            chunk = data_conn.recv(65536)
+                            if not chunk:
+                                break
+                            chunks.append(chunk)
+                        self.stored = b"".join(chunks)
+                    data_listener.close()
+                    data_listener = None
+                    self._send(conn, "this line is no reply to STOR\r\n")
+                    self._hold(conn)
+                    return
+                elif cmd == "QUIT":
+                    self._send(conn, "221 bye\r\n")
+                    return
+                else:
+                    self._send(conn, "502 not implemented\r\n")

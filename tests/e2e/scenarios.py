@@ -1,0 +1,780 @@
+"""The user's paths through Quendar, one scenario each.
+
+A scenario gets a Context (harness.py): an empty working directory, home,
+configuration and runtime folders of its own. It writes the files a user
+would have, starts the program, acts through the X server and judges by what
+can be seen from outside: files, what an FTP server received, a report read
+back by openpyxl, windows and the texts of boxes.
+"""
+
+import io
+import os
+import re
+import stat
+import zipfile
+
+import layout
+from ftpservers import RealServer, ScriptedServer
+from harness import (PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
+                     to1251, type_text, wait_until)
+
+ALL = []
+
+
+def scenario(fn):
+    ALL.append((fn.__name__, fn))
+    return fn
+
+
+MONTHS = ("Януари", "Февруари", "Март", "Април", "Май", "Юни", "Юли", "Август",
+          "Септември", "Октомври", "Ноември", "Декември")
+
+NOT_CONFIGURED = "Програмата не е настроена за работа.\r\nМоля извършете нужните настройки."
+UNSAVED_QUESTION = ("Данните не се съхранени локално и в сървъра.\r\n"
+                    "За да го направите, натиснете \"Yes\".")
+DELETE_QUESTION = ("Данните за маркираната повреда ще бъдат изтрити.\r\n"
+                   "Ако сте съгласни това да стане, натиснете \"Yes\".")
+UPLOAD_OK = "Предаването на данните бе осъществено успешно."
+UPLOAD_FAILED = "Грешка при предаването на данните - "
+CONNECT_FAILED = "Грешка при връзката."
+DIRECTORY_FAILED = "Грешка при смяна на директорията."
+SAVE_DIALOG_TITLE = "Save As"
+BAD_IN_DATE = "Датата на завеждане на повредата не е попълнена коректно."
+NO_CAUSE = "Не е попълнена причината за повредата."
+
+
+def month_heading(ctx):
+    return f"Повреди за месец {MONTHS[ctx.month - 1]} {ctx.year} г."
+
+
+def record_line(fields):
+    return to1251("".join(f + "^" for f in fields)) + b"\r\n"
+
+
+def open_settings(program):
+    program.click("ImageSet")
+    program.dialog(PASSWORD_TITLE)
+    type_text(SETTINGS_PASSWORD)
+    key("Return")
+    wait_until(lambda: program.showing("FTP Setings"), "the settings panel")
+
+
+def start_ready(ctx):
+    """Starts the program and waits until its window lists this month."""
+    program = ctx.start()
+    program.main_window()
+    wait_until(lambda: program.showing(month_heading(ctx)), "this month's faults to be listed")
+    return program
+
+
+def serve_ftp(ctx):
+    return ctx.serve(RealServer(ctx.base / "ftp"))
+
+
+def settings_for(server, **overrides):
+    values = dict(user=server.USER, password=server.PASSWORD, directory="/upload")
+    values.update(overrides)
+    return values
+
+
+def short(value, limit=300):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def archive_entries(data):
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        return {info.filename: z.read(info) for info in z.infolist()}
+
+
+# --------------------------------------------------------------------------
+# Start-up
+
+
+@scenario
+def startup_without_settings_warns(ctx):
+    program = ctx.start()
+    box = program.answer(NOT_CONFIGURED, "OK")
+    check(box.title == "Quendar", f"the warning's title is {box.title!r}")
+    program.main_window()
+    wait_until(lambda: program.showing(month_heading(ctx)), "this month's faults to be listed")
+    program.close_main()
+    check(program.wait_exit() == 0, "the program did not end cleanly after its window closed")
+    check(not (ctx.data / "Quendar.ini").exists(), "a settings file appeared without a store")
+
+
+@scenario
+def startup_with_settings_is_quiet(ctx):
+    ctx.write_settings(user="otchet", password="Parola7")
+    program = start_ready(ctx)
+    check(program.no_box(), "a box showed although the settings file exists")
+    program.close_main()
+    check(program.wait_exit() == 0, "the program did not end after its window closed")
+
+
+@scenario
+def startup_from_settings_copy_is_quiet(ctx):
+    # A data folder without Quendar.ini takes the settings copy of ~/.config.
+    ctx.write_settings(user="otchet", password="Parola7")
+    first = start_ready(ctx)
+    open_settings(first)
+    first.click("BsetSave")
+    wait_until(lambda: ctx.settings_copy().exists(), "the settings copy to be written")
+    first.close_main()
+    first.wait_exit()
+    (ctx.data / "Quendar.ini").unlink()
+    second = start_ready(ctx)
+    check(second.no_box(), "the missing-settings warning showed although a settings copy exists")
+    open_settings(second)
+    loaded = [second.text_of(name) for name in ("EftpHost", "EftpUser", "EftpDir")]
+    check(loaded == ["127.0.0.1", "otchet", "/upload"], f"the settings loaded are {loaded}")
+
+
+# --------------------------------------------------------------------------
+# Editing and saving
+
+
+@scenario
+def add_change_delete_and_save(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    ctx.write_year([
+        [ctx.date(3), "09:10", "Отпаднал поток Е1", "", "", "", "Централа Север", ""],
+        [ctx.date(8), "16:50", "Прекъснат кабел", "", "", "", "", ""],
+    ])
+    program = start_ready(ctx)
+
+    # A new fault: the date comes prefilled with the month; the day goes in front.
+    program.click("Badd")
+    wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
+               "the prefilled reported date")
+    type_text("05")
+    program.fill("ed_inHM", "07:45")
+    program.fill("memo_in", "Шум по линия 2-31-07")
+    program.fill("ed_atc", "Техник Иванов, 0888 112 233")
+    program.click("btn_save")
+    wait_until(lambda: not program.showing("Завеждане на повредата"), "the panel to close")
+
+    # Change the first fault: cleared now, with a cause.
+    program.click_row(1, count=2)
+    wait_until(lambda: program.text_of("ed_inDate") == ctx.date(3), "the first fault to open")
+    program.fill("ed_outDate", ctx.date(3))
+    program.fill("ed_outHM", "11:20")
+    program.fill("memo_out", "Рестарт на платката")
+    program.click("btn_save")
+    wait_until(lambda: not program.showing("Завеждане на повредата"), "the panel to close")
+
+    # Delete the second fault.
+    program.click_row(2)
+    program.click("Bdel")
+    program.answer(DELETE_QUESTION, "Yes")
+
+    program.click("Bsave")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+
+    expected = (record_line([ctx.date(3), "09:10", "Отпаднал поток Е1", ctx.date(3), "11:20",
+                             "Рестарт на платката", "Централа Север", ""])
+                + record_line([ctx.date(5), "07:45", "Шум по линия 2-31-07", "", "", "",
+                               "Техник Иванов, 0888 112 233", ""]))
+    written = ctx.year_file().read_bytes()
+    check(written == expected, f"the year file holds {written!r}")
+    check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PASV", "STOR", "QUIT"],
+          f"the server received {short(server.log.commands())}")
+    check(server.log.commands()[2:4] == ["TYPE I", "CWD /upload"],
+          f"the server received {short(server.log.commands())}")
+    name = f"{ctx.year}.dat.zip"
+    stored = (server.root / "upload" / name).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": expected},
+          "the stored archive does not hold the year file alone")
+    check(not (ctx.data / name).exists(), "the local archive stayed after a good upload")
+
+
+@scenario
+def validation_message_keeps_the_panel(ctx):
+    ctx.write_settings()
+    program = start_ready(ctx)
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата"), "the detail panel")
+    program.click("btn_save")  # the reported date is still only ".MM.YYYY"
+    box = program.answer(BAD_IN_DATE, "OK")
+    check(box.title == "Quendar", f"the message's title is {box.title!r}")
+    # A cleared time without a cause is refused too, and nothing is stored.
+    program.click("ed_inDate")
+    key("Home")
+    type_text("02")
+    program.fill("ed_inHM", "10:00")
+    program.fill("ed_outHM", "12:00")
+    program.click("btn_save")
+    program.answer(NO_CAUSE, "OK")
+    check(program.showing("Завеждане на повредата"), "the panel closed after a refused entry")
+    check(program.text_of("ed_outHM") == "12:00", "the refused entry lost what was typed")
+    check(not ctx.year_file().exists(), "a year file was written without a save")
+
+
+# --------------------------------------------------------------------------
+# Settings
+
+
+@scenario
+def settings_through_the_password_prompt(ctx):
+    ctx.write_settings(host="", directory="", passive=False, section="")
+    data = one_fault(ctx)
+    program = start_ready(ctx)
+
+    # A wrong password shows nothing.
+    program.click("ImageSet")
+    program.dialog(PASSWORD_TITLE)
+    type_text("kestrav")
+    key("Return")
+    wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
+    check(not program.showing("FTP Setings"), "a wrong password opened the settings")
+
+    # The right password, but the prompt closed by its close box: nothing either.
+    program.click("ImageSet")
+    prompt = program.dialog(PASSWORD_TITLE)
+    type_text(SETTINGS_PASSWORD)
+    ctx.x.close(prompt)
+    wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
+    check(not program.showing("FTP Setings"), "the prompt's close box opened the settings")
+
+    open_settings(program)
+    program.fill("EftpHost", "127.0.0.1")
+    program.fill("EftpUser", "otchet")
+    program.fill("EftpPass", "Парола7")
+    program.fill("EftpDir", "upload")
+    program.click("ChBftpPassMode")
+    program.fill("EfileSuffix", "abc")
+    program.fill("Esection", "Поддръжка")
+    program.click("BsetSave")
+    wait_until(lambda: not program.showing("FTP Setings"), "the settings panel to close")
+
+    values = ["127.0.0.1", "otchet", scramble("Парола7"), "/upload", "true", "abc", "Поддръжка"]
+    expected = b"".join(to1251(line) + b"\r\n" for line in values)
+    written = (ctx.data / "Quendar.ini").read_bytes()
+    check(written == expected, f"Quendar.ini holds {written!r}, expected {expected!r}")
+    # The copy in the configuration folder holds the same seven values, "0" to "6".
+    copy = ctx.settings_copy().read_text("utf-8")
+    pairs = dict(line.split("=", 1) for line in copy.splitlines() if "=" in line)
+    check([pairs.get(str(i)) for i in range(7)] == values, f"the settings copy holds {copy!r}")
+
+    # The settings are in force at once: the year is saved under the new suffix
+    # (no server listens, so the upload fails and the archive stays).
+    program.click("Bsave")
+    program.answer(CONNECT_FAILED, "OK")
+    check(ctx.year_file("abc").read_bytes() == data, "the year was not saved under the suffix")
+    check((ctx.data / f"{ctx.year}abc.dat.zip").exists(), "no archive under the suffix")
+
+
+# --------------------------------------------------------------------------
+# Upload
+
+
+def one_fault(ctx):
+    return ctx.write_year([[ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""]])
+
+
+def save_and_read_box(ctx, timeout=40):
+    program = start_ready(ctx)
+    program.click("Bsave")
+    return program, program.box(timeout)
+
+
+def failure_code(box):
+    check(box.text.startswith(UPLOAD_FAILED), f"expected an upload failure, saw {box}")
+    code = box.text[len(UPLOAD_FAILED):]
+    check(code.isdigit() and not 200 <= int(code) <= 299,
+          f"the failure names the code {code!r}, which is no failure code")
+    return int(code)
+
+
+def archive_name(ctx):
+    return f"{ctx.year}.dat.zip"
+
+
+@scenario
+def upload_passive(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, passive=True))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    box.press("OK")
+    check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PASV", "STOR", "QUIT"],
+          f"the server received {short(server.log.commands())}")
+    check(server.log.commands()[5] == f"STOR {archive_name(ctx)}",
+          f"the server received {short(server.log.commands())}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": data}, "the archive stored is wrong")
+    wait_until(lambda: not (ctx.data / archive_name(ctx)).exists(), "the local archive to go")
+
+
+@scenario
+def upload_active(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, passive=False))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    check(server.log.verbs() == ["USER", "PASS", "TYPE", "CWD", "PORT", "STOR", "QUIT"],
+          f"the server received {short(server.log.commands())}")
+    check(server.log.commands()[4].startswith("PORT 127,0,0,1,"),
+          f"the server received {short(server.log.commands())}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": data}, "the archive stored is wrong")
+
+
+@scenario
+def upload_refused_login(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, password="wrong"))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == CONNECT_FAILED, f"expected the connection error, saw {box}")
+    check(server.log.verbs()[:2] == ["USER", "PASS"] and "STOR" not in server.log.verbs(),
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+@scenario
+def upload_refused_directory(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, directory="/missing"))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == DIRECTORY_FAILED, f"expected the directory error, saw {box}")
+    check(server.log.commands()[2:] == ["TYPE I", "CWD /missing"],
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+@scenario
+def upload_refused_stor(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, user=server.READER, password=server.READER_PASSWORD))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_FAILED + "550", f"expected the refused store, saw {box}")
+    check("STOR" in server.log.verbs() and server.log.verbs()[-1] == "QUIT",
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+def broken_server(ctx, fault):
+    server = ctx.serve(ScriptedServer(ctx.base / "ftp", fault))
+    ctx.write_settings(user="otchet", password="Parola7", directory="/upload")
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    failure_code(box)
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was deleted after a failure")
+    return server
+
+
+@scenario
+def upload_garbage_reply_at_pasv(ctx):
+    server = broken_server(ctx, "pasv_garbage")
+    check("STOR" not in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+@scenario
+def upload_endless_reply_at_pasv(ctx):
+    server = broken_server(ctx, "pasv_flood")
+    check("STOR" not in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+@scenario
+def upload_connection_dropped_at_pasv(ctx):
+    broken_server(ctx, "pasv_drop")
+
+
+@scenario
+def upload_connection_dropped_after_cwd(ctx):
+    broken_server(ctx, "cwd_drop")
+
+
+@scenario
+def upload_garbage_reply_at_stor(ctx):
+    server = broken_server(ctx, "stor_garbage")
+    check("STOR" in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+# --------------------------------------------------------------------------
+# Report
+
+
+def read_report(path):
+    import openpyxl
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for r in range(4, sheet.max_row + 1):
+        values = [sheet.cell(row=r, column=c).value or "" for c in range(1, 8)]
+        if any(values):
+            rows.append(values)
+    return sheet["A1"].value, rows
+
+
+def export_as(program, ctx, name):
+    program.click("Bexport")
+    dialog = program.dialog(SAVE_DIALOG_TITLE)
+    type_text(str(ctx.export_dir / name))
+    key("Return")
+    program.answer("Данните експортирани успешно.", "OK", timeout=40)
+    return dialog
+
+
+def report_row(fields):
+    """The report's columns A to G for a fault's eight fields."""
+    return [fields[0], fields[1], fields[2], fields[6], fields[3], fields[4], fields[5]]
+
+
+SORT_FAULTS = [
+    # reported date (day), time, description, cleared date (day), time, cause, opposite side
+    (12, "08:00", "Шум по линия", None, "", "", "Техник Петров"),
+    (3, "10:00", "Авария захранване", 3, "11:00", "Предпазител", ""),
+    (25, "07:30", "Кабел прекъснат", 26, "09:15", "Снаждане", "Централа Юг"),
+    (7, "22:15", "Бавна връзка", None, "", "", ""),
+]
+
+
+def sort_fault_fields(ctx, month=None):
+    faults = []
+    for day, time, text, cleared, ctime, cause, side in SORT_FAULTS:
+        date = ctx.date(day) if month is None else f"{day:02d}.{month:02d}.{ctx.year}"
+        cdate = "" if cleared is None else (
+            ctx.date(cleared) if month is None else f"{cleared:02d}.{month:02d}.{ctx.year}")
+        faults.append([date, time, text, cdate, ctime, cause, side, ""])
+    return faults
+
+
+@scenario
+def export_month_after_heading_sort(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    program.click_heading(2)  # "Описание на повредата"
+    export_as(program, ctx, "month.xlsx")
+    title, rows = read_report(ctx.export_dir / "month.xlsx")
+    check(title == month_heading(ctx), f"the report's title is {title!r}")
+    expected = [report_row(f) for f in sorted(faults, key=lambda f: f[2])]
+    check(rows == expected, f"the report's rows are {rows}, expected {expected}")
+
+
+
+YEAR_FAULTS = [  # (day, month, time, description)
+    (12, 2, "08:00", "Шум по линия"),
+    (3, 5, "10:00", "Авария захранване"),
+    (25, 1, "07:30", "Кабел прекъснат"),
+    (7, 5, "22:15", "Бавна връзка"),
+]
+
+
+@scenario
+def export_year_after_heading_sort(ctx):
+    ctx.write_settings()
+    faults = [[f"{d:02d}.{m:02d}.{ctx.year}", t, text, "", "", "", "", ""]
+              for d, m, t, text in YEAR_FAULTS]
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    program.click_tree_year()
+    year_heading = f"Повреди за {ctx.year} г."
+    wait_until(lambda: program.showing(year_heading), "the whole year to be listed")
+    program.click_heading(1)  # "Време Откриване": calendar order
+    export_as(program, ctx, "year.xlsx")
+    title, rows = read_report(ctx.export_dir / "year.xlsx")
+    check(title == year_heading, f"the report's title is {title!r}")
+    calendar = sorted(faults, key=lambda f: (f[0][3:5], f[0][:2], f[1]))
+    expected = [report_row(f) for f in calendar]
+    check(rows == expected, f"the report's rows are {rows}, expected {expected}")
+
+
+@scenario
+def report_name_with_a_dot_gets_xlsx(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    name = f"Повреди 03.{ctx.year}"
+    export_as(program, ctx, name)
+    written = sorted(p.name for p in ctx.export_dir.iterdir())
+    check(written == [name + ".xlsx"], f"the report was written as {written}")
+    title, rows = read_report(ctx.export_dir / (name + ".xlsx"))
+    check(rows == [report_row(f) for f in faults], f"the report's rows are {rows}")
+
+
+@scenario
+def heading_double_click_opens_the_first_sorted_fault(ctx):
+    ctx.write_settings()
+    ctx.write_year(sort_fault_fields(ctx))
+    program = start_ready(ctx)
+    program.click_heading(2, count=2)  # sorts by description, then opens row 1
+    # Something visible after the double click in the event queue: the year listed.
+    program.click_tree_year()
+    wait_until(lambda: program.showing(f"Повреди за {ctx.year} г."), "the whole year listed")
+    check(program.showing("Завеждане на повредата"), "the double click opened no fault")
+    first = min(sort_fault_fields(ctx), key=lambda f: f[2])
+    opened = program.text_of("ed_inDate")
+    check(opened == first[0], f"the panel holds the fault of {opened}, not the first sorted "
+                              f"one ({first[0]}, {first[2]})")
+
+
+# --------------------------------------------------------------------------
+# The year selector
+
+
+@scenario
+def year_selector_opens_a_year_unless_unsaved(ctx):
+    ctx.write_settings()
+    one_fault(ctx)
+    next_year = ctx.year + 1
+    (ctx.data / f"{next_year}.dat").write_bytes(
+        record_line([f"01.{ctx.month:02d}.{next_year}", "06:00", "Следваща година", "", "", "",
+                     "", ""]))
+    program = start_ready(ctx)
+    program.click_at(*layout.spin_up_centre("SEyear"))
+    next_heading = f"Повреди за месец {MONTHS[ctx.month - 1]} {next_year} г."
+    wait_until(lambda: program.showing(next_heading), f"the year {next_year} to open")
+    program.click_at(*layout.spin_down_centre("SEyear"))
+    wait_until(lambda: program.showing(month_heading(ctx)), f"the year {ctx.year} to open again")
+    add_fault(program, ctx, 9, "13:30", "Нова повреда")
+    # Unsaved: the selector is locked and "Отвори" refuses.
+    program.click_at(*layout.spin_up_centre("SEyear"))
+    program.click("Bopen")
+    program.answer("Преди да отворите данните за друга година, съхранете тези за текущата.",
+                   "OK")
+    check(program.showing(month_heading(ctx)), "another year opened over unsaved data")
+
+
+# --------------------------------------------------------------------------
+# Closing with unsaved data
+
+
+def add_fault(program, ctx, day, time, text):
+    program.click("Badd")
+    wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
+               "the prefilled reported date")
+    type_text(f"{day:02d}")
+    program.fill("ed_inHM", time)
+    program.fill("memo_in", text)
+    program.click("btn_save")
+    wait_until(lambda: program.showing("Файлът с данни не е съхранен!"), "the unsaved marker")
+
+
+def unsaved_world(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    before = one_fault(ctx)
+    program = start_ready(ctx)
+    add_fault(program, ctx, 9, "13:30", "Нова повреда")
+    return server, before, program
+
+
+def with_new_fault(ctx):
+    return (record_line([ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""])
+            + record_line([ctx.date(9), "13:30", "Нова повреда", "", "", "", "", ""]))
+
+
+@scenario
+def close_unsaved_answered_yes_saves_and_stays(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "Yes")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(program.has_main_window(), "the window closed although the answer was Yes")
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the year was not saved")
+    program.close_main()
+    check(program.wait_exit() == 0, "the saved program did not close")
+
+
+@scenario
+def close_unsaved_answered_no_ends_without_saving(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "No")
+    check(program.wait_exit() == 0, "the program did not end after No")
+    check(ctx.year_file().read_bytes() == before, "the year file changed although No was chosen")
+    check(server.log.commands() == [], "something was uploaded although No was chosen")
+
+
+@scenario
+def close_unsaved_question_closed_by_its_close_box_keeps_all(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.close_main()
+    box = program.box()
+    check(box.text == UNSAVED_QUESTION, f"expected the unsaved question, saw {box}")
+    ctx.x.close(box.window)
+    program.wait_gone(box)
+    check(program.running() and program.has_main_window(),
+          "closing the question by its close box ended the program")
+    check(ctx.year_file().read_bytes() == before, "the close box saved the year")
+    # The fault is still there: the next close asks again, and Yes saves it.
+    program.close_main()
+    program.answer(UNSAVED_QUESTION, "Yes")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the kept fault was not saved")
+
+
+# --------------------------------------------------------------------------
+# One instance; the cleanup switch
+
+
+@scenario
+def second_start_brings_the_first_to_front(ctx):
+    ctx.write_settings()
+    before = one_fault(ctx)
+    first = start_ready(ctx)
+    main = first.main_window()
+    cover = ctx.x.cover(main.x, main.y, main.width, main.height)
+
+    def main_on_top():
+        order = [w.id for w in ctx.x.windows()]
+        return cover in order and order.index(main.id) > order.index(cover)
+    check(not main_on_top(), "our cover window did not go above the main window")
+    second = ctx.start(name="second")
+    check(second.wait_exit() == 0, "the second start did not end cleanly")
+    check(not ctx.x.find(pid=second.pid), "the second start left a window")
+    wait_until(main_on_top, "the first instance to come to the front")
+    check(first.running() and first.no_box(), "the first instance changed")
+    check(ctx.year_file().read_bytes() == before, "the year file changed")
+
+
+@scenario
+def cleanup_switch_deletes_the_settings_copy(ctx):
+    copy = ctx.settings_copy()
+    copy.write_text("[General]\n0=127.0.0.1\n")
+    program = ctx.start("-u")
+    seen = []
+
+    def ended():
+        seen.extend(ctx.x.find(pid=program.pid))
+        return not program.running()
+    wait_until(ended, "the program to end")
+    check(program.proc.returncode == 0, f"exit code {program.proc.returncode}")
+    check(not seen, f"a window showed: {seen}")
+    check(not copy.exists(), "the settings copy is still there")
+    check(list(ctx.data.iterdir()) == [], "files appeared in the working directory")
+    # Without the copy, a folder without settings starts with the warning.
+    fresh = ctx.start()
+    fresh.answer(NOT_CONFIGURED, "OK")
+    fresh.main_window()
+
+
+# --------------------------------------------------------------------------
+# What a user's hands must not set off
+
+
+@scenario
+def right_click_on_the_unsaved_marker_does_not_save(ctx):
+    server, before, program = unsaved_world(ctx)
+    program.click("Label17", button=3)
+    # Something visible after the right click in the event queue: the panel
+    # (unless a save started by the right click holds the window with its box).
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата") or not program.no_box(),
+               "the detail panel")
+    check(program.no_box(), "the right click started a save")
+    check(ctx.year_file().read_bytes() == before, "the right click saved the year")
+    program.click("btn_close")
+    # The left click does save.
+    program.click("Label17")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the left click did not save")
+
+
+@scenario
+def right_click_on_the_settings_picture_does_not_ask(ctx):
+    ctx.write_settings()
+    program = start_ready(ctx)
+    program.click("ImageSet", button=3)
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата") or ctx.x.find(
+        title=PASSWORD_TITLE), "the detail panel")
+    check(not ctx.x.find(title=PASSWORD_TITLE), "the right click opened the password prompt")
+    program.click("ImageSet")
+    program.dialog(PASSWORD_TITLE)
+    key("Escape")
+    wait_until(lambda: not ctx.x.find(title=PASSWORD_TITLE), "the prompt to close")
+
+
+@scenario
+def click_on_the_top_of_row_1_does_not_sort(ctx):
+    ctx.write_settings()
+    faults = sort_fault_fields(ctx)
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    x, _ = layout.grid_heading_centre(2)
+    program.click_at(x, layout.grid_row_top(1))
+    export_as(program, ctx, "unsorted.xlsx")
+    _, rows = read_report(ctx.export_dir / "unsorted.xlsx")
+    check(rows == [report_row(f) for f in faults], f"the rows were sorted: {rows}")
+
+
+# --------------------------------------------------------------------------
+# Hostile files and settings
+
+
+def boxes_until_the_window(program):
+    """Answers OK to every box until the main window shows; their texts."""
+    texts = []
+
+    def window_or_box():
+        box = program.box_now()
+        if box is not None:
+            texts.append(box.text)
+            box.press(list(box.buttons)[0])
+            program.wait_gone(box)
+            return False
+        return program.has_main_window() and texts
+    wait_until(window_or_box, "a message and then the main window")
+    return texts
+
+
+def check_bulgarian(text, name):
+    """A message about a file is Bulgarian apart from the file's name or path."""
+    rest = re.sub(r"\S*(/|" + re.escape(name) + r")\S*", "", text)
+    english = re.findall(r"[A-Za-z]{3,}", rest)
+    check(not english, f"the message is not all Bulgarian ({english}): {text!r}")
+
+
+@scenario
+def named_pipe_as_year_file(ctx):
+    ctx.write_settings()
+    os.mkfifo(ctx.year_file())
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    about = [t for t in texts if ctx.year_file().name in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], ctx.year_file().name)
+    check(stat.S_ISFIFO(ctx.year_file().lstat().st_mode), "the named pipe was replaced")
+
+
+@scenario
+def named_pipe_as_settings_file(ctx):
+    os.mkfifo(ctx.data / "Quendar.ini")
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    about = [t for t in texts if "Quendar.ini" in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], "Quendar.ini")
+
+
+@scenario
+def save_removes_leftovers_of_a_killed_save(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    one_fault(ctx)
+    leftover = ctx.data / f"{archive_name(ctx)}.Qx7bT2"
+    leftover.write_bytes(b"PK\x03\x04 half an archive")
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    check(not leftover.exists(), "the leftover of a killed save is still there")
+
+
+@scenario
+def overlong_ftp_argument_refused_before_connecting(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, directory="/" + "d" * 2000))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(server.log.commands() == [], f"the server received {short(server.log.commands())}")
+    check(not box.text.startswith(UPLOAD_FAILED), f"unexpected {box}")
+

@@ -1,0 +1,101 @@
+#pragma once
+// The main window as a user meets it: started in a fresh working directory
+// with empty settings on a fixed "today", shown, its first period loaded.
+#include "app/TForm1.h"
+#include "browse/MonthNames.h"
+#include "browse/Period.h"
+#include "support/FrontDoor.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDir.h"
+#include "utils/Clock.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeWidget>
+#include <memory>
+
+// Lines as a year file holds them, each followed by CR LF.
+inline QByteArray yearFileOf(const QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+class ShownWindow final {
+public:
+    // Today is `today`; the file of today's year holds `yearFile` (no file when
+    // it is null). The boxes go to `dialogs`, or to the scripted ones.
+    explicit ShownWindow(QDate today, const QByteArray& yearFile = {}, Dialogs* dialogs = nullptr)
+    {
+        Clock::setFixedToday(today);
+        if (!yearFile.isNull())
+            writeAllBytes(QString::number(today.year()) + QStringLiteral(".dat"), yearFile);
+        writeEmptySettings();
+        m_form = std::make_unique<TForm1>(dialogs ? *dialogs : scripted, QStringList{});
+        m_form->show();
+        QApplication::setActiveWindow(m_form.get());
+        const QString heading = periodHeading(today.month(), QString::number(today.year()));
+        QTRY_COMPARE(child<QLabel>("Label2")->text(), heading);
+    }
+    ~ShownWindow()
+    {
+        m_form.reset();
+        Clock::setFixedToday(std::nullopt);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    TForm1& form() { return *m_form; }
+
+    template <class T = QWidget> T* child(const QString& name) const
+    {
+        return frontdoor::child<T>(*m_form, name);
+    }
+
+    QTableView& grid() const { return *child<QTableView>(QStringLiteral("SGData")); }
+    QString heading() const { return child<QLabel>(QStringLiteral("Label2"))->text(); }
+
+    // Clicks the tree's node of that text (the year or a month) and waits for
+    // the grid to list its period.
+    void selectPeriod(const QString& nodeText)
+    {
+        auto* tree = child<QTreeWidget>(QStringLiteral("TVData"));
+        const auto items = tree->findItems(nodeText, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!items.isEmpty());
+        tree->scrollToItem(items.first());
+        frontdoor::click(tree->viewport(), tree->visualItemRect(items.first()).center());
+        const QString year = tree->topLevelItem(0)->text(0);
+        QTRY_COMPARE(heading(), periodHeading(monthNumberOf(nodeText), year));
+    }
+
+    // Adds a fault through the detail panel, as a user types it, and saves it
+    // into the open year (not yet into its file).
+    void addFault(const QString& reportedDate, const QString& reportedTime)
+    {
+        frontdoor::click(child(QStringLiteral("Badd")));
+        auto* date = child<QLineEdit>(QStringLiteral("ed_inDate"));
+        date->selectAll();
+        frontdoor::type(date, reportedDate);
+        auto* time = child<QLineEdit>(QStringLiteral("ed_inHM"));
+        time->setFocus();
+        frontdoor::type(time, reportedTime);
+        frontdoor::click(child(QStringLiteral("btn_save")));
+        QVERIFY(child(QStringLiteral("panel_Detaili"))->isHidden());
+    }
+
+    // The unsaved-data marker as the user sees it.
+    bool unsaved() const
+    {
+        return child(QStringLiteral("Label17"))->isVisible() &&
+               !child(QStringLiteral("SEyear"))->isEnabled();
+    }
+
+    TestDir dir;
+    ScriptedDialogs scripted;
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
