@@ -3,6 +3,7 @@
 #include "gui/DetailPanel.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
+#include "support/FrontDoor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -291,17 +292,13 @@ void tst_Panels::dragging()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    // Events go where a real one lands: the widget under the point.
-    QWidget* target = panel->childAt(pressAt);
-    if (!target)
-        target = panel;
-    const QPoint at = target->mapFrom(panel, pressAt);
-    QTest::mousePress(target, Qt::LeftButton, {}, at);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 20)),
-                     target->mapToGlobal(QPointF(at + QPoint(30, 20))), Qt::NoButton,
-                     Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, at + QPoint(30, 20));
+    // The mouse goes in through the window, as the window system hands it
+    // over: each event lands on the widget under the pointer, or on the one
+    // that grabbed it.
+    const QPoint start = panel->mapTo(&window, pressAt);
+    frontdoor::press(&window, start);
+    frontdoor::moveTo(&window, start + QPoint(30, 20));
+    frontdoor::release(&window, start + QPoint(30, 20));
     QCOMPARE(panel->pos(), moves ? QPoint(130, 120) : QPoint(100, 100));
 }
 
