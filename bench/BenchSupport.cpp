@@ -123,13 +123,6 @@ void YearFolder::restoreFile() const
     QDir().rename(hiddenName(fileName()), fileName());
 }
 
-std::optional<QString> SilentDialogs::saveFileName(const QString&, const QString&)
-{
-    if (m_saveName.isEmpty())
-        return std::nullopt;
-    return m_saveName;
-}
-
 Stopwatch::Stopwatch() : m_start(0)
 {
     restart();

@@ -3,7 +3,6 @@
 // of the user's, or generated faults), a working folder, clocks, memory and
 // the one line of figures that bench/run.sh reads.
 #include "records/RecordCodec.h"
-#include "utils/Dialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -44,19 +43,6 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_year = 2024;
-};
-
-// Answers every box quietly; the save dialog returns the name given.
-class SilentDialogs final : public Dialogs {
-public:
-    explicit SilentDialogs(QString saveName = {}) : m_saveName(std::move(saveName)) {}
-    void message(Kind, const QString&) override {}
-    Answer question(const QString&) override { return Answer::No; }
-    std::optional<QString> saveFileName(const QString&, const QString&) override;
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-
-private:
-    QString m_saveName;
 };
 
 // Wall-clock seconds since construction or the last restart().

@@ -1,6 +1,6 @@
 #include "FaultGenerator.h"
 
-#include "utils/Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QDate>
 #include <QStringList>

@@ -3,14 +3,12 @@
 // message that the export ended.
 //   export_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
-#include "app/TForm1.h"
-#include "browse/GridModel.h"
-#include "utils/Clock.h"
+#include "common/Clock.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTreeWidget>
 
 int main(int argc, char** argv)
 {
@@ -23,19 +21,14 @@ int main(int argc, char** argv)
 
     const QString report = folder.path(QStringLiteral("report.xlsx"));
     bench::SilentDialogs dialogs(report);
-    TForm1 form(dialogs, {});
-    form.show();
-    QApplication::processEvents();
-    form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
-    form.TVDataChange();
-    QApplication::processEvents();
+    bench::BenchWindow window(dialogs);
+    window.listYearNode();
 
     bench::Stopwatch watch;
-    form.BexportClick();
+    window.clickExport();
     const double seconds = watch.seconds();
     if (!QFileInfo(report).isFile())
         return 1;
     bench::printFigure("export", seconds);
-    form.Records.clear();
     return 0;
 }

@@ -3,13 +3,11 @@
 // memory the open year takes, against the size of its file.
 //   open_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
-#include "app/TForm1.h"
-#include "browse/GridModel.h"
-#include "utils/Clock.h"
+#include "common/Clock.h"
 
 #include <QApplication>
-#include <QTreeWidget>
 
 int main(int argc, char** argv)
 {
@@ -22,24 +20,19 @@ int main(int argc, char** argv)
 
     folder.hideFile();
     bench::SilentDialogs dialogs;
-    TForm1 form(dialogs, {});
-    form.show();
-    QApplication::processEvents();
+    bench::BenchWindow window(dialogs);
     folder.restoreFile();
     const qint64 before = bench::residentBytes();
 
     bench::Stopwatch watch;
-    form.BopenClick();
-    form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
-    form.TVDataChange();
-    QApplication::processEvents();
+    window.clickOpen();
+    window.listYearNode();
     const double seconds = watch.seconds();
     const qint64 after = bench::residentBytes();
-    if (form.grid()->filledRows() != form.Records.size() || form.Records.isEmpty())
+    if (window.listedFaults() != window.heldFaults() || window.heldFaults() == 0)
         return 1;
 
     bench::printFigure("open", seconds);
     bench::printFigure("memory_ratio", double(after - before) / folder.fileSize());
-    form.Records.clear();
     return 0;
 }

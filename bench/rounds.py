@@ -17,7 +17,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FTP_SERVER = os.path.join(HERE, "..", "tests", "delivery", "ftp_server.py")
+FTP_SERVER = os.path.join(HERE, "..", "tests", "support", "ftp_server.py")
 
 PYTHON_OPEN = """
 import sys, time

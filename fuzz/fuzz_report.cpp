@@ -8,7 +8,7 @@
 #include "records/YearFile.h"
 #include "report/ReportTable.h"
 #include "report/ReportWriter.h"
-#include "utils/Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // its bytes; the codec never fails on a line.
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
-#include "utils/ExtractField.h"
+#include "common/ExtractField.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,9 @@
 #include "BuildConfig.h"
-#include "app/Icons.h"
-#include "app/TForm1.h"
-#include "utils/QtDialogs.h"
+#include "app/SingleInstance.h"
+#include "app/StartUp.h"
+#include "gui/Icons.h"
+#include "gui/QtDialogs.h"
+#include "gui/TForm1.h"
 
 #include <QApplication>
 
@@ -12,10 +14,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
     QApplication::setWindowIcon(quendarIcon());
 
-    QtDialogs dialogs(nullptr);
-    TForm1 form(dialogs, app.arguments().mid(1));
-    if (form.endsWithoutWindow())
+    InstanceServer instance;
+    const StartDecision decision =
+        decideStart(app.arguments().mid(1), instance, QStringLiteral("TForm1"), TForm1::title());
+    if (decision != StartDecision::OpenWindow)
         return 0;
+
+    QtDialogs dialogs(nullptr);
+    TForm1 form(dialogs);
+    forwardStartKeys(instance, form);
     form.show();
     return app.exec();
 }

@@ -59,6 +59,17 @@ struct GroupNames {
     const char* memo;
 };
 
+bool hasWordLongerThan(const QString& text, int limit)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > limit)
+            return true;
+    }
+    return false;
+}
+
 GroupEntries addEntryGroup(QWidget* panel, GroupNames names, const QString& title, QRect rect,
                            const QString& memoCaption, QRect memoLabel)
 {
@@ -73,6 +84,14 @@ GroupEntries addEntryGroup(QWidget* panel, GroupNames names, const QString& titl
 }
 
 } // namespace
+
+void setMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    memo->setWordWrapMode(hasWordLongerThan(text, LongestWordWrappedAtBoundary)
+                              ? QTextOption::WrapAnywhere
+                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setPlainText(text);
+}
 
 DetailPanel::DetailPanel(QWidget* parent) : FloatingPanel(parent, "panel_Detaili", PanelRect)
 {
@@ -123,12 +142,12 @@ void DetailPanel::setEntry(const FaultEntry& entry)
 {
     m_inDate->setText(entry.inDate);
     m_inTime->setText(entry.inHM);
-    m_description->setPlainText(entry.in);
+    setMemoText(m_description, entry.in);
     m_outDate->setText(entry.outDate);
     m_outTime->setText(entry.outHM);
-    m_cause->setPlainText(entry.out);
+    setMemoText(m_cause, entry.out);
     m_oppositeSide->setText(entry.atc);
-    m_note->setPlainText(entry.note);
+    setMemoText(m_note, entry.note);
 }
 
 void DetailPanel::open(Caret caret)

@@ -7,6 +7,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// Puts a text into a memo. Text that holds a run of more than
+// LongestWordWrappedAtBoundary characters without a space (only a damaged or
+// hand-made file has one) is wrapped anywhere: wrapping such a run at word
+// boundaries takes the text layout minutes.
+inline constexpr int LongestWordWrappedAtBoundary = 1000;
+void setMemoText(QPlainTextEdit* memo, const QString& text);
+
 // The fault detail panel ("panel_Detaili"): the reported and cleared date,
 // time and text of one fault, its opposite side and note, with "Запази" and
 // "Затвори". The children keep their component names as object names.

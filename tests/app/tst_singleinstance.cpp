@@ -1,10 +1,11 @@
 // One instance per user: a second start hands over to the running one and
 // ends; the running one answers the Escape it is sent; a name left by an
 // instance that is gone blocks nothing.
-#include "app/TForm1.h"
+#include "app/SingleInstance.h"
+#include "gui/TForm1.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedProgram.h"
 #include "support/TestDir.h"
-#include "utils/SingleInstance.h"
 
 #include <QDirIterator>
 #include <QLocalServer>
@@ -182,13 +183,11 @@ void tst_SingleInstance::staleNameIsTakenOver()
     QVERIFY(QFileInfo::exists(m_serverName));
     QVERIFY(!findRunningInstance(m_serverName));
 
-    ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
-    QVERIFY(!form.endsWithoutWindow());
-    const auto* server = form.findChild<InstanceServer*>();
-    QVERIFY(server);
-    QVERIFY(server->isListening());
+    StartedProgram program;
+    QCOMPARE(program.decision, StartDecision::OpenWindow);
+    QVERIFY(program.window);
+    QVERIFY(program.instance.isListening());
     QVERIFY(findRunningInstance(m_serverName));
 }
 
@@ -232,7 +231,7 @@ void tst_SingleInstance::escapeFromAnyWidgetRestores()
     QFETCH(QString, widget);
     ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
+    TForm1 form(dialogs);
     form.show();
     QWidget* target = widget.isEmpty() ? &form : form.findChild<QWidget*>(widget);
     QVERIFY(target);
@@ -251,12 +250,12 @@ void tst_SingleInstance::otherKeysAreIgnored()
 {
     ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
+    TForm1 form(dialogs);
     form.show();
     form.showMinimized();
-    QTest::keyClick(form.SGData, Qt::Key_A);
+    QTest::keyClick(form.findChild<QWidget*>(QStringLiteral("SGData")), Qt::Key_A);
     QTest::keyClick(&form, Qt::Key_Return);
-    QTest::keyClick(form.TVData, Qt::Key_Space);
+    QTest::keyClick(form.findChild<QWidget*>(QStringLiteral("TVData")), Qt::Key_Space);
     QVERIFY(form.isMinimized());
 }
 
@@ -264,12 +263,12 @@ void tst_SingleInstance::escapeInFrontChangesNothing()
 {
     ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
+    TForm1 form(dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect geometry = form.geometry();
     const Qt::WindowStates state = form.windowState();
-    QTest::keyClick(form.SGData, Qt::Key_Escape);
+    QTest::keyClick(form.findChild<QWidget*>(QStringLiteral("SGData")), Qt::Key_Escape);
     QCOMPARE(form.geometry(), geometry);
     QCOMPARE(form.windowState(), state);
     QVERIFY(form.isVisible());
@@ -297,10 +296,10 @@ void tst_SingleInstance::secondStartHandsOffAndEnds()
 
 void tst_SingleInstance::secondStartRestoresMinimisedWindow()
 {
-    ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
-    QVERIFY(!form.endsWithoutWindow());
+    StartedProgram program;
+    QVERIFY(program.window);
+    TForm1& form = *program.window;
     form.show();
     // The Escape reaches the focused widget too, as a key typed there does.
     QWidget* focused = form.focusWidget();
@@ -324,14 +323,13 @@ void tst_SingleInstance::secondStartRestoresMinimisedWindow()
 
 void tst_SingleInstance::cleanupSwitchSendsNothing()
 {
-    ScriptedDialogs dialogs;
     TestDir dir;
-    TForm1 form(dialogs, {});
+    StartedProgram program;
+    QVERIFY(program.window);
+    TForm1& form = *program.window;
     form.show();
     form.showMinimized();
-    auto* server = form.findChild<InstanceServer*>();
-    QVERIFY(server);
-    QSignalSpy connected(server, &InstanceServer::clientConnected);
+    QSignalSpy connected(&program.instance, &InstanceServer::clientConnected);
     {
         QSettings copy = registryCopy();
         copy.setValue(QStringLiteral("0"), QStringLiteral("ftp.example"));

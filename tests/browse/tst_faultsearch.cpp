@@ -1,5 +1,5 @@
 #include "browse/FaultSearch.h"
-#include "utils/Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QtTest>
 

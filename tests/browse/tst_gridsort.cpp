@@ -3,8 +3,8 @@
 #include "browse/GridModel.h"
 #include "browse/GridSort.h"
 #include "browse/Period.h"
+#include "common/Cp1251.h"
 #include "records/RecordSort.h"
-#include "utils/Cp1251.h"
 
 #include "support/AwkwardLines.h"
 #include "tst_gridsort_fixture.h"

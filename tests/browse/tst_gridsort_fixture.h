@@ -1,7 +1,7 @@
 #pragma once
 // Faults shared by the grid sort tests.
 #include "records/RecordCodec.h"
-#include "utils/Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QStringList>
 

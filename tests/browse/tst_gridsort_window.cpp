@@ -1,8 +1,8 @@
 // Sorting the window's grid by a click on a column heading, with the mouse
 // events coming in through the window as a real click's do.
 #include "browse/GridModel.h"
+#include "common/Cp1251.h"
 #include "support/ShownWindow.h"
-#include "utils/Cp1251.h"
 
 #include "tst_gridsort_fixture.h"
 
@@ -133,7 +133,7 @@ void TestGridSortWindow::headingClickSorts()
     QCOMPARE(currentRow(grid()), 1);
     QCOMPARE(shownColumn(grid(), GridModel::NumberColumn),
              QStringList({"1", "2", "3", "4", "5", "6"}));
-    QCOMPARE(m_window->form().Records, sortFixture());
+    QCOMPARE(m_window->widgets().records(), sortFixture());
     QVERIFY(m_window->scripted.calls.isEmpty());
 }
 
@@ -212,7 +212,7 @@ void TestGridSortWindow::sortedRowsReachTheirFaults()
     click(m_window->child("Bdel"));
     RecordList left = sortFixture();
     left.removeAt(2);
-    QCOMPARE(m_window->form().Records, left);
+    QCOMPARE(m_window->widgets().records(), left);
 }
 
 void TestGridSortWindow::doubleClickOnHeadingOpensFirstSortedRow()
@@ -257,7 +257,7 @@ void TestGridSortWindow::storingThePanelSelectsTheFaultsRow()
     QVERIFY(m_window->scripted.calls.isEmpty());
     QCOMPARE(shownFaults(grid()), faultsInOrder(RecordsOrder)); // reloaded in the list's order
     QCOMPARE(currentRow(grid()), 4);
-    QVERIFY(m_window->form().Records.at(3).endsWith(Cp1251::fromText("бележка^").value()));
+    QVERIFY(m_window->widgets().records().at(3).endsWith(Cp1251::fromText("бележка^").value()));
 }
 
 void TestGridSortWindow::reloadRestoresRecordsOrder()

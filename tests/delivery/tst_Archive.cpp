@@ -1,5 +1,5 @@
 // The data archive (read back with Python's zipfile) and FileSizeOf.
-#include "PyFtpServer.h"
+#include "support/PyFtpServer.h"
 #include "support/TestDir.h"
 
 #include "delivery/Archive.h"

@@ -1,10 +1,10 @@
 // The delivery of a saved year without a window: the archive, every step of
 // the upload against a real pyftpdlib server or a scripted one, every way it
 // can end, and what it reports on the way.
-#include "PyFtpServer.h"
-#include "ScriptedFtpServer.h"
-#include "TlsServers.h"
+#include "support/PyFtpServer.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TestDir.h"
+#include "support/TlsServers.h"
 
 #include "delivery/Delivery.h"
 #include "settings/CertificatePin.h"

@@ -1,16 +1,18 @@
 // Whole saves through the window: the archive, the upload and what the user sees.
-#include "PyFtpServer.h"
-#include "ScriptedFtpServer.h"
-#include "TlsServers.h"
-#include "settings/TestConfig.h"
+#include "TestPassword.h"
+#include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFtpServer.h"
+#include "support/TestConfig.h"
 #include "support/TestDir.h"
+#include "support/TlsServers.h"
+#include "support/WindowWidgets.h"
 
-#include "app/TForm1.h"
+#include "common/Clock.h"
 #include "delivery/FtpClient.h"
+#include "gui/TForm1.h"
 #include "settings/CertificatePin.h"
 #include "settings/SettingsFile.h"
-#include "utils/Clock.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -84,11 +86,14 @@ private:
     // of a server on 127.0.0.1 at the port.
     void openWindow(quint16 port, bool passive = true);
     void save();
+    // Adds a fault of 1 March through the detail panel: the year is unsaved.
+    void addFault(const QString& text);
     void verifyRestored();
 
     std::unique_ptr<TestDir> m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<WindowWidgets> m_form;
     FtpClient* m_client = nullptr;
 };
 
@@ -102,6 +107,7 @@ void tst_DeliveryWindow::init()
 void tst_DeliveryWindow::cleanup()
 {
     m_form.reset();
+    m_window.reset();
     m_dialogs.reset();
     m_dir.reset();
     Clock::setFixedToday(std::nullopt);
@@ -110,17 +116,18 @@ void tst_DeliveryWindow::cleanup()
 void tst_DeliveryWindow::openWindow(quint16 port, bool passive)
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>(*m_dialogs, QStringList{});
+    m_window = std::make_unique<TForm1>(*m_dialogs);
+    m_form = std::make_unique<WindowWidgets>(*m_window);
     m_form->EfileSuffix->setText(QStringLiteral("abc"));
-    m_form->show();
+    m_window->show();
     QTRY_VERIFY(m_form->Bsave->isEnabled());
-    QTRY_COMPARE(m_form->Records.size(), 2);
+    QTRY_COMPARE(m_form->records().size(), 2);
     m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
     m_form->EftpUser->setText(QStringLiteral("user"));
     m_form->EftpPass->setText(QStringLiteral("secret"));
     m_form->EftpDir->setText(QStringLiteral("/upload"));
     m_form->ChBftpPassMode->setChecked(passive);
-    m_client = m_form->findChild<FtpClient*>(QStringLiteral("FtpClient1"));
+    m_client = m_window->findChild<FtpClient*>(QStringLiteral("FtpClient1"));
     QVERIFY(m_client);
     m_client->setPort(port);
     m_dialogs->clear();
@@ -129,6 +136,16 @@ void tst_DeliveryWindow::openWindow(quint16 port, bool passive)
 void tst_DeliveryWindow::save()
 {
     QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
+}
+
+void tst_DeliveryWindow::addFault(const QString& text)
+{
+    QTest::mouseClick(m_form->Badd, Qt::LeftButton);
+    m_form->ed_inDate->setText(QStringLiteral("01.03.2026"));
+    m_form->ed_inHM->setText(QStringLiteral("10:00"));
+    m_form->memo_in->setPlainText(text);
+    QTest::mouseClick(m_form->btn_save, Qt::LeftButton);
+    QVERIFY(m_form->Label17->isVisible());
 }
 
 void tst_DeliveryWindow::verifyRestored()
@@ -177,7 +194,7 @@ void tst_DeliveryWindow::deliversTheYear()
     QCOMPARE(back.content,
              record(5, "a") + "\r\n" + record(12, "b") + "\r\n"); // sorted by the save
     QVERIFY(!QFile::exists(Archive));
-    QVERIFY(m_form->close()); // saved: closes without a question
+    QVERIFY(m_window->close()); // saved: closes without a question
 }
 
 void tst_DeliveryWindow::failuresRestoreTheWindow_data()
@@ -260,7 +277,7 @@ void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
     QTRY_COMPARE(messagesOf(*m_dialogs).size(), 1);
     QVERIFY(QFile::exists(Archive));
     m_dialogs->clear();
-    m_form->Records.append(record(1, "c"));
+    addFault(QStringLiteral("c"));
     save();
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
     const ZipReadBack back =
@@ -302,7 +319,7 @@ void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting()
     QFETCH(QString, message);
     ScriptedFtpServer server;
     openWindow(server.port());
-    auto* edit = m_form->findChild<QLineEdit*>(field);
+    auto* edit = m_window->findChild<QLineEdit*>(field);
     QVERIFY(edit);
     edit->setText(value);
     save();
@@ -343,18 +360,24 @@ void tst_DeliveryWindow::closeIsRefusedWhileTheTransferRuns()
     const int size = int(QFileInfo(Archive).size());
     QTRY_COMPARE(m_form->Gauge1->value(), size);
     QTRY_VERIFY(m_form->Label1->text().startsWith(QStringLiteral("Предадени - 0 kB Скорост - ")));
-    QVERIFY(!m_form->close());
-    QVERIFY(m_form->isVisible());
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
     QVERIFY(m_dialogs->calls.isEmpty());
-    m_form->BsaveClick(); // a second save while the first runs changes nothing
-    QCOMPARE(m_dialogs->calls.size(), 1);
+    // A fault added meanwhile shows the marker, whose click saves: a second
+    // save while the first runs changes nothing.
+    addFault(QStringLiteral("c"));
+    QTest::mouseClick(m_form->Label17, Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages(),
+             QStringList{QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                        "Запазете отново, когато то приключи.")});
     QVERIFY(!m_form->Bsave->isEnabled());
     m_dialogs->clear();
 
     server.send("226 Transfer complete.\r\n");
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
     QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
-    QVERIFY(m_form->close());
+    m_dialogs->answers.enqueue(Dialogs::Answer::No); // the fault added is let go
+    QVERIFY(m_window->close());
 }
 
 // Closing while the steps before the transfer wait on the server ends them
@@ -367,16 +390,19 @@ void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
     save();
     QTRY_COMPARE(server.connections, 1);
     QVERIFY(!m_form->Timer1->isActive());
-    m_form->BsaveClick(); // refused while the delivery runs
+    addFault(QStringLiteral("c"));
+    QTest::mouseClick(m_form->Label17, Qt::LeftButton); // refused while the delivery runs
     QCOMPARE(m_dialogs->calls.size(), 1);
     QCOMPARE(server.connections, 1);
     m_dialogs->clear();
-    QVERIFY(m_form->close());
-    QVERIFY(m_client->idle()); // no step left to time out or to report
+    m_dialogs->answers.enqueue(Dialogs::Answer::No);
+    QVERIFY(m_window->close());
+    QCOMPARE(m_dialogs->calls.size(), 1); // the unsaved question, then nothing
+    QVERIFY(m_client->idle());            // no step left to time out or to report
     QVERIFY(!m_client->connected());
     QTRY_VERIFY(server.controlClosed);
     QTest::qWait(200);
-    QVERIFY(m_dialogs->calls.isEmpty());
+    QCOMPARE(m_dialogs->calls.size(), 1);
 }
 
 // TLS turned on in the settings file (lines 8 and 9) reaches the upload; a
@@ -422,7 +448,9 @@ void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
 
     // Storing the panel, which has no TLS controls yet, keeps the TLS lines.
     QVERIFY(registryCopyIsUnderTestConfig());
-    m_form->BsetSaveClick();
+    m_dialogs->passwords.enqueue(QString::fromUtf8(TestSettingsPassword));
+    QTest::mouseClick(m_form->ImageSet, Qt::LeftButton);
+    QTest::mouseClick(m_form->BsetSave, Qt::LeftButton);
     removeRegistryCopy(); // the other cases start without one
     QVERIFY(readAllBytes(settingsFileName()).endsWith("\r\n" + tail));
 }

@@ -1,7 +1,7 @@
 // The FTP client against a real pyftpdlib server and a scripted one, on 127.0.0.1.
 #include "ClientRun.h"
-#include "PyFtpServer.h"
-#include "ScriptedFtpServer.h"
+#include "support/PyFtpServer.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TestDir.h"
 
 #include "delivery/FtpClient.h"

@@ -1,10 +1,10 @@
 // The FTP client over explicit TLS against vsftpd and pyftpdlib, started by
 // the test on 127.0.0.1 with a throw-away certificate.
 #include "ClientRun.h"
-#include "PyFtpServer.h"
-#include "ScriptedFtpServer.h"
-#include "TlsServers.h"
+#include "support/PyFtpServer.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TestDir.h"
+#include "support/TlsServers.h"
 
 #include "delivery/FtpClient.h"
 #include "settings/CertificatePin.h"

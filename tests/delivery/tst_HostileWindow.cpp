@@ -1,12 +1,13 @@
 // Saves against servers that misbehave: each ends with the message of the step
 // that failed, within the step timeout, and leaves a window that works.
-#include "ScriptedFtpServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedFtpServer.h"
 #include "support/TestDir.h"
+#include "support/WindowWidgets.h"
 
-#include "app/TForm1.h"
+#include "common/Clock.h"
 #include "delivery/FtpClient.h"
-#include "utils/Clock.h"
+#include "gui/TForm1.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -161,10 +162,11 @@ void tst_HostileWindow::hostileServer()
     }
 
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
-    form.show();
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
+    form.window.show();
     QTRY_VERIFY(form.Bsave->isEnabled());
-    auto* client = form.findChild<FtpClient*>(QStringLiteral("FtpClient1"));
+    auto* client = form.window.findChild<FtpClient*>(QStringLiteral("FtpClient1"));
     QVERIFY(client);
     client->setPort(server.port());
     client->setStepTimeout(1500ms);
@@ -190,7 +192,7 @@ void tst_HostileWindow::hostileServer()
         QVERIFY(server.received.startsWith("PK\x03\x04"));
 
     // The window goes on working: the year can be closed without a question.
-    QVERIFY(form.close());
+    QVERIFY(form.window.close());
 }
 
 QTEST_MAIN(tst_HostileWindow)

@@ -1,9 +1,10 @@
 // The detail panel's children: placing, captions and tab order.
-#include "app/TForm1.h"
-#include "edit/DetailPanel.h"
+#include "common/Clock.h"
+#include "gui/DetailPanel.h"
+#include "gui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
+#include "support/WindowWidgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -68,7 +69,8 @@ void tst_DetailPanel::placing()
     QFETCH(QString, name);
     QFETCH(QRect, rect);
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
     auto* widget = form.panel_Detaili->findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), rect);
@@ -77,7 +79,8 @@ void tst_DetailPanel::placing()
 void tst_DetailPanel::captions()
 {
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
     QCOMPARE(form.panel_Detaili->size(), QSize(489, 377));
     QVERIFY(form.panel_Detaili->isHidden());
     QCOMPARE(form.gb_in->title(), QStringLiteral("Завеждане на повредата"));
@@ -111,7 +114,8 @@ void tst_DetailPanel::captions()
 void tst_DetailPanel::entries()
 {
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
     // No length limit on the one-line entries.
     const QString longText(40000, QLatin1Char('x'));
     for (QLineEdit* edit :
@@ -160,10 +164,11 @@ void tst_DetailPanel::tabOrder()
 {
     TestDir dir;
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
+    form.window.show();
+    QApplication::setActiveWindow(&form.window);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
     QTRY_VERIFY(form.Badd->isEnabled());
     QTest::mouseClick(form.Badd, Qt::LeftButton); // opens the panel, the date focused
     QTRY_COMPARE(QApplication::focusWidget(), form.ed_inDate);

@@ -1,14 +1,15 @@
 // Adding, changing and deleting faults through the window, down to the bytes
 // of the year file saved afterwards.
-#include "app/TForm1.h"
 #include "browse/GridModel.h"
+#include "common/Clock.h"
+#include "common/Cp1251.h"
 #include "edit/FaultEntry.h"
+#include "gui/TForm1.h"
 #include "records/YearFile.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
-#include "utils/Cp1251.h"
+#include "support/WindowWidgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -70,13 +71,14 @@ public:
         writeAllBytes(QStringLiteral("2024.dat"), fileOf(year));
         form.show();
         QApplication::setActiveWindow(&form);
-        QTRY_COMPARE(form.Label2->text(), March2024);
+        QTRY_COMPARE(widgets.Label2->text(), March2024);
     }
 
     TestDir dir;
     bool settingsWritten = writeEmptySettings();
     ScriptedDialogs dialogs;
-    TForm1 form{dialogs, {}};
+    TForm1 form{dialogs};
+    const WindowWidgets widgets{form};
 
     // A click where the button can be seen: the open panel covers the
     // middle of "Прибави нова повреда", not its right end.
@@ -85,46 +87,47 @@ public:
         frontdoor::click(button, QPoint(button->width() - 8, button->height() / 2));
     }
 
-    void selectRow(int row) { frontdoor::clickRow(*form.SGData, row); }
-    void openRow(int row) { frontdoor::doubleClickRow(*form.SGData, row); }
+    void selectRow(int row) { frontdoor::clickRow(*widgets.SGData, row); }
+    void openRow(int row) { frontdoor::doubleClickRow(*widgets.SGData, row); }
 
     void selectYearNode()
     {
-        const QRect node = form.TVData->visualItemRect(form.TVData->topLevelItem(0));
-        frontdoor::click(form.TVData->viewport(), node.center());
-        QTRY_COMPARE(form.Label2->text(), QStringLiteral("Повреди за 2024 г."));
+        const QRect node = widgets.TVData->visualItemRect(widgets.TVData->topLevelItem(0));
+        frontdoor::click(widgets.TVData->viewport(), node.center());
+        QTRY_COMPARE(widgets.Label2->text(), QStringLiteral("Повреди за 2024 г."));
     }
 
     void fill(const FaultEntry& e)
     {
-        form.ed_inDate->setText(e.inDate);
-        form.ed_inHM->setText(e.inHM);
-        form.memo_in->setPlainText(e.in);
-        form.ed_outDate->setText(e.outDate);
-        form.ed_outHM->setText(e.outHM);
-        form.memo_out->setPlainText(e.out);
-        form.ed_atc->setText(e.atc);
-        form.memo_note->setPlainText(e.note);
+        widgets.ed_inDate->setText(e.inDate);
+        widgets.ed_inHM->setText(e.inHM);
+        widgets.memo_in->setPlainText(e.in);
+        widgets.ed_outDate->setText(e.outDate);
+        widgets.ed_outHM->setText(e.outHM);
+        widgets.memo_out->setPlainText(e.out);
+        widgets.ed_atc->setText(e.atc);
+        widgets.memo_note->setPlainText(e.note);
     }
 
     QStringList entries() const
     {
-        return {form.ed_inDate->text(),  form.ed_inHM->text(),         form.memo_in->toPlainText(),
-                form.ed_outDate->text(), form.ed_outHM->text(),        form.memo_out->toPlainText(),
-                form.ed_atc->text(),     form.memo_note->toPlainText()};
+        return {widgets.ed_inDate->text(),      widgets.ed_inHM->text(),
+                widgets.memo_in->toPlainText(), widgets.ed_outDate->text(),
+                widgets.ed_outHM->text(),       widgets.memo_out->toPlainText(),
+                widgets.ed_atc->text(),         widgets.memo_note->toPlainText()};
     }
 
-    bool unsaved() const { return form.Label17->isVisible() && !form.SEyear->isEnabled(); }
-    bool saved() const { return !form.Label17->isVisible() && form.SEyear->isEnabled(); }
+    bool unsaved() const { return widgets.Label17->isVisible() && !widgets.SEyear->isEnabled(); }
+    bool saved() const { return !widgets.Label17->isVisible() && widgets.SEyear->isEnabled(); }
     QByteArray yearFile() const { return readAllBytes(QStringLiteral("2024.dat")); }
 
     // Saves the year with the main window's button and waits until the
     // delivery that follows (with no server set up, it fails) has ended.
     void saveYear()
     {
-        click(form.Bsave);
+        click(widgets.Bsave);
         QVERIFY(saved());
-        QTRY_VERIFY(form.Bsave->isEnabled());
+        QTRY_VERIFY(widgets.Bsave->isEnabled());
         dialogs.clear();
     }
 
@@ -184,11 +187,11 @@ private slots:
 void tst_FaultEditing::addToMonth()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(1); // leaves texts in the panel that the new fault must not keep
     w.click(f.Badd);
     QVERIFY(f.panel_Detaili->isVisible());
-    QCOMPARE(f.panelDetailiTag, NewFault);
+    QVERIFY(f.year.editsNew());
     QCOMPARE(w.entries(), QStringList({".03.2024", "", "", "", "", "", "", ""}));
     QCOMPARE(QApplication::focusWidget(), f.ed_inDate);
     QCOMPARE(f.ed_inDate->cursorPosition(), 0);
@@ -207,11 +210,11 @@ void tst_FaultEditing::addToMonth()
     QCOMPARE(w.dialogs.calls.size(), 0);
     const QByteArray added = cp(QStringLiteral("07.03.2024^08:45^Нова")) + "\x0c\x09" +
                              cp(QStringLiteral("повреда^^^^Иван^бел.^"));
-    QCOMPARE(f.Records, RecordList({F0, F1, F2, F3, added}));
+    QCOMPARE(f.records(), RecordList({F0, F1, F2, F3, added}));
     QVERIFY(f.panel_Detaili->isHidden());
-    QCOMPARE(f.grid()->filledRows(), 4);
+    QCOMPARE(f.grid().filledRows(), 4);
     QCOMPARE(f.currentGridRow(), 4);
-    QCOMPARE(f.grid()->recordIndexAt(4), 4);
+    QCOMPARE(f.grid().recordIndexAt(4), 4);
     QVERIFY(w.unsaved());
 
     w.saveYear();
@@ -221,7 +224,7 @@ void tst_FaultEditing::addToMonth()
 void tst_FaultEditing::addToYearNode()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.selectYearNode();
     w.click(f.Badd);
     QCOMPARE(f.ed_inDate->text(), QStringLiteral(".2024"));
@@ -231,9 +234,9 @@ void tst_FaultEditing::addToYearNode()
     w.click(f.btn_save);
 
     QCOMPARE(w.dialogs.calls.size(), 0);
-    QCOMPARE(f.Records.size(), 5);
-    QCOMPARE(f.Records.last(), QByteArray("15.06.2024^12:00^^^^^^^"));
-    QCOMPARE(f.grid()->filledRows(), 5);
+    QCOMPARE(f.records().size(), 5);
+    QCOMPARE(f.records().last(), QByteArray("15.06.2024^12:00^^^^^^^"));
+    QCOMPARE(f.grid().filledRows(), 5);
     QCOMPARE(f.currentGridRow(), 5);
     QVERIFY(w.unsaved());
 }
@@ -241,15 +244,15 @@ void tst_FaultEditing::addToYearNode()
 void tst_FaultEditing::addToOtherMonth()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.click(f.Badd);
     w.fill(entry(QStringLiteral("01.05.2024"), QStringLiteral("07:00")));
     w.click(f.btn_save);
 
     QCOMPARE(w.dialogs.calls.size(), 0);
-    QCOMPARE(f.Records.last(), QByteArray("01.05.2024^07:00^^^^^^^"));
+    QCOMPARE(f.records().last(), QByteArray("01.05.2024^07:00^^^^^^^"));
     QCOMPARE(f.Label2->text(), March2024);
-    QCOMPARE(f.grid()->filledRows(), 3);
+    QCOMPARE(f.grid().filledRows(), 3);
     QCOMPARE(f.currentGridRow(), 3);
     QVERIFY(w.unsaved());
 }
@@ -257,10 +260,10 @@ void tst_FaultEditing::addToOtherMonth()
 void tst_FaultEditing::changeFault()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(2);
     QVERIFY(f.panel_Detaili->isVisible());
-    QCOMPARE(f.panelDetailiTag, 2);
+    QCOMPARE(f.year.editedIndex(), 2);
     // The opposite side is shown as stored: its TAB is no line break.
     QCOMPARE(w.entries(),
              QStringList({"12.03.2024", "11:15", "Втора мартенска", "", "", "", "Петър\t123", ""}));
@@ -275,7 +278,7 @@ void tst_FaultEditing::changeFault()
     const QByteArray changed =
         cp(QStringLiteral("12.03.2024^11:15^Втора мартенска^13.03.2024^07:05^Сменен")) +
         "\x0c\x09" + cp(QStringLiteral("кабел^Петър\t123^^"));
-    QCOMPARE(f.Records, RecordList({F0, F1, changed, F3}));
+    QCOMPARE(f.records(), RecordList({F0, F1, changed, F3}));
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(f.currentGridRow(), 2);
     QVERIFY(w.unsaved());
@@ -286,7 +289,7 @@ void tst_FaultEditing::changeFault()
     QCOMPARE(f.memo_in->toPlainText(), QStringLiteral("Няма сигнал\nвтори ред"));
     QCOMPARE(f.memo_in->document()->lineCount(), 2);
     w.click(f.btn_save);
-    QCOMPARE(f.Records, RecordList({F0, F1, changed, F3}));
+    QCOMPARE(f.records(), RecordList({F0, F1, changed, F3}));
     QCOMPARE(f.currentGridRow(), 1);
 
     w.saveYear();
@@ -296,13 +299,13 @@ void tst_FaultEditing::changeFault()
 void tst_FaultEditing::closeKeepsNothing()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(2);
     f.ed_inHM->setText(QStringLiteral("23:59"));
     w.click(f.btn_close);
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(f.ed_inHM->text(), QStringLiteral("23:59"));
-    QCOMPARE(f.Records, Year2024);
+    QCOMPARE(f.records(), Year2024);
     QVERIFY(w.saved());
 }
 
@@ -322,14 +325,14 @@ void tst_FaultEditing::deleteRow()
     QFETCH(RecordList, left);
     QFETCH(int, currentAfter);
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.selectRow(row);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     w.click(f.Bdel);
     QCOMPARE(w.dialogs.messages(), QStringList{DeleteQuestion});
     QCOMPARE(w.dialogs.calls.first().call, ScriptedDialogs::Call::Question);
-    QCOMPARE(f.Records, left);
-    QCOMPARE(f.grid()->filledRows(), 2);
+    QCOMPARE(f.records(), left);
+    QCOMPARE(f.grid().filledRows(), 2);
     QCOMPARE(f.currentGridRow(), currentAfter);
     QVERIFY(w.unsaved());
     w.saveYear();
@@ -339,13 +342,13 @@ void tst_FaultEditing::deleteRow()
 void tst_FaultEditing::deleteDeclined()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     for (Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Closed}) {
         w.selectRow(2);
         w.dialogs.answers.enqueue(answer);
         w.click(f.Bdel);
-        QCOMPARE(f.Records, Year2024);
-        QCOMPARE(f.grid()->filledRows(), 3);
+        QCOMPARE(f.records(), Year2024);
+        QCOMPARE(f.grid().filledRows(), 3);
         QVERIFY(w.saved());
     }
     QCOMPARE(w.dialogs.calls.size(), 2);
@@ -354,13 +357,13 @@ void tst_FaultEditing::deleteDeclined()
 void tst_FaultEditing::blankRowDoesNothing()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(10);
     QVERIFY(f.panel_Detaili->isHidden());
     w.selectRow(10);
     w.click(f.Bdel);
     QCOMPARE(w.dialogs.calls.size(), 0);
-    QCOMPARE(f.Records, Year2024);
+    QCOMPARE(f.records(), Year2024);
 }
 
 void tst_FaultEditing::checks_data()
@@ -409,22 +412,22 @@ void tst_FaultEditing::checks()
     QFETCH(QString, message);
     QFETCH(QByteArray, line);
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.click(f.Badd);
     w.fill(entry);
     const QStringList typed = w.entries();
     w.click(f.btn_save);
     if (message.isEmpty()) {
         QCOMPARE(w.dialogs.calls.size(), 0);
-        QCOMPARE(f.Records, RecordList({F0, F1, F2, F3, line}));
+        QCOMPARE(f.records(), RecordList({F0, F1, F2, F3, line}));
         QVERIFY(w.unsaved());
         return;
     }
     QCOMPARE(w.onlyMessage(), message);
-    QCOMPARE(f.Records, Year2024);
+    QCOMPARE(f.records(), Year2024);
     QVERIFY(f.panel_Detaili->isVisible());
     QCOMPARE(w.entries(), typed);
-    QCOMPARE(f.grid()->filledRows(), 3);
+    QCOMPARE(f.grid().filledRows(), 3);
     QVERIFY(w.saved());
 }
 
@@ -459,7 +462,7 @@ void tst_FaultEditing::refusedCharacter()
     QFETCH(QString, text);
     QFETCH(QString, message);
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(2);
     QWidget* widget = f.panel_Detaili->findChild<QWidget*>(control);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -469,7 +472,7 @@ void tst_FaultEditing::refusedCharacter()
     const QStringList typed = w.entries();
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), message);
-    QCOMPARE(f.Records, Year2024);
+    QCOMPARE(f.records(), Year2024);
     QVERIFY(f.panel_Detaili->isVisible());
     QCOMPARE(w.entries(), typed);
     QVERIFY(w.saved());
@@ -478,7 +481,7 @@ void tst_FaultEditing::refusedCharacter()
 void tst_FaultEditing::markerGuardsTheYear()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.click(f.Badd);
     w.fill(entry(QStringLiteral("02.03.2024"), QStringLiteral("10:00")));
     w.click(f.btn_save);
@@ -487,10 +490,10 @@ void tst_FaultEditing::markerGuardsTheYear()
     QCOMPARE(
         w.onlyMessage(),
         QStringLiteral("Преди да отворите данните за друга година, съхранете тези за текущата."));
-    QCOMPARE(f.Records.size(), 5);
+    QCOMPARE(f.records().size(), 5);
     // Closing asks first; answering No lets the window close.
     w.dialogs.clear();
-    QVERIFY(f.close());
+    QVERIFY(w.form.close());
     QCOMPARE(w.dialogs.messages(),
              QStringList{QStringLiteral("Данните не се съхранени локално и в сървъра.\r\nЗа да го "
                                         "направите, натиснете \"Yes\".")});
@@ -499,7 +502,7 @@ void tst_FaultEditing::markerGuardsTheYear()
 void tst_FaultEditing::staleAfterEarlierDelete()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(3); // F3, record 3
     w.selectRow(1);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
@@ -511,7 +514,7 @@ void tst_FaultEditing::staleAfterEarlierDelete()
     QCOMPARE(w.dialogs.calls.size(), 0);
     const QByteArray changed =
         cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Друга причина^^^"));
-    QCOMPARE(f.Records, RecordList({F1, F2, changed}));
+    QCOMPARE(f.records(), RecordList({F1, F2, changed}));
     w.saveYear();
     QCOMPARE(w.yearFile(), fileOf({F1, F2, changed}));
 }
@@ -519,7 +522,7 @@ void tst_FaultEditing::staleAfterEarlierDelete()
 void tst_FaultEditing::staleAfterOwnDelete()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(2); // F2
     w.selectRow(2);
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
@@ -528,23 +531,23 @@ void tst_FaultEditing::staleAfterOwnDelete()
     w.dialogs.clear();
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), StaleMessage);
-    QCOMPARE(f.Records, RecordList({F0, F1, F3}));
+    QCOMPARE(f.records(), RecordList({F0, F1, F3}));
     QVERIFY(f.panel_Detaili->isVisible());
 }
 
 void tst_FaultEditing::staleAfterYearSave()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.click(f.Badd);
     w.fill(entry(QStringLiteral("01.03.2024"), QStringLiteral("07:00")));
     w.click(f.btn_save);
     const QByteArray added("01.03.2024^07:00^^^^^^^");
-    QCOMPARE(f.Records, RecordList({F0, F1, F2, F3, added}));
+    QCOMPARE(f.records(), RecordList({F0, F1, F2, F3, added}));
 
     w.openRow(1); // F0, record 0
     w.saveYear(); // the sort moves F0 to record 1
-    QCOMPARE(f.Records, RecordList({added, F0, F1, F2, F3}));
+    QCOMPARE(f.records(), RecordList({added, F0, F1, F2, F3}));
     QVERIFY(f.panel_Detaili->isVisible());
     f.memo_note->setPlainText(QStringLiteral("нова бележка"));
     w.click(f.btn_save);
@@ -552,7 +555,7 @@ void tst_FaultEditing::staleAfterYearSave()
     const QByteArray changed =
         cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
         cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^нова бележка^"));
-    QCOMPARE(f.Records, RecordList({added, changed, F1, F2, F3}));
+    QCOMPARE(f.records(), RecordList({added, changed, F1, F2, F3}));
     QVERIFY(w.unsaved());
     w.saveYear();
     QCOMPARE(w.yearFile(), fileOf({added, changed, F1, F2, F3}));
@@ -561,15 +564,15 @@ void tst_FaultEditing::staleAfterYearSave()
 void tst_FaultEditing::staleAfterOtherYear()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.openRow(1);
     f.SEyear->setValue(2025); // opens 2025, which has no file
     QTRY_COMPARE(f.Label2->text(), QStringLiteral("Повреди за месец Март 2025 г."));
-    QVERIFY(f.Records.isEmpty());
+    QVERIFY(f.records().isEmpty());
     f.ed_inDate->setText(QStringLiteral("05.03.2025"));
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), StaleMessage);
-    QVERIFY(f.Records.isEmpty());
+    QVERIFY(f.records().isEmpty());
 
     // Back in 2024 the panel still refuses rather than guess.
     f.SEyear->setValue(2024);
@@ -578,14 +581,14 @@ void tst_FaultEditing::staleAfterOtherYear()
     w.dialogs.clear();
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), StaleMessage);
-    QCOMPARE(f.Records, Year2024);
+    QCOMPARE(f.records(), Year2024);
     QVERIFY(w.saved());
 }
 
 void tst_FaultEditing::deleteWhileListChanges()
 {
     Window w;
-    TForm1& f = w.form;
+    const WindowWidgets& f = w.widgets;
     w.click(f.Badd);
     w.fill(entry(QStringLiteral("01.03.2024"), QStringLiteral("07:00")));
     w.click(f.btn_save);
@@ -593,8 +596,8 @@ void tst_FaultEditing::deleteWhileListChanges()
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
     w.dialogs.whileOpen = [&w, &f] { w.click(f.Bsave); }; // the year is sorted under the question
     w.click(f.Bdel);
-    QCOMPARE(f.Records.size(), 5);
-    QVERIFY(f.Records.contains(F0));
+    QCOMPARE(f.records().size(), 5);
+    QVERIFY(f.records().contains(F0));
     QVERIFY(w.dialogs.messages().contains(
         QStringLiteral("Списъкът с повреди се промени, докато въпросът беше отворен. Нищо не е "
                        "изтрито; опитайте отново.")));
@@ -609,17 +612,17 @@ void tst_FaultEditing::lastRowOfLongPeriodLeaves()
                          .arg(day, 2, 10, QLatin1Char('0'))
                          .toLatin1());
     Window w(march);
-    TForm1& f = w.form;
-    QCOMPARE(f.grid()->filledRows(), 30);
-    QCOMPARE(f.grid()->RowCount(), 31);
+    const WindowWidgets& f = w.widgets;
+    QCOMPARE(f.grid().filledRows(), 30);
+    QCOMPARE(f.grid().RowCount(), 31);
     w.openRow(30);
-    QCOMPARE(f.panelDetailiTag, 29);
+    QCOMPARE(f.year.editedIndex(), 29);
     f.ed_inDate->setText(QStringLiteral("30.04.2024"));
     w.click(f.btn_save);
     QCOMPARE(w.dialogs.calls.size(), 0);
-    QCOMPARE(f.Records.at(29), QByteArray("30.04.2024^08:00^f30^^^^^^"));
-    QCOMPARE(f.grid()->filledRows(), 29);
-    QCOMPARE(f.grid()->RowCount(), 30);
+    QCOMPARE(f.records().at(29), QByteArray("30.04.2024^08:00^f30^^^^^^"));
+    QCOMPARE(f.grid().filledRows(), 29);
+    QCOMPARE(f.grid().RowCount(), 30);
     QCOMPARE(f.currentGridRow(), 29);
     QVERIFY(w.unsaved());
 }

@@ -1,5 +1,5 @@
+#include "common/Cp1251.h"
 #include "edit/FaultEntry.h"
-#include "utils/Cp1251.h"
 
 #include <QtTest>
 
@@ -86,7 +86,8 @@ void tst_FaultEntry::recordLine_data()
     QTest::newRow("memo breaks stored as 12 9")
         << breaks
         << cp(QStringLiteral("05.03.2024^09:30^първи")) + "\x0c\x09" +
-               cp(QStringLiteral("втори^06.03.2024^10:00^a\x0c\x09\x0c\x09" "b\x0c\x09^Иван 0888^x\ty^"));
+               cp(QStringLiteral("втори^06.03.2024^10:00^a\x0c\x09\x0c\x09"
+                                 "b\x0c\x09^Иван 0888^x\ty^"));
 
     FaultEntry tabs = openFault();
     tabs.atc = QStringLiteral("Петър\t123");
@@ -131,8 +132,7 @@ void tst_FaultEntry::refusal_data()
     e = openFault();
     e.atc = QStringLiteral("Иван ☃ 0888");
     QTest::newRow("snowman in opposite side")
-        << e
-        << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът \"☃\" (U+2603).");
+        << e << QStringLiteral("В полето \"Отсрещна страна\" не е разрешен знакът \"☃\" (U+2603).");
     e = openFault();
     e.note = QStringLiteral("ok 😀 ^");
     QTest::newRow("first bad character of the note")

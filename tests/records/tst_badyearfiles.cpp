@@ -1,15 +1,16 @@
 // Year files that no editor would write: each opens, lists what it holds, and a
 // save without edits writes the same bytes back.
-#include "app/TForm1.h"
 #include "browse/GridModel.h"
+#include "common/Clock.h"
+#include "common/Cp1251.h"
+#include "gui/TForm1.h"
 #include "records/RecordSort.h"
 #include "records/YearFile.h"
 #include "settings/SettingsFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindow.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
-#include "utils/Cp1251.h"
+#include "support/WindowWidgets.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,19 +90,20 @@ void tst_BadYearFiles::opensListsAndSavesBack()
     QVERIFY(writeAllBytes("2024.dat", file));
 
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
-    form.show();
-    QCOMPARE(form.Records.size(), faults);
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
+    form.window.show();
+    QCOMPARE(form.records().size(), faults);
     form.TVData->setCurrentItem(form.TVData->topLevelItem(0));
-    QTRY_COMPARE(form.grid()->filledRows(), faults);
+    QTRY_COMPARE(form.grid().filledRows(), faults);
     for (int r = 1; r <= faults; ++r) // every row can be drawn
         for (int c = 0; c < GridModel::ColumnCount; ++c)
-            (void)form.grid()->data(form.grid()->index(r - 1, c), Qt::DisplayRole);
+            (void)form.grid().data(form.grid().index(r - 1, c), Qt::DisplayRole);
     QVERIFY(dialogs.calls.isEmpty());
 
     QTest::mouseClick(form.Bsave, Qt::LeftButton);
     QCOMPARE(readAllBytes("2024.dat"), file);
-    QCOMPARE(form.grid()->filledRows(), faults);
+    QCOMPARE(form.grid().filledRows(), faults);
     QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
 }
 
@@ -131,12 +133,13 @@ void tst_BadYearFiles::namedPipeAtStart()
         writeEmptySettings();
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ScriptedDialogs dialogs;
-    TForm1 form(dialogs, {});
-    form.show();
+    TForm1 formWindow(dialogs);
+    const WindowWidgets form(formWindow);
+    form.window.show();
     QCOMPARE(dialogs.calls.size(), 1);
     QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
     QCOMPARE(dialogs.calls.first().text, message);
-    QVERIFY(form.isVisible());
+    QVERIFY(form.window.isVisible());
     QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 #endif
 }

@@ -48,8 +48,10 @@ void TestCrashSafety::writerKilledMidWrite_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("killAfterMs");
     for (int ms : {0, 5, 20, 60, 150}) {
-        QTest::addRow("year file, kill after %d ms", ms) << "year" << "2024.dat" << ms;
-        QTest::addRow("settings file, kill after %d ms", ms) << "settings" << "Quendar.ini" << ms;
+        QTest::addRow("year file, kill after %d ms", ms) << "year"
+                                                         << "2024.dat" << ms;
+        QTest::addRow("settings file, kill after %d ms", ms) << "settings"
+                                                             << "Quendar.ini" << ms;
     }
 }
 
@@ -101,7 +103,8 @@ void TestCrashSafety::refusedWriteKeepsOldFile()
     FileResult result;
     {
         FileSizeLimit limit(8192);
-        result = settings ? writeSettingsFile(name, SettingsList(lines)) : writeYearFile(name, lines);
+        result =
+            settings ? writeSettingsFile(name, SettingsList(lines)) : writeYearFile(name, lines);
     }
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(name), qPrintable(result.error));

@@ -1,5 +1,5 @@
+#include "common/ExtractField.h"
 #include "records/RecordCodec.h"
-#include "utils/ExtractField.h"
 
 #include <QtTest>
 

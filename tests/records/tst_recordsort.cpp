@@ -2,9 +2,9 @@
 // and texts, under locales with and without collation tables (and with
 // contractions), the order of orderOf(), orderOfLines() and sortedRecords()
 // is the stable order of compare().
+#include "common/Cp1251.h"
 #include "records/RecordSort.h"
 #include "support/AwkwardLines.h"
-#include "utils/Cp1251.h"
 
 #include <QLocale>
 #include <QtTest>

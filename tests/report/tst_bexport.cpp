@@ -1,14 +1,15 @@
 // The export button: save dialog, progress box, the workbook of the listed
 // faults in the grid's order, and the error path.
-#include "app/TForm1.h"
 #include "browse/GridModel.h"
+#include "common/Clock.h"
+#include "common/Cp1251.h"
 #include "delivery/FtpClient.h"
+#include "gui/QtDialogs.h"
+#include "gui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindow.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
-#include "utils/Cp1251.h"
-#include "utils/QtDialogs.h"
+#include "support/WindowWidgets.h"
 
 #include "ReportCheck.h"
 
@@ -97,7 +98,7 @@ private slots:
     void emptyPeriod();
     void everyRowFilled();
     void sortedGridCarriedOver();
-    void indexOutsideRecordsFails();
+    void cellTooLongFails();
     void unwritableFolderFails();
     void nameWithoutExtension_data();
     void nameWithoutExtension();
@@ -116,7 +117,8 @@ private:
     std::unique_ptr<TestDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_elsewhere;
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<WindowWidgets> m_form;
     Progress m_progress;
 };
 
@@ -132,6 +134,7 @@ void tst_BexportClick::init()
 void tst_BexportClick::cleanup()
 {
     m_form.reset();
+    m_window.reset();
     m_elsewhere.reset();
     m_dir.reset();
     Clock::setFixedToday(std::nullopt);
@@ -140,17 +143,18 @@ void tst_BexportClick::cleanup()
 void tst_BexportClick::openMarch(const QList<Fault>& faults, int shownFaults)
 {
     QVERIFY(writeYear(faults));
-    m_form = std::make_unique<TForm1>(m_dialogs, QStringList());
-    m_form->show();
+    m_window = std::make_unique<TForm1>(m_dialogs);
+    m_form = std::make_unique<WindowWidgets>(*m_window);
+    m_window->show();
     QTRY_COMPARE(m_form->Label2->text(), March);
-    QTRY_COMPARE(m_form->grid()->filledRows(), shownFaults);
+    QTRY_COMPARE(m_form->grid().filledRows(), shownFaults);
     QVERIFY(m_form->Bexport->isEnabled());
     m_dialogs.clear();
-    connect(m_form->Gauge1, &QProgressBar::valueChanged, m_form.get(), [this](int value) {
+    connect(m_form->Gauge1, &QProgressBar::valueChanged, m_window.get(), [this](int value) {
         m_progress.gauge.append(value);
         if (value == 0)
             return; // the gauge's reset at the end
-        m_progress.windowDisabled = m_progress.windowDisabled && !m_form->isEnabled();
+        m_progress.windowDisabled = m_progress.windowDisabled && !m_window->isEnabled();
         m_progress.boxShown = m_progress.boxShown && m_form->GBsave->isVisible();
         m_progress.status = m_form->Label1->text();
     });
@@ -164,7 +168,7 @@ void tst_BexportClick::exportAs(const std::optional<QString>& name)
 
 void tst_BexportClick::verifyIdleAgain()
 {
-    QVERIFY(m_form->isEnabled());
+    QVERIFY(m_window->isEnabled());
     QVERIFY(m_form->Label1->text().isEmpty());
     QCOMPARE(m_form->Gauge1->value(), 0);
     QVERIFY(!m_form->GBsave->isVisible());
@@ -179,7 +183,7 @@ void tst_BexportClick::cancelDoesNothing()
     QCOMPARE(m_dialogs.calls[0].call, ScriptedDialogs::Call::SaveFileName);
     QCOMPARE(m_dialogs.lastFilter, QStringLiteral("Excel files (*.xlsx)"));
     QVERIFY(m_progress.gauge.isEmpty());
-    QVERIFY(m_form->isEnabled());
+    QVERIFY(m_window->isEnabled());
     QVERIFY(!m_form->GBsave->isVisible());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"2010.dat"});
 }
@@ -192,7 +196,7 @@ void tst_BexportClick::fiveFaultsOfTheMonth()
     year.insert(1, OtherMonth);
     year.append(OtherMonth);
     openMarch(year, 5);
-    QCOMPARE(m_form->grid()->RowCount(), 31);
+    QCOMPARE(m_form->grid().RowCount(), 31);
 
     const QString name = m_elsewhere->filePath(QStringLiteral("март 2010"));
     exportAs(name);
@@ -231,7 +235,7 @@ void tst_BexportClick::everyRowFilled()
 {
     const QList<Fault> march = marchFaults(29);
     openMarch(march, 29);
-    QCOMPARE(m_form->grid()->RowCount(), 30); // no blank row
+    QCOMPARE(m_form->grid().RowCount(), 30); // no blank row
     const QString name = m_elsewhere->filePath(QStringLiteral("full.xlsx"));
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});
@@ -252,7 +256,7 @@ void tst_BexportClick::sortedGridCarriedOver()
     march[2].description = QStringLiteral("А");
     openMarch(march, 3);
     // A click on the heading "Описание на повредата" puts them in the order 2, 0, 1.
-    const auto* grid = m_form->findChild<QTableView*>(QStringLiteral("SGData"));
+    const auto* grid = m_window->findChild<QTableView*>(QStringLiteral("SGData"));
     frontdoor::clickHeading(*grid, GridModel::DescriptionColumn);
     const QString name = m_elsewhere->filePath(QStringLiteral("sorted.xlsx"));
     exportAs(name);
@@ -262,13 +266,15 @@ void tst_BexportClick::sortedGridCarriedOver()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
-void tst_BexportClick::indexOutsideRecordsFails()
+void tst_BexportClick::cellTooLongFails()
 {
-    openMarch(marchFaults(3), 3);
+    // A damaged year file: a description longer than a workbook cell holds.
+    QList<Fault> march = marchFaults(3);
+    march[1].description = QString(32768, QLatin1Char('a'));
+    openMarch(march, 3);
     // An earlier report of that name stays whole.
     const QString name = m_elsewhere->filePath(QStringLiteral("r.xlsx"));
     QVERIFY(writeAllBytes(name, "earlier report"));
-    m_form->Records.removeLast();                    // the grid's last row now names no record
     m_dialogs.answers.enqueue(Dialogs::Answer::Yes); // replace it
     exportAs(name);
     QCOMPARE(m_dialogs.messages().last(), Failure);
@@ -406,7 +412,7 @@ void tst_BexportClick::waitsForUpload()
     // A delivery that waits for a server's greeting: the progress box is the upload's.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    m_form->findChild<FtpClient*>(QStringLiteral("FtpClient1"))->setPort(silent.serverPort());
+    m_window->findChild<FtpClient*>(QStringLiteral("FtpClient1"))->setPort(silent.serverPort());
     m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
     m_form->EftpUser->setText(QStringLiteral("user"));
     m_form->EftpDir->setText(QStringLiteral("/"));

@@ -1,9 +1,9 @@
 // The report's rows: fields taken from the records through the grid's hidden
 // indexes, line breaks made cell line feeds, and the row heights that fit them.
+#include "common/Cp1251.h"
 #include "report/ReportTable.h"
 #include "report/ReportWriter.h"
 #include "report/RowHeights.h"
-#include "utils/Cp1251.h"
 
 #include <QtTest>
 

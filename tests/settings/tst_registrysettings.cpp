@@ -1,6 +1,6 @@
 // The registry copy of the settings and the cleanup switch that deletes it.
-#include "TestConfig.h"
 #include "settings/RegistrySettings.h"
+#include "support/TestConfig.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -181,29 +181,6 @@ private slots:
         QVERIFY2(error.contains(registrySettingsLocation()), qPrintable(error));
         DeleteRegistrySettings(); // leaves a directory alone
         QVERIFY(QFileInfo(registrySettingsLocation()).isDir());
-    }
-
-    void cleanupSwitch_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("cleanup");
-        QTest::newRow("-u") << QStringList{"-u"} << true;
-        QTest::newRow("u") << QStringList{"u"} << true;
-        QTest::newRow("-u with more after it") << QStringList{"-u", "x"} << true;
-        QTest::newRow("none") << QStringList{} << false;
-        QTest::newRow("-U") << QStringList{"-U"} << false;
-        QTest::newRow("U") << QStringList{"U"} << false;
-        QTest::newRow("/u") << QStringList{"/u"} << false;
-        QTest::newRow("--u") << QStringList{"--u"} << false;
-        QTest::newRow("-u with a space") << QStringList{"-u "} << false;
-        QTest::newRow("second argument") << QStringList{"x", "-u"} << false;
-        QTest::newRow("empty argument") << QStringList{""} << false;
-    }
-    void cleanupSwitch()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, cleanup);
-        QCOMPARE(isCleanupSwitch(arguments), cleanup);
     }
 };
 

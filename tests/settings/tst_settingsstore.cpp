@@ -1,9 +1,9 @@
 // The settings file, the load at start-up and the lines that a store writes.
-#include "TestConfig.h"
 #include "settings/CertificatePin.h"
 #include "settings/Scramble.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "support/TestConfig.h"
 #include "support/TestDir.h"
 
 #include <QtTest>

@@ -1,15 +1,16 @@
 // The settings panel on the window: the load at creation, "Запази", "Затвори",
-// the password prompt, the suffix in force and the cleanup switch.
-#include "TestConfig.h"
+// the password prompt and the suffix in force.
 #include "TestPassword.h"
-#include "app/TForm1.h"
+#include "common/Clock.h"
+#include "gui/PasswordQuery.h"
+#include "gui/QtDialogs.h"
+#include "gui/TForm1.h"
 #include "settings/SettingsFile.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestConfig.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
-#include "utils/PasswordQuery.h"
-#include "utils/QtDialogs.h"
+#include "support/WindowWidgets.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -44,7 +45,7 @@ QStringList registryValues()
     return values;
 }
 
-void fillPanel(TForm1& form)
+void fillPanel(const WindowWidgets& form)
 {
     form.EftpHost->setText(QStringLiteral("ftp.example.net"));
     form.EftpUser->setText(QStringLiteral("unit7"));
@@ -55,7 +56,7 @@ void fillPanel(TForm1& form)
     form.Esection->setText(QStringLiteral("Отдел"));
 }
 
-QString controls(const TForm1& form)
+QString controls(const WindowWidgets& form)
 {
     return QStringList{form.EftpHost->text(),
                        form.EftpUser->text(),
@@ -69,18 +70,18 @@ QString controls(const TForm1& form)
 
 // Shows the window and opens the settings panel as a user does: a click on
 // the picture, then the password.
-void openPanel(TForm1& form, ScriptedDialogs& dialogs)
+void openPanel(const WindowWidgets& form, ScriptedDialogs& dialogs)
 {
-    form.show();
+    form.window.show();
     dialogs.passwords.enqueue(QString::fromUtf8(TestSettingsPassword));
-    frontdoor::click(frontdoor::child(form, QStringLiteral("ImageSet")));
-    QVERIFY(frontdoor::child(form, QStringLiteral("PanelSetings"))->isVisible());
+    frontdoor::click(frontdoor::child(form.window, QStringLiteral("ImageSet")));
+    QVERIFY(frontdoor::child(form.window, QStringLiteral("PanelSetings"))->isVisible());
     dialogs.clear();
 }
 
-void clickButton(TForm1& form, const char* name)
+void clickButton(const WindowWidgets& form, const char* name)
 {
-    frontdoor::click(frontdoor::child(form, QString::fromLatin1(name)));
+    frontdoor::click(frontdoor::child(form.window, QString::fromLatin1(name)));
 }
 
 QStringList filesHere()
@@ -131,7 +132,8 @@ private slots:
         if (!registry.isNull())
             QVERIFY(writeRegistryCopyText(registry));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         QCOMPARE(controls(form), shown);
         QCOMPARE(dialogs.messages(), messages);
         if (!messages.isEmpty())
@@ -145,13 +147,14 @@ private slots:
         QVERIFY(QDir().mkdir(settingsFileName()));
         QVERIFY(writeRegistryCopyText(RegistryCopy));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
         QVERIFY2(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")),
                  qPrintable(dialogs.calls.first().text));
         QCOMPARE(controls(form), QStringLiteral("||||||"));
-        form.show(); // the program goes on: the year opens
+        form.window.show(); // the program goes on: the year opens
         QVERIFY(form.Bsave->isEnabled());
     }
 
@@ -159,7 +162,8 @@ private slots:
     {
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         fillPanel(form);
         clickButton(form, "BsetSave");
@@ -174,10 +178,12 @@ private slots:
 
         // The next start reads the same settings back, from the file or else the registry copy.
         ScriptedDialogs again;
-        TForm1 next(again, {});
+        TForm1 nextWindow(again);
+        const WindowWidgets next(nextWindow);
         QCOMPARE(controls(next), controls(form));
         QVERIFY(QFile::remove(settingsFileName()));
-        TForm1 elsewhere(again, {});
+        TForm1 elsewhereWindow(again);
+        const WindowWidgets elsewhere(elsewhereWindow);
         QCOMPARE(controls(elsewhere), controls(form));
         QCOMPARE(again.calls.size(), 0);
     }
@@ -199,7 +205,8 @@ private slots:
         QFETCH(QString, stored);
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         form.EftpDir->setText(entered);
         clickButton(form, "BsetSave");
@@ -228,17 +235,18 @@ private slots:
         QFETCH(QString, messageStart);
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         fillPanel(form);
-        form.findChild<QLineEdit*>(edit)->setText(text);
+        form.window.findChild<QLineEdit*>(edit)->setText(text);
         clickButton(form, "BsetSave");
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
         QVERIFY2(dialogs.calls.first().text.startsWith(messageStart),
                  qPrintable(dialogs.calls.first().text));
         QVERIFY(!form.PanelSetings->isHidden());
-        QCOMPARE(form.findChild<QLineEdit*>(edit)->text(), text);
+        QCOMPARE(form.window.findChild<QLineEdit*>(edit)->text(), text);
         QCOMPARE(form.EftpDir->text(), QStringLiteral("upload")); // nothing changed
         QCOMPARE(filesHere(), QStringList());
         QVERIFY(!registryCopyExists());
@@ -249,7 +257,8 @@ private slots:
         TestDir dir;
         QVERIFY(QDir().mkdir(settingsFileName()));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         fillPanel(form);
         clickButton(form, "BsetSave");
@@ -266,7 +275,8 @@ private slots:
         TestDir dir;
         QVERIFY(QDir().mkpath(registrySettingsLocation()));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         fillPanel(form);
         clickButton(form, "BsetSave");
@@ -281,16 +291,21 @@ private slots:
         TestDir dir;
         QVERIFY(writeAllBytes(settingsFileName(), SettingsFile));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("new"));
         clickButton(form, "BsetCancel");
         QVERIFY(form.PanelSetings->isHidden());
         QCOMPARE(form.EfileSuffix->text(), QStringLiteral("new"));
-        QCOMPARE(form.dataFileName(), QStringLiteral("2026new.dat"));
+        // The next open reads the file of the suffix in force.
+        QVERIFY(writeAllBytes(QStringLiteral("2026new.dat"), Fault + "\r\n" + Fault + "\r\n"));
+        clickButton(form, "Bopen");
+        QCOMPARE(form.records().size(), 2);
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile); // nothing stored
         ScriptedDialogs again;
-        TForm1 next(again, {});
+        TForm1 nextWindow(again);
+        const WindowWidgets next(nextWindow);
         QCOMPARE(next.EfileSuffix->text(), QStringLiteral("abc"));
     }
 
@@ -300,9 +315,10 @@ private slots:
         QVERIFY(writeAllBytes(QStringLiteral("2026.dat"), Fault + "\r\n"));
         QVERIFY(writeAllBytes(QStringLiteral("2025x.dat"), Fault + "\r\n" + Fault + "\r\n"));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         openPanel(form, dialogs);
-        QCOMPARE(form.Records.size(), 1);
+        QCOMPARE(form.records().size(), 1);
         form.EfileSuffix->setText(QStringLiteral("abc")); // edited, never stored
         clickButton(form, "BsetCancel");
         clickButton(form, "Bsave");
@@ -311,10 +327,10 @@ private slots:
         openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("x"));
         clickButton(form, "BsetCancel");
-        auto* year = frontdoor::child(form, QStringLiteral("SEyear"));
+        auto* year = frontdoor::child(form.window, QStringLiteral("SEyear"));
         frontdoor::click(year, QPoint(10, year->height() / 2));
         QTest::keyClick(frontdoor::windowOf(year), Qt::Key_Down);
-        QCOMPARE(form.Records.size(), 2);
+        QCOMPARE(form.records().size(), 2);
     }
 
     void unsafeSuffixFromTheFileIsNeverUsed()
@@ -330,21 +346,22 @@ private slots:
             writeAllBytes(settingsFileName(), "h\r\nu\r\n\r\n/\r\nfalse\r\n/../../evil\r\ns\r\n"));
         QVERIFY(writeAllBytes(QStringLiteral("2026.dat"), Fault + "\r\n"));
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         QCOMPARE(form.EfileSuffix->text(), QStringLiteral("/../../evil"));
-        form.show();
+        form.window.show();
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
         QVERIFY2(dialogs.messages().first().contains(QStringLiteral("разделител на път „/“")),
                  qPrintable(dialogs.messages().first()));
-        QVERIFY(form.Records.isEmpty()); // nothing was read
+        QVERIFY(form.records().isEmpty()); // nothing was read
 
         // A safe suffix opens the year; an unsafe one typed afterwards is refused at save.
         openPanel(form, dialogs);
         form.EfileSuffix->setText(QString());
         clickButton(form, "BsetCancel");
         clickButton(form, "Bopen");
-        QCOMPARE(form.Records.size(), 1);
+        QCOMPARE(form.records().size(), 1);
         openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("/../../evil"));
         clickButton(form, "BsetCancel");
@@ -377,8 +394,9 @@ private slots:
         QFETCH(bool, opens);
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
-        form.show();
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
+        form.window.show();
         dialogs.clear();
         dialogs.passwords.enqueue(answer);
         clickButton(form, "ImageSet");
@@ -401,8 +419,9 @@ private slots:
         TestDir dir;
         QVERIFY(writeAllBytes(settingsFileName(), SettingsFile));
         QtDialogs dialogs(nullptr);
-        TForm1 form(dialogs, {});
-        form.show();
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
+        form.window.show();
         frontdoor::ModalAction<PasswordQueryDialog> user([closeBox](PasswordQueryDialog* prompt) {
             QLineEdit* entry = prompt->entry();
             frontdoor::type(entry, QString::fromUtf8(TestSettingsPassword));
@@ -422,7 +441,8 @@ private slots:
     {
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         form.EftpPass->setText(QStringLiteral("Ab1"));
         QCOMPARE(form.EftpPass->displayText(), QStringLiteral("***"));
     }
@@ -448,7 +468,8 @@ private slots:
         QFETCH(QRect, geometry);
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         QWidget* widget = form.PanelSetings->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
@@ -459,7 +480,8 @@ private slots:
     {
         TestDir dir;
         ScriptedDialogs dialogs;
-        TForm1 form(dialogs, {});
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
         const QList<QWidget*> order{form.EftpPass, form.EftpUser,       form.EftpHost,
                                     form.EftpDir,  form.ChBftpPassMode, form.EfileSuffix,
                                     form.BsetSave, form.BsetCancel,     form.Esection};
@@ -472,36 +494,6 @@ private slots:
         };
         for (int i = 0; i + 1 < order.size(); ++i)
             QCOMPARE(nextByTab(order[i]), order[i + 1]);
-    }
-
-    void cleanupSwitchAtCreation_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("ends");
-        QTest::newRow("-u") << QStringList{"-u"} << true;
-        QTest::newRow("u") << QStringList{"u"} << true;
-        QTest::newRow("-U") << QStringList{"-U"} << false;
-        QTest::newRow("/u") << QStringList{"/u"} << false;
-        QTest::newRow("-u second") << QStringList{"x", "-u"} << false;
-    }
-    void cleanupSwitchAtCreation()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, ends);
-        TestDir dir;
-        QVERIFY(writeRegistryCopyText(RegistryCopy));
-        ScriptedDialogs dialogs;
-        TForm1 form(dialogs, arguments);
-        QCOMPARE(form.endsWithoutWindow(), ends);
-        QCOMPARE(registryCopyExists(), !ends);
-        QVERIFY(dialogs.calls.isEmpty());
-        if (!ends) {
-            QCOMPARE(form.EftpHost->text(), QStringLiteral("reg-host"));
-            return;
-        }
-        // A later start without a settings file finds no settings.
-        TForm1 later(dialogs, {});
-        QCOMPARE(dialogs.messages(), QStringList{NotSetUp});
     }
 };
 

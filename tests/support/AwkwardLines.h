@@ -4,8 +4,8 @@
 // characters that collate in pieces or not at all ("№", "…", the soft
 // hyphen, control characters), contractions of some languages ("ch", "aa",
 // "l·l"), empty fields, and lines that repeat whole or differ only in case.
+#include "common/Cp1251.h"
 #include "records/RecordCodec.h"
-#include "utils/Cp1251.h"
 
 #include <QStringList>
 #include <random>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Dialogs.h"
+#include "gui/Dialogs.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,13 +1,14 @@
 #pragma once
 // The main window as a user meets it: started in a fresh working directory
 // with empty settings on a fixed "today", shown, its first period loaded.
-#include "app/TForm1.h"
 #include "browse/MonthNames.h"
 #include "browse/Period.h"
+#include "common/Clock.h"
+#include "gui/TForm1.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
-#include "utils/Clock.h"
+#include "support/WindowWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,8 @@ public:
         if (!yearFile.isNull())
             writeAllBytes(QString::number(today.year()) + QStringLiteral(".dat"), yearFile);
         writeEmptySettings();
-        m_form = std::make_unique<TForm1>(dialogs ? *dialogs : scripted, QStringList{});
+        m_form = std::make_unique<TForm1>(dialogs ? *dialogs : scripted);
+        m_widgets = std::make_unique<WindowWidgets>(*m_form);
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
         const QString heading = periodHeading(today.month(), QString::number(today.year()));
@@ -42,6 +44,7 @@ public:
     }
     ~ShownWindow()
     {
+        m_widgets.reset();
         m_form.reset();
         Clock::setFixedToday(std::nullopt);
     }
@@ -49,6 +52,7 @@ public:
     ShownWindow& operator=(const ShownWindow&) = delete;
 
     TForm1& form() { return *m_form; }
+    const WindowWidgets& widgets() const { return *m_widgets; }
 
     template <class T = QWidget> T* child(const QString& name) const
     {
@@ -98,4 +102,5 @@ public:
 
 private:
     std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<WindowWidgets> m_widgets;
 };

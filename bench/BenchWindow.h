@@ -1,0 +1,54 @@
+#pragma once
+// The main window in a window benchmark, driven as a user drives it: its
+// widgets found by their object names, clicks delivered where they land.
+#include "gui/Dialogs.h"
+#include "gui/TForm1.h"
+
+class FaultYear;
+class QTableView;
+
+namespace bench {
+
+// Answers every box quietly; the save dialog returns the name given.
+class SilentDialogs final : public Dialogs {
+public:
+    explicit SilentDialogs(QString saveName = {}) : m_saveName(std::move(saveName)) {}
+    void message(Kind, const QString&) override {}
+    Answer question(const QString&) override { return Answer::No; }
+    std::optional<QString> saveFileName(const QString&, const QString&) override;
+    std::optional<QString> password(const QString&, const QString&) override { return {}; }
+
+private:
+    QString m_saveName;
+};
+
+class BenchWindow final {
+    Q_DISABLE_COPY_MOVE(BenchWindow)
+public:
+    // The window shown, its first showing over.
+    explicit BenchWindow(Dialogs& dialogs);
+
+    // "Отвори": the year of the year selector, its current month selected.
+    void clickOpen();
+    // The year node chosen in the tree, and the grid listing it.
+    void listYearNode();
+    // A release of the left button on the heading of the grid's column.
+    void releaseOnHeading(int column);
+    // "Експорт".
+    void clickExport();
+
+    QTableView& grid() const { return *m_grid; }
+    // Faults the grid lists, and faults the open year holds.
+    int listedFaults() const;
+    qsizetype heldFaults() const;
+
+private:
+    // Lets the tree's delayed change report and the repaints it causes run.
+    void settle();
+
+    TForm1 m_form;
+    QTableView* m_grid = nullptr;
+    const FaultYear* m_year = nullptr;
+};
+
+} // namespace bench

@@ -1,0 +1,30 @@
+# Fails when one of FILES includes a header of Qt Gui or Qt Widgets: by its
+# folder (<QtWidgets/QLabel>) or by its name alone (<QLabel>, <qwidget.h>).
+# Run by the build before the core library; writes STAMP when all is well.
+#   cmake -DFILES=a;b -DQT_INCLUDE_DIR=/usr/include/.../qt6 -DSTAMP=f -P CoreHasNoWidgets.cmake
+cmake_minimum_required(VERSION 3.22)
+set(forbidden)
+foreach(module QtGui QtWidgets)
+    file(GLOB headers RELATIVE ${QT_INCLUDE_DIR}/${module} ${QT_INCLUDE_DIR}/${module}/*)
+    list(APPEND forbidden ${headers})
+endforeach()
+if(NOT forbidden)
+    message(FATAL_ERROR "No Qt Gui or Qt Widgets headers under ${QT_INCLUDE_DIR}")
+endif()
+
+set(found)
+foreach(file ${FILES})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line ${includes})
+        string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" matched "${line}")
+        set(name ${CMAKE_MATCH_1})
+        if(name MATCHES "^(QtGui|QtWidgets)(/|$)" OR name IN_LIST forbidden)
+            list(APPEND found "${file}: #include ${name}")
+        endif()
+    endforeach()
+endforeach()
+if(found)
+    list(JOIN found "\n  " lines)
+    message(FATAL_ERROR "The core library takes no Qt Gui or Qt Widgets header:\n  ${lines}")
+endif()
+file(WRITE ${STAMP} "")

@@ -1,0 +1,75 @@
+#include "app/StartUp.h"
+
+#include "app/PostKeyToWindow.h"
+#include "app/SingleInstance.h"
+#include "settings/RegistrySettings.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+
+constexpr int HandOffHoldMs = 10;
+
+Qt::KeyboardModifiers modifiersHeld(const QByteArray& keyboardState)
+{
+    const auto held = [&keyboardState](int entry) {
+        return entry < keyboardState.size() && (quint8(keyboardState.at(entry)) & KeyPressed);
+    };
+    Qt::KeyboardModifiers modifiers;
+    if (held(VK_SHIFT))
+        modifiers |= Qt::ShiftModifier;
+    if (held(VK_CONTROL))
+        modifiers |= Qt::ControlModifier;
+    if (held(VK_MENU))
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+// A key message posted by another start, as a key event for the window; null
+// for a key the window does not take.
+QKeyEvent* keyEventFor(const KeyMessage& message)
+{
+    if (message.key != VK_ESCAPE)
+        return nullptr;
+    const QEvent::Type type = message.isKeyDown() ? QEvent::KeyPress : QEvent::KeyRelease;
+    return new QKeyEvent(type, Qt::Key_Escape, modifiersHeld(message.keyboardState),
+                         QString(QChar(VK_ESCAPE)));
+}
+
+} // namespace
+
+bool isCleanupSwitch(const QStringList& arguments)
+{
+    return !arguments.isEmpty() &&
+           (arguments.first() == QLatin1String("-u") || arguments.first() == QLatin1String("u"));
+}
+
+StartDecision decideStart(const QStringList& arguments, InstanceServer& instance,
+                          const QString& windowClass, const QString& title)
+{
+    if (isCleanupSwitch(arguments)) {
+        DeleteRegistrySettings();
+        return StartDecision::CleanedUp;
+    }
+    const std::unique_ptr<QLocalSocket> running =
+        instance.findRunningOrListen(instanceServerName(windowClass, title));
+    if (!running)
+        return StartDecision::OpenWindow;
+    PostKeyToWindow(running.get(), VK_ESCAPE, {}, false, HandOffHoldMs);
+    running->disconnectFromServer();
+    return StartDecision::HandedOff;
+}
+
+void forwardStartKeys(InstanceServer& instance, QWidget& window)
+{
+    QObject::connect(&instance, &InstanceServer::keyMessageReceived, &window,
+                     [&window](const KeyMessage& message) {
+                         if (QKeyEvent* event = keyEventFor(message)) {
+                             QWidget* focused = window.focusWidget();
+                             QCoreApplication::postEvent(focused ? focused : &window, event);
+                         }
+                     });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+class InstanceServer;
+class QWidget;
+
+// What a start of the program does before any window exists.
+
+// True for a first argument of exactly "-u" or "u": the program deletes the
+// registry copy of the settings and ends without a window.
+bool isCleanupSwitch(const QStringList& arguments);
+
+enum class StartDecision {
+    CleanedUp, // the cleanup switch: the registry copy is deleted, the program ends
+    HandedOff, // another instance runs and was sent an Escape; the program ends
+    OpenWindow // this is the one instance: `instance` listens for later starts
+};
+
+// The cleanup switch first, so that "-u" never reaches a running instance;
+// then the hand-off to the instance whose main window has windowClass and title.
+StartDecision decideStart(const QStringList& arguments, InstanceServer& instance,
+                          const QString& windowClass, const QString& title);
+
+// The Escape that a later start sends goes where a key typed into the window
+// goes: to its focused widget, else the window itself.
+void forwardStartKeys(InstanceServer& instance, QWidget& window);

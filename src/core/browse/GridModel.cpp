@@ -1,0 +1,153 @@
+#include "browse/GridModel.h"
+
+#include "browse/Period.h"
+#include "common/Cp1251.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+GridModel::GridModel(const RecordList* records, QObject* parent)
+    : QAbstractTableModel(parent), m_records(records)
+{
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount - 1;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QStringList GridModel::headings()
+{
+    return {QStringLiteral("№"),
+            QStringLiteral("Време Откриване"),
+            QStringLiteral("Описание на повредата"),
+            QStringLiteral("Време Закриване"),
+            QStringLiteral("Причина за повредата"),
+            QStringLiteral("№ Б")};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < ColumnCount)
+        return headings().at(section);
+    return {};
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return shownCell(index.row() + 1, index.column());
+}
+
+void GridModel::beginLoad()
+{
+    m_loading = true;
+    beginResetModel();
+}
+
+void GridModel::endLoad()
+{
+    endResetModel();
+    m_loading = false;
+}
+
+void GridModel::ClearGrid()
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows.clear();
+    m_rowCount = MinimumGridRows;
+    if (own)
+        endResetModel();
+}
+
+void GridModel::AddGridRow(int recordIndex)
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows.push_back({recordIndex, false});
+    if (m_rowCount < nextRow())
+        m_rowCount = nextRow();
+    if (own)
+        endResetModel();
+}
+
+void GridModel::setRowCount(int rowCountWithHeading)
+{
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rowCount = std::max({rowCountWithHeading, nextRow(), 1});
+    if (own)
+        endResetModel();
+}
+
+QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
+{
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    return QByteArrayView(digits.data(), end - digits.data());
+}
+
+QString GridModel::cellText(int r, int c, qsizetype maxFieldBytes) const
+{
+    if (c < 0 || c >= ColumnCount)
+        return {};
+    QByteArray bytes;
+    forEachCellPiece(r, [&bytes, c, maxFieldBytes](int column, QByteArrayView piece) {
+        if (column == c)
+            bytes += piece.first(std::min(piece.size(), maxFieldBytes));
+    });
+    return Cp1251::toText(bytes);
+}
+
+QString GridModel::cell(int r, int c) const
+{
+    return cellText(r, c, std::numeric_limits<qsizetype>::max());
+}
+
+QString GridModel::shownCell(int r, int c) const
+{
+    return cellText(r, c, MaxShownFieldBytes);
+}
+
+std::optional<int> GridModel::recordIndexAt(int r) const
+{
+    if (r < 1 || r > filledRows())
+        return std::nullopt;
+    return m_rows[r - 1].recordIndex;
+}
+
+std::optional<int> GridModel::rowOfRecord(int recordIndex) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].recordIndex == recordIndex)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
+}
+
+void GridModel::reorderRows(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (int i : order)
+        rows.push_back({m_rows[i].recordIndex, true});
+    const bool own = !m_loading;
+    if (own)
+        beginResetModel();
+    m_rows = std::move(rows);
+    if (own)
+        endResetModel();
+}

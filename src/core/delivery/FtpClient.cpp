@@ -1,0 +1,425 @@
+#include "delivery/FtpClient.h"
+
+#include "common/Cp1251.h"
+
+#include <QHostAddress>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+constexpr qint64 ControlReadChunk = 16 * 1024;
+
+// RFC 959, 4.1: an argument ends at the line end, so it may hold no control byte.
+FtpClient::ArgumentFault faultOfBytes(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return FtpClient::ArgumentFault::Unsendable;
+    }
+    if (bytes.size() > FtpClient::MaxArgumentBytes)
+        return FtpClient::ArgumentFault::TooLong;
+    return FtpClient::ArgumentFault::None;
+}
+
+} // namespace
+
+FtpClient::FtpClient(QObject* parent) : QObject(parent)
+{
+    m_control = new QSslSocket(this);
+    m_control->setReadBufferSize(4 * ControlReadChunk);
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setSingleShot(true);
+    m_stallTimer = new QTimer(this);
+    m_stallTimer->setSingleShot(true);
+
+    connect(m_control, &QTcpSocket::connected, this, &FtpClient::onControlConnected);
+    connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::onControlReadyRead);
+    connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::onControlError);
+    connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::onControlDisconnected);
+    connect(m_control, &QSslSocket::encrypted, this, &FtpClient::onControlEncrypted);
+    connect(m_control, &QSslSocket::sslErrors, this,
+            [this](const QList<QSslError>& errors) { onSslErrors(m_control, errors); });
+    connect(m_stepTimer, &QTimer::timeout, this, &FtpClient::onStepTimeout);
+    connect(m_stallTimer, &QTimer::timeout, this, [this] {
+        failUpload(TransferFailed, QStringLiteral("the transfer made no progress"));
+    });
+}
+
+FtpClient::~FtpClient()
+{
+    // Nothing may report from here on: whoever listened is going away too.
+    blockSignals(true);
+    m_control->disconnect(this);
+    if (m_data)
+        m_data->disconnect(this);
+    if (m_listener)
+        m_listener->disconnect(this);
+    m_operation = Operation::None;
+    closeConnections();
+}
+
+std::optional<QByteArray> FtpClient::commandArgument(const QString& text)
+{
+    std::optional<QByteArray> bytes = Cp1251::fromText(text);
+    if (!bytes || faultOfBytes(*bytes) != ArgumentFault::None)
+        return std::nullopt;
+    return bytes;
+}
+
+FtpClient::ArgumentFault FtpClient::argumentFault(const QString& text)
+{
+    const std::optional<QByteArray> bytes = Cp1251::fromText(text);
+    return bytes ? faultOfBytes(*bytes) : ArgumentFault::Unsendable;
+}
+
+std::optional<FtpClient::SettingFault> FtpClient::unsendableSetting() const
+{
+    const std::pair<Setting, const QString*> settings[] = {
+        {Setting::HostName, &m_hostName},         {Setting::UserName, &m_userName},
+        {Setting::PassWord, &m_passWord},         {Setting::HostDirName, &m_hostDirName},
+        {Setting::HostFileName, &m_hostFileName},
+    };
+    for (const auto& [setting, text] : settings) {
+        const ArgumentFault fault = argumentFault(*text);
+        if (fault != ArgumentFault::None)
+            return SettingFault{setting, fault};
+    }
+    return std::nullopt;
+}
+
+bool FtpClient::connected() const
+{
+    return m_control->state() != QAbstractSocket::UnconnectedState;
+}
+
+// --- operations -------------------------------------------------------------
+
+bool FtpClient::beginOperation(Operation operation)
+{
+    if (!idle()) {
+        // Not this operation's business to end the running one: report a
+        // failure of the new one only.
+        const quint64 serial = m_serial;
+        QTimer::singleShot(0, this, [this, operation, serial] {
+            if (serial == m_serial)
+                emit finished(operation, false);
+        });
+        return false;
+    }
+    m_operation = operation;
+    ++m_serial;
+    m_error.clear();
+    m_stepTimer->start(m_stepTimeout);
+    return true;
+}
+
+void FtpClient::finishOperation(bool ok)
+{
+    m_stepTimer->stop();
+    m_stallTimer->stop();
+    const Operation operation = m_operation;
+    m_operation = Operation::None;
+    if (m_state != State::Closed)
+        m_state = connected() ? State::Ready : State::Closed;
+    const quint64 serial = ++m_serial;
+    QTimer::singleShot(0, this, [this, operation, ok, serial] {
+        if (serial == m_serial)
+            emit finished(operation, ok);
+    });
+}
+
+void FtpClient::failOperation(const QString& reason)
+{
+    m_error = reason;
+    if (m_operation == Operation::Upload) {
+        closeData();
+        // The window judges the upload by its code: a failure may never
+        // leave the code of an earlier step's success behind.
+        if (isPositiveCompletion(m_lastReplyCode))
+            m_lastReplyCode = TransferFailed;
+    }
+    finishOperation(false);
+}
+
+void FtpClient::failAndClose(const QString& reason)
+{
+    const Operation operation = m_operation;
+    m_operation = Operation::None; // so that closing reports nothing of its own
+    closeConnections();
+    m_operation = operation;
+    failOperation(reason);
+}
+
+void FtpClient::loseControlConnection(const QString& reason)
+{
+    m_lastReplyCode = NetworkFailed;
+    failAndClose(reason);
+}
+
+void FtpClient::closeConnections()
+{
+    closeData();
+    m_control->abort();
+    m_reader.clear();
+    m_state = State::Closed;
+}
+
+void FtpClient::connectToServer()
+{
+    if (!beginOperation(Operation::Connect))
+        return;
+    if (connected())
+        return failOperation(QStringLiteral("already connected"));
+    if (m_hostName.isEmpty() || m_userName.isEmpty())
+        return failOperation(QStringLiteral("no host name or no user name"));
+    if (!commandArgument(m_hostName) || !commandArgument(m_userName) ||
+        !commandArgument(m_passWord))
+        return failOperation(QStringLiteral("the host, user name or password holds a "
+                                            "character that cannot be sent"));
+    m_reader.clear();
+    m_tlsFailure = TlsFailure::None;
+    m_offeredSha256.clear();
+    if (m_tls) {
+        m_control->setSslConfiguration(tlsConfiguration());
+        m_control->setPeerVerifyName(m_hostName);
+    }
+    m_state = State::Connecting;
+    m_control->connectToHost(m_hostName, m_port);
+}
+
+void FtpClient::setTransferType()
+{
+    if (!beginOperation(Operation::TransferType))
+        return;
+    if (m_state != State::Ready)
+        return failOperation(QStringLiteral("not logged in"));
+    if (sendCommand("TYPE", QStringLiteral("I")))
+        m_state = State::TypeSent;
+}
+
+void FtpClient::changeDirectory()
+{
+    if (!beginOperation(Operation::ChangeDirectory))
+        return;
+    if (m_state != State::Ready)
+        return failOperation(QStringLiteral("not logged in"));
+    if (m_hostDirName.isEmpty())
+        return failOperation(QStringLiteral("no directory"));
+    if (sendCommand("CWD", m_hostDirName))
+        m_state = State::CwdSent;
+}
+
+void FtpClient::quit()
+{
+    if (!beginOperation(Operation::Quit))
+        return;
+    if (!connected() || m_state == State::Connecting) {
+        closeConnections();
+        return failOperation(QStringLiteral("not connected"));
+    }
+    if (sendCommand("QUIT"))
+        m_state = State::QuitSent;
+}
+
+void FtpClient::abort()
+{
+    ++m_serial;
+    m_operation = Operation::None;
+    m_stepTimer->stop();
+    m_stallTimer->stop();
+    closeConnections();
+}
+
+bool FtpClient::sendCommand(const char* verb, const std::optional<QString>& argument)
+{
+    QByteArray line(verb);
+    if (argument) {
+        const std::optional<QByteArray> bytes = commandArgument(*argument);
+        if (!bytes) {
+            failOperation(
+                QStringLiteral("an argument of %1 cannot be sent").arg(QString::fromLatin1(verb)));
+            return false;
+        }
+        line += ' ' + *bytes;
+    }
+    line += "\r\n";
+    m_control->write(line);
+    return true;
+}
+
+// --- control connection ------------------------------------------------------
+
+void FtpClient::onControlConnected()
+{
+    if (m_state == State::Connecting)
+        m_state = State::Greeting;
+}
+
+void FtpClient::onControlReadyRead()
+{
+    while (m_control->bytesAvailable() > 0) {
+        m_reader.append(m_control->read(ControlReadChunk));
+        while (std::optional<FtpReply> reply = m_reader.takeReply()) {
+            const quint64 serial = m_serial;
+            handleReply(*reply);
+            // An operation that ended here may have closed the connection.
+            if (serial != m_serial && !connected())
+                return;
+        }
+        if (m_reader.failed()) {
+            if (idle())
+                return closeConnections();
+            return loseControlConnection(QStringLiteral("the server broke the reply format"));
+        }
+    }
+}
+
+void FtpClient::onControlError()
+{
+    if (idle())
+        return;
+    if (m_state == State::Handshaking && m_tlsFailure == TlsFailure::None)
+        m_tlsFailure = TlsFailure::Handshake;
+    if (m_control->error() == QAbstractSocket::RemoteHostClosedError)
+        return; // a close is handled where the connection ends
+    loseControlConnection(QStringLiteral("control connection: %1").arg(m_control->errorString()));
+}
+
+void FtpClient::onControlDisconnected()
+{
+    m_reader.clear();
+    const State state = m_state;
+    m_state = State::Closed;
+    if (idle())
+        return;
+    if (state == State::QuitSent)
+        return finishOperation(false);
+    if (state == State::Handshaking && m_tlsFailure == TlsFailure::None)
+        m_tlsFailure = TlsFailure::Handshake;
+    m_lastReplyCode = NetworkFailed;
+    failOperation(QStringLiteral("the server closed the control connection"));
+}
+
+void FtpClient::onStepTimeout()
+{
+    if (m_operation == Operation::Upload) {
+        // Still setting up the transfer: the data connection never became usable.
+        failUpload(m_dataConnected ? TransferFailed : DataConnectionFailed,
+                   QStringLiteral("no data connection in time"));
+        return;
+    }
+    loseControlConnection(QStringLiteral("no answer in time"));
+}
+
+void FtpClient::handleReply(const FtpReply& reply)
+{
+    const bool preliminary = reply.code < 200;
+    if (idle())
+        return; // nothing asked: nothing to answer, and the code of the last operation stays
+    if (!preliminary)
+        m_lastReplyCode = reply.code;
+    switch (m_state) {
+    case State::Greeting:
+    case State::AuthSent:
+    case State::UserSent:
+    case State::PassSent:
+    case State::PbszSent:
+    case State::ProtSent:
+        return handleLoginReply(reply);
+    case State::TypeSent:
+        if (preliminary)
+            return;
+        if (reply.code == 200)
+            return finishOperation(true);
+        return failOperation(QStringLiteral("TYPE I refused (%1)").arg(reply.code));
+    case State::CwdSent:
+        if (preliminary)
+            return;
+        if (reply.code == 200 || reply.code == 250 || reply.code == 257)
+            return finishOperation(true);
+        return failOperation(QStringLiteral("directory refused (%1)").arg(reply.code));
+    case State::PasvSent:
+    case State::DataConnecting:
+    case State::PortSent:
+    case State::StorSent:
+        return handleUploadReply(reply);
+    case State::QuitSent:
+        if (preliminary)
+            return;
+        finishOperation(reply.code == 221);
+        m_control->disconnectFromHost();
+        return;
+    case State::Closed:
+    case State::Connecting:
+    case State::Handshaking:
+    case State::Ready:
+        return; // nothing asked: nothing to answer
+    }
+}
+
+// RFC 959, 5.4: connection establishment (120 then 220) and login (USER, PASS).
+// A connection that did not end in a login is closed: it is of no further use.
+void FtpClient::handleLoginReply(const FtpReply& reply)
+{
+    if (reply.code < 200)
+        return;
+    switch (m_state) {
+    case State::Greeting:
+        if (reply.code != 220)
+            return failAndClose(QStringLiteral("greeting %1").arg(reply.code));
+        if (m_tls) {
+            // RFC 4217, 4: nothing but AUTH before the handshake.
+            if (sendCommand("AUTH", QStringLiteral("TLS")))
+                m_state = State::AuthSent;
+            return;
+        }
+        if (sendCommand("USER", m_userName))
+            m_state = State::UserSent;
+        return;
+    case State::AuthSent:
+        if (reply.code != 234)
+            return failTls(TlsFailure::Refused,
+                           QStringLiteral("AUTH TLS refused (%1)").arg(reply.code));
+        return startControlTls();
+    case State::UserSent:
+        if (reply.code == 230)
+            return loggedIn();
+        if (reply.code != 331)
+            return failAndClose(QStringLiteral("user name refused (%1)").arg(reply.code));
+        if (sendCommand("PASS", m_passWord))
+            m_state = State::PassSent;
+        return;
+    case State::PassSent:
+        if (reply.code == 230)
+            return loggedIn();
+        return failAndClose(QStringLiteral("login refused (%1)").arg(reply.code));
+    case State::PbszSent:
+        if (reply.code != 200)
+            return failTls(TlsFailure::ProtectionRefused,
+                           QStringLiteral("PBSZ refused (%1)").arg(reply.code));
+        if (sendCommand("PROT", QStringLiteral("P")))
+            m_state = State::ProtSent;
+        return;
+    case State::ProtSent:
+        if (reply.code != 200)
+            return failTls(TlsFailure::ProtectionRefused,
+                           QStringLiteral("PROT P refused (%1)").arg(reply.code));
+        return finishOperation(true);
+    default:
+        return;
+    }
+}
+
+// RFC 4217, 9: with TLS the data connections are protected too, which PBSZ 0
+// and PROT P ask for once the user is logged in.
+void FtpClient::loggedIn()
+{
+    if (!m_tls)
+        return finishOperation(true);
+    if (sendCommand("PBSZ", QStringLiteral("0")))
+        m_state = State::PbszSent;
+}

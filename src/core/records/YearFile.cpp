@@ -1,0 +1,178 @@
+#include "records/YearFile.h"
+
+#include "common/FileReason.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+QString yearFileName(int year, const QString& suffix)
+{
+    return QString::number(year) + suffix + QStringLiteral(".dat");
+}
+
+namespace {
+
+// Splits bytes into lines as they arrive, piece by piece, with the rules of
+// splitYearFileLines (a CR LF may arrive split between two pieces).
+class LineSplitter final {
+public:
+    void add(QByteArrayView piece)
+    {
+        const char* at = piece.data();
+        const char* const end = at + piece.size();
+        if (m_afterCr && at < end && *at == '\n')
+            ++at;
+        m_afterCr = false;
+        const char* nextCr = nullptr;
+        const char* nextLf = nullptr;
+        while (at < end) {
+            // The next CR and the next LF, each looked for again only once passed.
+            if (nextCr != end && nextCr < at)
+                nextCr = find(at, end, '\r');
+            if (nextLf != end && nextLf < at)
+                nextLf = find(at, end, '\n');
+            const char* const lineEnd = std::min(nextCr, nextLf);
+            if (lineEnd == end) {
+                m_partial.append(at, end - at);
+                return;
+            }
+            takeLine(QByteArrayView(at, lineEnd));
+            at = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (at == end)
+                    m_afterCr = true;
+                else if (*at == '\n')
+                    ++at;
+            }
+        }
+    }
+
+    // The lines, the last one counted even without a break after it.
+    RecordList finish()
+    {
+        if (!m_partial.isEmpty())
+            m_lines.append(std::exchange(m_partial, {}));
+        return std::move(m_lines);
+    }
+
+private:
+    static const char* find(const char* from, const char* end, char c)
+    {
+        const void* found = std::memchr(from, c, end - from);
+        return found ? static_cast<const char*>(found) : end;
+    }
+
+    void takeLine(QByteArrayView rest)
+    {
+        if (m_partial.isEmpty()) {
+            m_lines.append(rest.toByteArray());
+            return;
+        }
+        m_partial.append(rest);
+        m_lines.append(std::exchange(m_partial, {}));
+    }
+
+    RecordList m_lines;
+    QByteArray m_partial;   // the start of a line that the next piece goes on with
+    bool m_afterCr = false; // the last piece ended with a CR: an LF next belongs to it
+};
+
+// Read and written in pieces of this size, so that a large file is never
+// held twice; a piece this small comes from the heap and leaves no mapping
+// behind.
+constexpr qint64 ReadPiece = 1 << 16;
+
+} // namespace
+
+RecordList splitYearFileLines(QByteArrayView bytes)
+{
+    LineSplitter splitter;
+    splitter.add(bytes);
+    return splitter.finish();
+}
+
+QByteArray joinYearFileLines(const RecordList& lines)
+{
+    qsizetype total = 0;
+    for (const QByteArray& line : lines)
+        total += line.size() + 2;
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray& line : lines) {
+        out.append(line);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
+{
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, reason);
+        return ReadOutcome::Failed;
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
+        if (*problem == FileReason::Missing) {
+            lines.clear();
+            return ReadOutcome::Missing;
+        }
+        return fail(fileReasonText(*problem));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(fileErrorReason(file.errorString()));
+    LineSplitter splitter;
+    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = file.read(piece.data(), piece.size());
+        if (count < 0)
+            return fail(fileErrorReason(file.errorString()));
+        if (count == 0)
+            break;
+        splitter.add(QByteArrayView(piece.constData(), count));
+    }
+    lines = splitter.finish();
+    return ReadOutcome::Read;
+}
+
+namespace {
+
+// Writes the lines, each followed by CR LF, a piece at a time.
+bool writeLines(QIODevice& device, const RecordList& lines)
+{
+    QByteArray piece;
+    piece.reserve(ReadPiece);
+    for (const QByteArray& line : lines) {
+        if (piece.size() + line.size() + 2 > ReadPiece && !piece.isEmpty()) {
+            if (device.write(piece) != piece.size())
+                return false;
+            piece.resize(0);
+        }
+        piece.append(line);
+        piece.append("\r\n", 2);
+    }
+    return piece.isEmpty() || device.write(piece) == piece.size();
+}
+
+} // namespace
+
+FileResult writeYearFile(const QString& path, const RecordList& lines)
+{
+    const auto fail = [&](const QString& reason) {
+        return FileResult{
+            false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, reason)};
+    };
+    if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
+        return fail(fileReasonText(*problem));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(fileErrorReason(file.errorString()));
+    if (!writeLines(file, lines) || !file.commit())
+        return fail(fileErrorReason(file.errorString()));
+    return {};
+}

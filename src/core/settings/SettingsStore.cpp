@@ -1,0 +1,152 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/CertificatePin.h"
+#include "settings/FileSuffix.h"
+#include "settings/RegistrySettings.h"
+#include "settings/Scramble.h"
+#include "settings/SettingsFile.h"
+#include "common/Cp1251.h"
+
+namespace {
+
+// A value becomes one line of the settings file in Windows-1251.
+std::optional<QByteArray> storableLine(const QString& label, const QString& text, QString* error)
+{
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        *error = QStringLiteral("Полето „%1“ съдържа знак за нов ред, който не може да бъде "
+                                "записан в настройките.")
+                     .arg(label);
+        return std::nullopt;
+    }
+    if (const std::optional<QChar> c = Cp1251::firstUnstorable(text)) {
+        *error = QStringLiteral("Полето „%1“ съдържа знака „%2“, който не може да бъде записан "
+                                "в настройките.")
+                     .arg(label, QString(*c));
+        return std::nullopt;
+    }
+    return Cp1251::fromText(text);
+}
+
+// The password is checked without ever naming its characters.
+std::optional<QByteArray> storablePassword(const QString& password, QString* error)
+{
+    if (password.size() > MaxStoredPasswordLength) {
+        *error = QStringLiteral("Паролата е твърде дълга: може да има най-много %1 знака.")
+                     .arg(MaxStoredPasswordLength);
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> bytes = Cp1251::fromText(password);
+    if (!bytes) {
+        *error = QStringLiteral("Паролата съдържа знак, който не може да бъде записан в "
+                                "настройките.");
+        return std::nullopt;
+    }
+    return ScrambleText(*bytes);
+}
+
+} // namespace
+
+SettingsLoad loadStoredSettings(const QString& fileName)
+{
+    SettingsLoad load;
+    switch (readSettingsFile(fileName, load.lines, &load.error)) {
+    case ReadOutcome::Read:
+        load.source = SettingsLoad::Source::File;
+        break;
+    case ReadOutcome::Failed:
+        load.source = SettingsLoad::Source::Failed;
+        return load;
+    case ReadOutcome::Missing:
+        switch (ReadRegistrySettings(load.lines, &load.error)) {
+        case RegistryRead::Read:
+            load.source = SettingsLoad::Source::Registry;
+            break;
+        case RegistryRead::Missing:
+            load.source = SettingsLoad::Source::None;
+            return load;
+        case RegistryRead::Failed:
+            load.source = SettingsLoad::Source::Failed;
+            return load;
+        }
+        break;
+    }
+    while (load.lines.size() < SettingsLineCount)
+        load.lines.append(QByteArray());
+    return load;
+}
+
+SettingsValues settingsFromList(const SettingsList& lines)
+{
+    SettingsValues v;
+    v.host = Cp1251::toText(lines.value(HostLine));
+    v.user = Cp1251::toText(lines.value(UserLine));
+    v.password = Cp1251::toText(UnscrambleText(lines.value(PasswordLine)));
+    v.directory = Cp1251::toText(lines.value(DirectoryLine));
+    v.passive = lines.value(PassiveLine) == "true";
+    v.suffix = Cp1251::toText(lines.value(SuffixLine));
+    v.section = Cp1251::toText(lines.value(SectionLine));
+    v.tls = lines.value(TlsLine) == "true";
+    v.fingerprint =
+        normalisedFingerprint(Cp1251::toText(lines.value(FingerprintLine))).value_or(QString());
+    return v;
+}
+
+std::optional<SettingsList> settingsToList(const SettingsValues& values, QString* error)
+{
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    const std::optional<QByteArray> password = storablePassword(values.password, &why);
+    if (!password)
+        return std::nullopt;
+    if (const std::optional<QString> problem = fileSuffixProblem(values.suffix)) {
+        why = unsafeSuffixMessage(*problem);
+        return std::nullopt;
+    }
+    const std::optional<QString> fingerprint = normalisedFingerprint(values.fingerprint);
+    if (!fingerprint) {
+        why = QStringLiteral("Отпечатъкът на сертификата на сървъра трябва да е SHA-256: 64 "
+                             "шестнадесетични цифри (0–9, A–F), с двоеточия или без тях.");
+        return std::nullopt;
+    }
+    struct Field {
+        SettingsLine line;
+        QString label; // the label beside the field on the panel
+        const QString& text;
+    };
+    const Field fields[] = {
+        {HostLine, QStringLiteral("Host"), values.host},
+        {UserLine, QStringLiteral("Username"), values.user},
+        {DirectoryLine, QStringLiteral("Directory"), values.directory},
+        {SuffixLine, QStringLiteral("Файл Суфикс"), values.suffix},
+        {SectionLine, QStringLiteral("Отдел"), values.section},
+    };
+    SettingsList lines(SettingsLineCount);
+    lines[PasswordLine] = *password;
+    lines[PassiveLine] = values.passive ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    for (const Field& field : fields) {
+        const std::optional<QByteArray> line = storableLine(field.label, field.text, &why);
+        if (!line)
+            return std::nullopt;
+        lines[field.line] = *line;
+    }
+    if (values.tls || !fingerprint->isEmpty()) {
+        lines.append(values.tls ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+        lines.append(fingerprint->toLatin1());
+    }
+    return lines;
+}
+
+QString normalisedDirectory(const QString& directory)
+{
+    if (directory.isEmpty() || directory.front() != QLatin1Char('/'))
+        return QLatin1Char('/') + directory;
+    return directory;
+}
+
+QString unsafeSuffixMessage(const QString& problem)
+{
+    return QStringLiteral("Суфиксът на файла %1.\r\nТой става част от името на файла с данни и не "
+                          "може да съдържа „/“, „\\“, „..“, управляващи знаци и знаците "
+                          "< > : \" | ? *.")
+        .arg(problem);
+}

@@ -1,0 +1,95 @@
+#include "gui/QtDialogs.h"
+
+#include "gui/PasswordQuery.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+// A Yes/No box that tells an answer from a close. QMessageBox takes a close
+// by the title bar's close box for a press of its escape button (No); here a
+// box closed before any button was pressed is answered neither Yes nor No.
+// Escape still presses No.
+class QuestionBox final : public QMessageBox {
+public:
+    QuestionBox(const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::Warning, QApplication::applicationName(), text,
+                      QMessageBox::Yes | QMessageBox::No, parent)
+    {
+        setEscapeButton(QMessageBox::No);
+        setDefaultButton(QMessageBox::Yes);
+    }
+
+    bool closedWithoutAnswer() const { return m_closedWithoutAnswer; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!clickedButton())
+            m_closedWithoutAnswer = true;
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_closedWithoutAnswer = false;
+};
+
+} // namespace
+
+void QtDialogs::message(Kind kind, const QString& text)
+{
+    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationName());
+    switch (kind) {
+    case Kind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+Dialogs::Answer QtDialogs::question(const QString& text)
+{
+    QuestionBox box(text, m_parent ? m_parent : QApplication::activeWindow());
+    box.exec();
+    if (box.closedWithoutAnswer())
+        return Answer::Closed;
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No))
+        return Answer::No;
+    return Answer::Closed;
+}
+
+std::optional<QString> QtDialogs::saveFileName(const QString& filter, const QString& offered)
+{
+    // No question about replacing here: the caller may add an extension, and
+    // asks about the name it will write.
+    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), offered, filter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtDialogs::password(const QString& caption, const QString& prompt)
+{
+    QString value;
+    if (!PasswordQuery(caption, prompt, true, value, m_parent))
+        return std::nullopt;
+    return value;
+}

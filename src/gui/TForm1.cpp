@@ -1,0 +1,313 @@
+// The main window: its creation, layout and wiring, its first showing and its closing.
+#include "gui/TForm1.h"
+
+#include "browse/GridModel.h"
+#include "common/Clock.h"
+#include "delivery/Delivery.h"
+#include "gui/DetailPanel.h"
+#include "gui/Dialogs.h"
+#include "gui/Icons.h"
+#include "gui/ProgressBox.h"
+#include "gui/SettingsPanel.h"
+#include "gui/WidgetFactory.h"
+#include "records/FaultYear.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// What the window frame takes of the height given to the whole window.
+constexpr int FrameAllowance = 26;
+constexpr int ClientWidth = 764;
+constexpr int GridRowHeight = 18;
+constexpr int GridColumnWidths[GridModel::ColumnCount] = {35, 98, 240, 98, 240, 0};
+
+// A click as a label or a picture takes it: the left button released over
+// the widget that it was pressed on.
+bool isLeftClickRelease(const QWidget& widget, const QEvent& event)
+{
+    if (event.type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    return mouse.button() == Qt::LeftButton && widget.rect().contains(mouse.position().toPoint());
+}
+
+} // namespace
+
+int windowHeightForScreen(int screenHeight)
+{
+    return screenHeight - 30;
+}
+
+int gridHeightForScreen(int screenHeight)
+{
+    return windowHeightForScreen(screenHeight) - 248;
+}
+
+QString TForm1::title()
+{
+    return QStringLiteral("Програма за отчет на повредите на територията на Велдорин");
+}
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    // Where MS Sans Serif is missing, Liberation Sans keeps the captions within their places.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowIcon(quendarIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    m_year = new FaultYear(this);
+    m_year->setObjectName(QStringLiteral("Records"));
+    m_delivery = new Delivery(this);
+    createMainWidgets();
+    wireEvents();
+    installKeyPreview();
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->geometry().height() : 768;
+    const int windowHeight = windowHeightForScreen(screenHeight);
+    move(4, 1);
+    setFixedSize(ClientWidth, windowHeight - FrameAllowance);
+    SGData->resize(SGData->width(), gridHeightForScreen(screenHeight));
+    GBsave->move(210, 70);
+    PanelSetings->move(192, 200);
+    panel_Detaili->move(128, 56);
+
+    {
+        const QSignalBlocker blocker(SEyear);
+        SEyear->setValue(std::clamp(Clock::today().year(), 1990, 2100));
+    }
+    setWindowTitle(title());
+    loadSettings();
+}
+
+void TForm1::createMainWidgets()
+{
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(sizedFont(font(), 15, true));
+    Label2->move(215, 178);
+
+    ImageSet = new QLabel(this);
+    ImageSet->setObjectName(QStringLiteral("ImageSet"));
+    ImageSet->setGeometry(520, 4, 32, 32);
+    ImageSet->setPixmap(settingsPicture());
+
+    Label17 = new QLabel(QStringLiteral("Файлът с данни не е съхранен!"), this);
+    Label17->setObjectName(QStringLiteral("Label17"));
+    Label17->setGeometry(312, 40, 270, 20);
+    QFont markerFont = sizedFont(font(), 16, true);
+    markerFont.setUnderline(true);
+    Label17->setFont(markerFont);
+    Label17->setStyleSheet(QStringLiteral("color: red;"));
+    Label17->setCursor(Qt::PointingHandCursor);
+    Label17->hide();
+
+    TVData = new QTreeWidget(this);
+    TVData->setObjectName(QStringLiteral("TVData"));
+    TVData->setGeometry(12, 8, 189, 185);
+    TVData->setHeaderHidden(true);
+    TVData->setIndentation(19);
+    TVData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TVDataChangeDelay = new QTimer(this);
+    TVDataChangeDelay->setObjectName(QStringLiteral("TVDataChangeDelay"));
+    TVDataChangeDelay->setSingleShot(true);
+    TVDataChangeDelay->setInterval(50);
+
+    m_grid = new GridModel(&m_year->lines(), this);
+    SGData = new QTableView(this);
+    SGData->setObjectName(QStringLiteral("SGData"));
+    SGData->setModel(m_grid);
+    SGData->setGeometry(7, 207, 738, 300);
+    SGData->verticalHeader()->hide();
+    SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SGData->verticalHeader()->setMinimumSectionSize(GridRowHeight);
+    SGData->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    QHeaderView* heading = SGData->horizontalHeader();
+    heading->setFixedHeight(GridRowHeight);
+    heading->setSectionsMovable(false);
+    heading->setSectionsClickable(false);
+    heading->setHighlightSections(false);
+    heading->setMinimumSectionSize(0);
+    heading->setStretchLastSection(false);
+    heading->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < GridModel::ColumnCount; ++c)
+        SGData->setColumnWidth(c, GridColumnWidths[c]);
+    SGData->setColumnHidden(GridModel::IndexColumn, true);
+    SGData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGData->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGData->setWordWrap(false);
+    SGData->setTextElideMode(Qt::ElideRight);
+
+    Badd = addButton(this, "Badd", QStringLiteral("Прибави нова повреда"), {537, 176, 131, 20});
+    Badd->setEnabled(false);
+    Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), {681, 176, 60, 20});
+    Bdel->setEnabled(false);
+
+    SEyear = new QSpinBox(this);
+    SEyear->setObjectName(QStringLiteral("SEyear"));
+    SEyear->setGeometry(220, 9, 61, 22);
+    SEyear->setRange(1990, 2100);
+    SEyear->setValue(1990);
+    if (auto* edit = SEyear->findChild<QLineEdit*>())
+        edit->setReadOnly(true);
+
+    Bopen = addButton(this, "Bopen", QStringLiteral("Отвори"), {308, 11, 60, 20});
+    PanelSetings = new SettingsPanel(this);
+    Bsave = addButton(this, "Bsave", QStringLiteral("Запази"), {375, 11, 60, 20});
+    Bsave->setEnabled(false);
+    Bexport = addButton(this, "Bexport", QStringLiteral("Експорт"), {445, 11, 60, 20});
+    Bexport->setEnabled(false);
+    GBsave = new ProgressBox(this);
+    panel_Detaili = new DetailPanel(this);
+
+    setTabOrder(TVData, SGData);
+    setTabOrder(SGData, Badd);
+    setTabOrder(Badd, Bdel);
+    setTabOrder(Bdel, SEyear);
+    setTabOrder(SEyear, Bopen);
+    setTabOrder(Bopen, Bsave);
+    setTabOrder(Bsave, Bexport);
+}
+
+void TForm1::wireEvents()
+{
+    connect(SEyear, &QSpinBox::valueChanged, this, &TForm1::SEyearChange);
+    connect(Bopen, &QPushButton::clicked, this, &TForm1::BopenClick);
+    connect(Bsave, &QPushButton::clicked, this, &TForm1::BsaveClick);
+    connect(TVData, &QTreeWidget::currentItemChanged, TVDataChangeDelay,
+            qOverload<>(&QTimer::start));
+    connect(TVDataChangeDelay, &QTimer::timeout, this, &TForm1::TVDataChange);
+    connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
+    connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
+    connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
+    connect(panel_Detaili, &DetailPanel::saveClicked, this, &TForm1::btn_SaveClick);
+    connect(panel_Detaili, &DetailPanel::closeClicked, this, &TForm1::btn_closeClick);
+    connect(PanelSetings, &SettingsPanel::saveClicked, this, &TForm1::BsetSaveClick);
+    connect(PanelSetings, &SettingsPanel::closeClicked, this, &TForm1::BsetCancelClick);
+
+    // The unsaved-data marker and the locked year selector show the year's flag.
+    connect(m_year, &FaultYear::unsavedChanged, this, [this](bool unsaved) {
+        Label17->setVisible(unsaved);
+        SEyear->setEnabled(!unsaved);
+    });
+    // The grid's rows name faults by their place in the list: a new list
+    // leaves none of them standing until the grid is loaded again.
+    connect(m_year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
+
+    connect(m_delivery, &Delivery::connecting, this, &TForm1::deliveryConnecting);
+    connect(m_delivery, &Delivery::progress, this, &TForm1::Timer1Timer);
+    connect(m_delivery, &Delivery::readOut, GBsave, &ProgressBox::setText);
+    connect(m_delivery, &Delivery::finished, this, &TForm1::deliveryFinished);
+
+    Label17->installEventFilter(this);
+    ImageSet->installEventFilter(this);
+    // Mouse events land on the viewports of the grid and of its heading.
+    SGData->viewport()->installEventFilter(this);
+    SGData->horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label17 && isLeftClickRelease(*Label17, *event)) {
+        BsaveClick();
+        return true;
+    }
+    if (watched == ImageSet && isLeftClickRelease(*ImageSet, *event)) {
+        ImageSetClick();
+        return true;
+    }
+    QWidget* heading = SGData->horizontalHeader()->viewport();
+    // A release on the rows is never on the heading; one that began on the
+    // heading comes to the heading, wherever it ends.
+    if (watched == heading && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        SGDataMouseUp(mouse->button(), pos.x(), pos.y());
+    }
+    const bool onGrid = watched == SGData->viewport() || watched == heading;
+    if (onGrid && event->type() == QEvent::MouseButtonDblClick)
+        SGDataDblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce)
+        FormShow();
+}
+
+void TForm1::FormShow()
+{
+    m_shownOnce = true;
+    BopenClick();
+}
+
+void TForm1::SEyearChange()
+{
+    if (m_shownOnce)
+        BopenClick();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::FormClose()
+{
+    if (m_delivery->transferring())
+        return false;
+    if (m_year->isUnsaved()) {
+        const Dialogs::Answer answer = m_dialogs.question(
+            QStringLiteral("Данните не се съхранени локално и в сървъра.\r\nЗа да го направите, "
+                           "натиснете \"Yes\"."));
+        if (answer == Dialogs::Answer::Yes) {
+            BsaveClick();
+            return false;
+        }
+        // A box closed without an answer keeps the window and the changes.
+        if (answer != Dialogs::Answer::No)
+            return false;
+    }
+    m_year->clear();
+    // Every pending step of a delivery ends quietly.
+    const bool delivering = m_delivery->running();
+    m_delivery->abort();
+    if (delivering) {
+        GBsave->end();
+        Bsave->setEnabled(true);
+    }
+    return true;
+}

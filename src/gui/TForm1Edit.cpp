@@ -1,0 +1,99 @@
+// The fault detail panel: adding, changing and deleting faults.
+#include "gui/TForm1.h"
+
+#include "browse/GridModel.h"
+#include "browse/MonthNames.h"
+#include "edit/FaultEntry.h"
+#include "gui/DetailPanel.h"
+#include "gui/Dialogs.h"
+#include "records/FaultYear.h"
+
+#include <QSpinBox>
+#include <QTreeWidget>
+
+void TForm1::BaddClick()
+{
+    const QTreeWidgetItem* node = TVData->currentItem();
+    const int month = node ? monthNumberOf(node->text(0)) : 0; // 0: the year node
+    FaultEntry entry;
+    entry.inDate = reportedDatePrefill(month, SEyear->value());
+    panel_Detaili->setEntry(entry);
+    m_year->editNew();
+    panel_Detaili->open(DetailPanel::Caret::AtStart);
+}
+
+void TForm1::SGDataDblClick()
+{
+    const int row = currentGridRow();
+    const std::optional<int> index = m_grid->recordIndexAt(row);
+    if (!index || !m_year->editExisting(*index))
+        return;
+    m_rowToReselect = GridRow::numbered(row);
+    panel_Detaili->setEntry(entryFromRecordLine(m_year->lines().at(*index)));
+    panel_Detaili->open(DetailPanel::Caret::AllSelected);
+}
+
+void TForm1::btn_SaveClick()
+{
+    if (panel_Detaili->isHidden())
+        return;
+    const FaultEntry entry = panel_Detaili->entry();
+    if (const std::optional<QString> failed = firstFailedCheck(entry, SEyear->text())) {
+        m_dialogs.message(Dialogs::Kind::Plain, *failed);
+        return;
+    }
+    const RecordLineResult built = buildRecordLine(entry);
+    if (!built.ok()) {
+        m_dialogs.message(Dialogs::Kind::Plain, built.error);
+        return;
+    }
+    switch (m_year->storeEdited(built.line)) {
+    case FaultYear::StoreOutcome::Added:
+        m_rowToReselect = GridRow::lastFilled();
+        break;
+    case FaultYear::StoreOutcome::Replaced:
+        break;
+    case FaultYear::StoreOutcome::Gone:
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Повредата, която променяте, вече я няма в данните за "
+                                         "годината: изтрита е или е отворена друга година.\r\n"
+                                         "Промените не могат да бъдат запазени."));
+        return;
+    }
+    panel_Detaili->hide();
+    SGRefresh(m_rowToReselect);
+    // A sort since the fault was opened has moved it away from the row it was
+    // opened from; the reload shows the list's order again.
+    if (const std::optional<int> index = m_year->editedIndex()) {
+        if (const std::optional<int> row = m_grid->rowOfRecord(*index))
+            setCurrentGridRow(*row);
+    }
+}
+
+void TForm1::btn_closeClick()
+{
+    panel_Detaili->hide();
+}
+
+void TForm1::BdelClick()
+{
+    const int row = currentGridRow();
+    const std::optional<int> index = m_grid->recordIndexAt(row);
+    if (!index || *index < 0 || *index >= m_year->lines().size())
+        return;
+    const QByteArray line = m_year->lines().at(*index);
+    const Dialogs::Answer answer = m_dialogs.question(
+        QStringLiteral("Данните за маркираната повреда ще бъдат изтрити.\r\nАко сте съгласни "
+                       "това да стане, натиснете \"Yes\"."));
+    if (answer != Dialogs::Answer::Yes)
+        return;
+    // The list or the grid may have changed while the question was open.
+    const bool sameRow = currentGridRow() == row && m_grid->recordIndexAt(row) == index;
+    if (!sameRow || !m_year->remove(*index, line)) {
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Списъкът с повреди се промени, докато въпросът беше "
+                                         "отворен. Нищо не е изтрито; опитайте отново."));
+        return;
+    }
+    SGRefresh(GridRow::numbered(row - 1));
+}

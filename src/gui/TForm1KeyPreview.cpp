@@ -1,0 +1,85 @@
+// The window's key preview, and its answer to an Escape: a window that a
+// later start of the program (or the user) sends Escape comes to the front.
+#include "gui/TForm1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <functional>
+
+namespace {
+
+constexpr int EscapeCharacter = 27;
+
+// The character a key press types, as the window's key-press handler gets
+// it; 0 for a key that types none.
+int typedCharacter(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Escape)
+        return EscapeCharacter;
+    const QString text = event.text();
+    return text.size() == 1 ? text.at(0).unicode() : 0;
+}
+
+// Key preview: the window sees every key press typed in any of its widgets
+// before that widget does, and leaves the key to the widget.
+class KeyPreview final : public QObject {
+public:
+    KeyPreview(QWidget* window, std::function<void(int)> keyPress)
+        : QObject(window), m_window(window), m_keyPress(std::move(keyPress))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (receiver->window() != m_window || !isFirstDelivery(receiver, key))
+            return false;
+        if (const int character = typedCharacter(*key))
+            m_keyPress(character);
+        return false;
+    }
+
+private:
+    // A key press that its widget leaves goes on to the widget's parents; the
+    // window previews it once, at the first widget.
+    bool isFirstDelivery(QWidget* receiver, const QKeyEvent* event)
+    {
+        const bool passedOn = event == m_lastEvent && event->timestamp() == m_lastTimestamp &&
+                              m_lastReceiver && m_lastReceiver->parentWidget() == receiver;
+        m_lastEvent = event;
+        m_lastTimestamp = event->timestamp();
+        m_lastReceiver = receiver;
+        return !passedOn;
+    }
+
+    QWidget* m_window;
+    std::function<void(int)> m_keyPress;
+    const QKeyEvent* m_lastEvent = nullptr;
+    quint64 m_lastTimestamp = 0;
+    QPointer<QWidget> m_lastReceiver;
+};
+
+} // namespace
+
+void TForm1::installKeyPreview()
+{
+    new KeyPreview(this, [this](int key) { FormKeyPress(key); });
+}
+
+void TForm1::FormKeyPress(int key)
+{
+    if (key != EscapeCharacter)
+        return;
+    if (isMinimized())
+        showNormal();
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = this;
+    front->raise();
+    front->activateWindow();
+}

@@ -1,0 +1,79 @@
+// Export of the listed faults as a report workbook.
+#include "gui/TForm1.h"
+
+#include "browse/GridModel.h"
+#include "delivery/Delivery.h"
+#include "gui/Dialogs.h"
+#include "gui/ProgressBox.h"
+#include "records/FaultYear.h"
+#include "report/ReportWriter.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+// The file the report is written to is replaced only when the user agrees;
+// the question names that file, the extension added to the chosen name included.
+bool mayReplace(Dialogs& dialogs, const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
+                                 .arg(QFileInfo(fileName).fileName());
+    return dialogs.question(question) == Dialogs::Answer::Yes;
+}
+
+// The grid's rows, in the order shown, as the report, with the gauge moving
+// row by row.
+ReportResult exportGrid(const GridModel& grid, const RecordList& records, const QString& heading,
+                        ProgressBox& progress, const QString& fileName)
+{
+    const int rowCount = grid.RowCount();
+    QStringList hiddenCells;
+    hiddenCells.reserve(rowCount - 1);
+    for (int r = 1; r < rowCount; ++r)
+        hiddenCells.append(grid.cell(r, GridModel::IndexColumn));
+    ExportRows exported = collectExportRows(hiddenCells, records);
+    if (!exported.status.ok)
+        return exported.status;
+    const ReportContent content{heading, std::move(exported.rows)};
+    return writeReportFile(fileName, content, [&progress, rowCount](int k) {
+        progress.setValue((k + 1) * 100 / rowCount);
+    });
+}
+
+} // namespace
+
+void TForm1::BexportClick()
+{
+    // The progress box serves one task at a time.
+    if (m_delivery->running()) {
+        m_dialogs.message(Dialogs::Kind::Plain,
+                          QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                         "Експортирайте, когато то приключи."));
+        return;
+    }
+    const std::optional<QString> chosen =
+        m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
+    if (!chosen)
+        return;
+    const QString fileName = reportFileName(*chosen);
+    m_lastExportName = fileName;
+    if (!mayReplace(m_dialogs, fileName))
+        return;
+
+    setEnabled(false);
+    GBsave->begin(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    const ReportResult result =
+        exportGrid(*m_grid, m_year->lines(), Label2->text(), *GBsave, fileName);
+
+    setEnabled(true);
+    if (result.ok)
+        m_dialogs.message(Dialogs::Kind::Information,
+                          QStringLiteral("Данните експортирани успешно."));
+    else
+        m_dialogs.message(Dialogs::Kind::Error,
+                          QStringLiteral("Грешка при екпортирането на данните в Excel."));
+    GBsave->end();
+}
