@@ -16,7 +16,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    constexpr const char* Usage = "upload_bench --file PATH PORT [active] [--user NAME] [--tls SHA256]";
+    constexpr const char* Usage =
+        "upload_bench --file PATH PORT [active] [--user NAME] [--tls SHA256]";
     const bench::Options options = bench::parseOptions(argc, argv, Usage);
     if (options.file.isEmpty() || options.arguments.isEmpty()) {
         std::fprintf(stderr, "usage: %s\n", Usage);
