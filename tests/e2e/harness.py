@@ -457,9 +457,13 @@ class Context:
         return data
 
     def write_settings(self, host="127.0.0.1", user="", password="", directory="/upload",
-                       passive=True, suffix="", section="Поддръжка"):
+                       passive=True, suffix="", section="Поддръжка", tls=None, fingerprint=""):
+        """The seven lines of Quendar.ini; with tls given, the protected
+        connection's two more: "true"/"false" and the pinned fingerprint."""
         lines = [host, user, scramble(password), directory, "true" if passive else "false",
                  suffix, section]
+        if tls is not None:
+            lines += ["true" if tls else "false", fingerprint]
         data = b"".join(to1251(line) + b"\r\n" for line in lines)
         (self.data / "Quendar.ini").write_bytes(data)
         return data
