@@ -85,19 +85,19 @@ void TestFaultSearch::followsTheYear()
     QCOMPARE(search.matches(year, "липа").size(), size_t(1));
 
     year.append(faultLine({"01.05.2026", "12:00", "Кабел Липа", "", "", "", "", ""}));
-    search.appended(year.last());
+    search.invalidate();
     QCOMPARE(search.matches(year, "липа"), (std::vector<int>{0, 4}));
 
     year[0] = faultLine({"02.03.2026", "08:15", "Сменен модул", "", "", "", "", ""});
-    search.replaced(0, year[0]);
+    search.invalidate();
     QCOMPARE(search.matches(year, "липа"), (std::vector<int>{4}));
 
     year.removeAt(1);
-    search.removed(1);
+    search.invalidate();
     QCOMPARE(search.matches(year, "липа"), (std::vector<int>{3}));
 
     std::swap(year[0], year[3]);
-    search.reset();
+    search.invalidate();
     QCOMPARE(search.matches(year, "липа"), (std::vector<int>{0}));
 }
 

@@ -124,3 +124,57 @@ def text_at(pid, x, y):
             if e.x <= x < e.x + e.width and e.y <= y < e.y + e.height:
                 return acc.queryText().getText(0, -1)
     return None
+
+
+def _first_showing(pid, roles):
+    app = _application(pid)
+    if app is None:
+        return None
+    for top in _children(app):
+        for acc in _walk(top):
+            if acc.getRole() in roles and _showing(acc):
+                return acc
+    return None
+
+
+@_safe
+def tree_items(pid):
+    """The texts of the tree's items in their order, those scrolled out of
+    view included (every item of an expanded node is listed)."""
+    tree = _first_showing(pid, (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
+    if tree is None:
+        return None
+    return [item.name for item in _children(tree)
+            if item.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)]
+
+
+@_safe
+def grid_rows(pid, columns):
+    """The filled rows of the grid, each as the texts of the given columns;
+    the blank rows that pad the grid are left out."""
+    grid = _first_showing(pid, (pyatspi.ROLE_TABLE,))
+    if grid is None:
+        return None
+    table = grid.queryTable()
+    rows = []
+    for r in range(table.nRows):
+        cells = [table.getAccessibleAt(r, c).name for c in columns]
+        if any(cell.strip() for cell in cells):
+            rows.append(cells)
+    return rows
+
+
+@_safe
+def label_at(pid, x, y):
+    """The text of the label that covers the screen point (x, y)."""
+    app = _application(pid)
+    if app is None:
+        return None
+    for top in _children(app):
+        for acc in _walk(top):
+            if acc.getRole() != pyatspi.ROLE_LABEL or not _showing(acc):
+                continue
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if e.x <= x < e.x + e.width and e.y <= y < e.y + e.height:
+                return acc.name
+    return None

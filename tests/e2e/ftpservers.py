@@ -1,20 +1,23 @@
 """FTP servers on 127.0.0.1:21 for the upload scenarios.
 
-RealServer is pyftpdlib, a real server; ScriptedServer answers a fixed script
-and misbehaves in ways a real server does not (a line that is no reply, a
-flood of continuation lines, a connection dropped). Both keep a log of the
-commands they received, one "COMMAND argument" per entry (PASS masked), and of
-what they answered, for the artifacts of a failed scenario.
+RealServer is pyftpdlib, a real server, in clear or, given a certificate,
+with explicit TLS (RFC 4217) required for the login and the data;
+ScriptedServer answers a fixed script and misbehaves in ways a real server
+does not (a line that is no reply, a flood of continuation lines, a connection
+dropped). Both keep a log of the commands they received, one "COMMAND
+argument" per entry (PASS masked), each marked with whether it came inside TLS,
+and of what they answered, for the artifacts of a failed scenario.
 """
 
 import logging
 import socket
+import subprocess
 import threading
 import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 # pyftpdlib logs to stderr unless its logger has a handler; the suite keeps
@@ -32,16 +35,44 @@ def _masked(cmd, arg):
     return f"{cmd} {arg}".rstrip()
 
 
+class Certificate:
+    """A throw-away self-signed certificate for 127.0.0.1 with its key, made
+    with `openssl req`, and its SHA-256 fingerprint as an administrator reads
+    it (`openssl x509 -fingerprint -sha256`): colon-separated upper-case hex."""
+
+    def __init__(self, folder: Path, name: str):
+        folder.mkdir(parents=True, exist_ok=True)
+        self.path = folder / f"{name}.crt"
+        self.key_path = folder / f"{name}.key"
+        subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+             "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", f"/CN={name}",
+             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", str(self.key_path),
+             "-out", str(self.path)],
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        printed = subprocess.run(
+            ["openssl", "x509", "-in", str(self.path), "-noout", "-fingerprint", "-sha256"],
+            check=True, capture_output=True, text=True, timeout=60).stdout
+        self.fingerprint = printed.strip().split("=", 1)[1].upper()
+
+    @property
+    def pinned(self):
+        """The fingerprint as the settings file keeps it: 64 hex digits."""
+        return self.fingerprint.replace(":", "")
+
+
 class _Log:
     def __init__(self):
         self._lock = threading.Lock()
         self._commands = []
+        self._in_tls = []
         self._lines = []
 
-    def command(self, cmd, arg):
+    def command(self, cmd, arg, in_tls=False):
         with self._lock:
             self._commands.append(_masked(cmd, arg))
-            self._lines.append("<- " + _masked(cmd, arg))
+            self._in_tls.append(in_tls)
+            self._lines.append(("<= " if in_tls else "<- ") + _masked(cmd, arg))
 
     def note(self, text):
         with self._lock:
@@ -54,6 +85,21 @@ class _Log:
     def verbs(self):
         return [c.split(" ", 1)[0] for c in self.commands()]
 
+    def reply_to(self, command):
+        """The first reply sent after the server received that command."""
+        with self._lock:
+            lines = list(self._lines)
+        for i, line in enumerate(lines):
+            if line[3:] == command:
+                return next((later[3:] for later in lines[i + 1:] if later.startswith("-> ")),
+                            None)
+        return None
+
+    def in_clear(self):
+        """The commands that arrived outside TLS."""
+        with self._lock:
+            return [c for c, tls in zip(self._commands, self._in_tls) if not tls]
+
     def text(self):
         with self._lock:
             return "\n".join(self._lines) + "\n"
@@ -61,26 +107,40 @@ class _Log:
 
 class RealServer:
     """pyftpdlib with two accounts: USER may write into its home and its
-    subfolders, READER may only read. Stored files land under root."""
+    subfolders, READER may only read. Stored files land under root.
+
+    With a certificate it is pyftpdlib's TLS handler: USER and PASS only inside
+    TLS on the control connection, PASV, PORT and the data only after PROT P,
+    the data connection in TLS. The log marks the commands that came inside
+    TLS (see in_clear), and data_in_tls counts the data connections whose
+    handshake completed."""
 
     USER, PASSWORD = "otchet", "Parola7"
     READER, READER_PASSWORD = "chetec", "Parola8"
 
-    def __init__(self, root: Path):
+    def __init__(self, root: Path, certificate: Certificate = None):
         self.root = root
         self.log = _Log()
         self.received = []  # absolute names of the files stored completely
+        self.data_in_tls = 0
+        self._stopped = False
         (root / "upload").mkdir(parents=True, exist_ok=True)
         authorizer = DummyAuthorizer()
         authorizer.add_user(self.USER, self.PASSWORD, str(root), perm="elradfmwMT")
         authorizer.add_user(self.READER, self.READER_PASSWORD, str(root), perm="elr")
         server = self
 
-        class Handler(FTPHandler):
+        class DataHandler(TLS_DTPHandler):
+            def handle_ssl_established(self):
+                server.data_in_tls += 1
+                server.log.note("-- data connection in TLS")
+                return super().handle_ssl_established()
+
+        class Handler(TLS_FTPHandler if certificate else FTPHandler):
             auth_failed_timeout = 0.1
 
             def pre_process_command(self, line, cmd, arg):
-                server.log.command(cmd, arg)
+                server.log.command(cmd, arg, in_tls=getattr(self, "_ssl_established", False))
                 return super().pre_process_command(line, cmd, arg)
 
             def respond(self, resp, *args, **kwargs):
@@ -92,6 +152,12 @@ class RealServer:
 
         Handler.authorizer = authorizer
         Handler.banner = "Quendar test server ready."
+        if certificate:
+            Handler.certfile = str(certificate.path)
+            Handler.keyfile = str(certificate.key_path)
+            Handler.tls_control_required = True
+            Handler.tls_data_required = True
+            Handler.dtp_handler = DataHandler
         self._server = FTPServer((HOST, PORT), Handler)
         self._thread = threading.Thread(target=self._serve, daemon=True)
 
@@ -103,6 +169,9 @@ class RealServer:
         return self
 
     def stop(self):
+        if self._stopped:
+            return
+        self._stopped = True
         self._server.close_all()
         self._thread.join(5)
 

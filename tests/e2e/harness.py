@@ -314,6 +314,13 @@ class Program:
     def has_main_window(self):
         return bool(self.ctx.x.find(title=MAIN_TITLE, pid=self.pid))
 
+    def take_focus(self):
+        """Gives the main window the keyboard focus, as a window manager does
+        with a window it maps. The suite runs without one, and until a click
+        or this, Qt does not hold the window for active: keys still reach its
+        focused widget, but no shortcut of the window fires."""
+        xdotool("windowfocus", "--sync", self.main_window().id)
+
     def close_main(self):
         self.ctx.x.close(self.main_window())
 
@@ -392,7 +399,14 @@ class Program:
         self.click_at(*layout.grid_cell_centre(row, 1), count=count)
 
     def click_tree_year(self):
+        """Clicks the tree's top row: the year node while the tree is not scrolled."""
         self.click_at(*layout.TREE_FIRST_ITEM_CENTRE)
+
+    def choose_last_tree_node(self):
+        """Chooses the tree's last item with the keyboard, as a user does when
+        it is scrolled out of view: a click in the tree, then End."""
+        self.click_tree_year()
+        key("End")
 
     # --- what the accessibility interface shows ----------------------------
 
@@ -402,6 +416,21 @@ class Program:
     def text_of(self, component):
         """What the edit at a component's place holds, as the screen reader reads it."""
         return atspi.text_at(self.pid, *self.screen_point(*layout.centre(component)))
+
+    def label_text(self, component):
+        """The text of the label at a component's place, read near its left end
+        (a label sized to its text is sure to cover that much)."""
+        left, top, _, height = layout.rect(component)
+        return atspi.label_at(self.pid, *self.screen_point(left + 3, top + height // 2))
+
+    def tree_items(self):
+        """The texts of the tree's items, in order."""
+        return atspi.tree_items(self.pid)
+
+    def grid_rows(self, columns=(1, 2)):
+        """The filled rows of the grid, each as the texts of the given columns
+        (by default the reported date and time, and the description)."""
+        return atspi.grid_rows(self.pid, columns)
 
 
 # --------------------------------------------------------------------------
@@ -457,9 +486,13 @@ class Context:
         return data
 
     def write_settings(self, host="127.0.0.1", user="", password="", directory="/upload",
-                       passive=True, suffix="", section="Поддръжка"):
+                       passive=True, suffix="", section="Поддръжка", tls=None, fingerprint=""):
+        """The seven lines of Quendar.ini; with tls given, the protected
+        connection's two more: "true"/"false" and the pinned fingerprint."""
         lines = [host, user, scramble(password), directory, "true" if passive else "false",
                  suffix, section]
+        if tls is not None:
+            lines += ["true" if tls else "false", fingerprint]
         data = b"".join(to1251(line) + b"\r\n" for line in lines)
         (self.data / "Quendar.ini").write_bytes(data)
         return data

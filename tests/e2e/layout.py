@@ -20,6 +20,8 @@ PLACES = {
     "PanelSetings": (None, 192, 200, 449, 161),
     "Bsave": (None, 375, 11, 60, 20),
     "Bexport": (None, 445, 11, 60, 20),
+    "LabelSearch": (None, 215, 152, 45, 13),  # sized to its text; only its left part is sure
+    "Esearch": (None, 268, 149, 250, 20),
     "GBsave": (None, 210, 70, 542, 44),
     "panel_Detaili": (None, 128, 56, 489, 377),
     # The detail panel.
@@ -54,7 +56,12 @@ GRID_FRAME = 1
 GRID_ROW_HEIGHT = 18
 GRID_COLUMN_WIDTHS = (35, 98, 240, 98, 240, 0)
 
-# The tree's year node is its first item, at the very top.
+# The tree's year node is its first item, at the very top. With the year
+# expanded its twelve months follow, and after them the top-level node of the
+# open faults, the tree's last item. The tree is 185 pixels high, so that node
+# may lie below its visible part: scenarios reach it with the keyboard (a click
+# in the tree, then End) and read the items' texts through the accessibility
+# interface rather than aiming at a row.
 TREE_FIRST_ITEM_CENTRE = (60, 15)
 
 

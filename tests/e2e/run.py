@@ -73,6 +73,7 @@ def loopback_up():
 def main():
     args = parse_arguments()
     import scenarios
+    import scenarios_find  # noqa: F401  its scenarios join scenarios.ALL
     chosen = [(n, f) for n, f in scenarios.ALL if args.pattern in n]
     if args.list:
         for name, _ in chosen:

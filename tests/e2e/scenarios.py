@@ -14,7 +14,7 @@ import stat
 import zipfile
 
 import layout
-from ftpservers import RealServer, ScriptedServer
+from ftpservers import Certificate, RealServer, ScriptedServer
 from harness import (PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
                      to1251, type_text, wait_until)
 
@@ -395,6 +395,96 @@ def upload_connection_dropped_after_cwd(ctx):
 def upload_garbage_reply_at_stor(ctx):
     server = broken_server(ctx, "stor_garbage")
     check("STOR" in server.log.verbs(), f"the server received {short(server.log.commands())}")
+
+
+# --------------------------------------------------------------------------
+# Upload over TLS (Quendar.ini's lines 8 and 9)
+
+
+def tls_server(ctx, certificate=None, folder="ftp"):
+    certificate = certificate or Certificate(ctx.base / "certificates", "server")
+    return ctx.serve(RealServer(ctx.base / folder, certificate)), certificate
+
+
+def check_upload_over_tls(ctx, server, data, passive):
+    """The login and the archive went inside TLS, and the archive arrived whole."""
+    wait_until(lambda: "QUIT" in server.log.verbs(), "QUIT to reach the server")
+    commands = server.log.commands()
+    data_command = "PASV" if passive else "PORT 127,0,0,1,"
+    check(commands[:7] == ["AUTH TLS", f"USER {server.USER}", "PASS ****", "PBSZ 0", "PROT P",
+                           "TYPE I", "CWD /upload"]
+          and len(commands) == 10 and commands[7].startswith(data_command)
+          and commands[8:] == [f"STOR {archive_name(ctx)}", "QUIT"],
+          f"the server received {short(commands)}")
+    check(server.log.in_clear() == ["AUTH TLS"],
+          f"the server received in clear {short(server.log.in_clear())}")
+    check(server.data_in_tls == 1, f"{server.data_in_tls} data connections in TLS, not one")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": data}, "the archive stored is wrong")
+    wait_until(lambda: not (ctx.data / archive_name(ctx)).exists(), "the local archive to go")
+
+
+def upload_over_tls(ctx, passive):
+    server, certificate = tls_server(ctx)
+    ctx.write_settings(**settings_for(server, passive=passive, tls=True,
+                                      fingerprint=certificate.pinned))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text == UPLOAD_OK, f"expected success, saw {box}")
+    box.press("OK")
+    check_upload_over_tls(ctx, server, data, passive)
+
+
+@scenario
+def upload_over_tls_passive(ctx):
+    upload_over_tls(ctx, passive=True)
+
+
+@scenario
+def upload_over_tls_active(ctx):
+    upload_over_tls(ctx, passive=False)
+
+
+@scenario
+def upload_over_tls_refuses_another_certificate(ctx):
+    server, offered = tls_server(ctx)
+    pinned = Certificate(ctx.base / "certificates", "pinned")
+    ctx.write_settings(**settings_for(server, tls=True, fingerprint=pinned.pinned))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    lines = box.text.split("\r\n")
+    check(lines[0] == CONNECT_FAILED and len(lines) > 2, f"expected the connection error, saw {box}")
+    check(lines[-1] == offered.fingerprint and pinned.fingerprint not in box.text,
+          f"the box does not end with the offered fingerprint {offered.fingerprint}: {box}")
+    check(server.log.commands() == ["AUTH TLS"],
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+    box.press("OK")
+    program.wait_gone(box)
+
+    # The window goes on working: with the pinned certificate's server in
+    # place, the next save delivers.
+    server.stop()
+    good, _ = tls_server(ctx, pinned, folder="ftp-pinned")
+    program.click("Bsave")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check_upload_over_tls(ctx, good, data, passive=True)
+
+
+@scenario
+def upload_over_tls_refused_by_a_plain_server(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server, tls=True))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    reply = server.log.reply_to("AUTH TLS") or ""
+    code = reply[:3]
+    check(code.isdigit() and not code.startswith(("2", "3")), f"the server answered {reply!r}")
+    check(box.text.startswith(CONNECT_FAILED) and re.search(rf"\b{code}\b", box.text),
+          f"expected the connection error with the code {code}, saw {box}")
+    check(server.log.commands() == ["AUTH TLS"],
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
 
 
 # --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -28,25 +29,33 @@ constexpr char StoredLf = 9;
 // Stands for the field closer in the folded copy; a searched text has none.
 constexpr char FoldedCloser = '\n';
 
+// Folds line into out, which has room for it; returns the end of what it wrote.
+char* foldInto(QByteArrayView line, char* out)
+{
+    const std::array<char, 256>& fold = foldTable();
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    while (in < end) {
+        const char c = *in++;
+        if (c == StoredCr || c == StoredLf) {
+            *out++ = ' ';
+            if (c == StoredCr && in < end && *in == StoredLf)
+                ++in; // a CR LF pair is one break
+        } else if (c == FieldCloser) {
+            *out++ = FoldedCloser;
+        } else {
+            *out++ = fold[static_cast<unsigned char>(c)];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray foldedForSearch(QByteArrayView line)
 {
-    const std::array<char, 256>& fold = foldTable();
-    QByteArray out;
-    out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == StoredCr || c == StoredLf) {
-            out.append(' ');
-            if (c == StoredCr && i + 1 < line.size() && line[i + 1] == StoredLf)
-                ++i; // a CR LF pair is one break
-        } else if (c == FieldCloser) {
-            out.append(FoldedCloser);
-        } else {
-            out.append(fold[static_cast<unsigned char>(c)]);
-        }
-    }
+    QByteArray out(line.size(), Qt::Uninitialized);
+    out.truncate(foldInto(line, out.data()) - out.constData());
     return out;
 }
 
@@ -79,28 +88,11 @@ std::vector<int> openFaults(const RecordList& records)
     return found;
 }
 
-void FaultSearch::reset()
+void FaultSearch::invalidate()
 {
-    m_folded.clear();
     m_built = false;
-}
-
-void FaultSearch::appended(QByteArrayView line)
-{
-    if (m_built)
-        m_folded.append(foldedForSearch(line));
-}
-
-void FaultSearch::replaced(int index, QByteArrayView line)
-{
-    if (m_built && index >= 0 && index < m_folded.size())
-        m_folded[index] = foldedForSearch(line);
-}
-
-void FaultSearch::removed(int index)
-{
-    if (m_built && index >= 0 && index < m_folded.size())
-        m_folded.removeAt(index);
+    m_folded.clear();
+    m_starts.clear();
 }
 
 std::vector<int> FaultSearch::matches(const RecordList& records, const QString& text)
@@ -108,20 +100,41 @@ std::vector<int> FaultSearch::matches(const RecordList& records, const QString& 
     const std::optional<QByteArray> key = searchKey(text);
     if (!key)
         return {};
-    if (!m_built || m_folded.size() != records.size())
+    if (!m_built || m_starts.size() != std::size_t(records.size()))
         build(records);
     std::vector<int> found;
-    for (qsizetype i = 0; i < m_folded.size(); ++i)
-        if (m_folded.at(i).contains(*key))
-            found.push_back(static_cast<int>(i));
+    const QByteArrayView folded(m_folded);
+    qsizetype from = 0;
+    auto line = m_starts.begin();
+    for (;;) {
+        const qsizetype at = folded.indexOf(*key, from);
+        if (at < 0)
+            break;
+        // The line that holds the match: the last one starting at or before it.
+        line = std::upper_bound(line, m_starts.end(), at) - 1;
+        found.push_back(static_cast<int>(line - m_starts.begin()));
+        ++line;
+        if (line == m_starts.end())
+            break;
+        from = *line;
+    }
     return found;
 }
 
 void FaultSearch::build(const RecordList& records)
 {
-    m_folded.clear();
-    m_folded.reserve(records.size());
+    qsizetype total = 0;
     for (const QByteArray& line : records)
-        m_folded.append(foldedForSearch(line));
+        total += line.size() + 1;
+    m_folded = QByteArray(total, Qt::Uninitialized);
+    m_starts.clear();
+    m_starts.reserve(records.size());
+    char* out = m_folded.data();
+    for (const QByteArray& line : records) {
+        m_starts.push_back(out - m_folded.constData());
+        out = foldInto(line, out);
+        *out++ = FoldedCloser;
+    }
+    m_folded.truncate(out - m_folded.constData());
     m_built = true;
 }

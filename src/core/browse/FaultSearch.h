@@ -29,15 +29,12 @@ bool isOpenFault(QByteArrayView line);
 // The indexes of the open faults among records, in their order.
 std::vector<int> openFaults(const RecordList& records);
 
-// The folded copy of a year's record lines. The owner of the lines tells it
-// of every change; the copy itself is made at the first search.
+// The folded copy of a year's record lines, one block of bytes. The owner of
+// the lines calls invalidate() at every change; the copy is made again at the
+// next search.
 class FaultSearch final {
 public:
-    // The lines were replaced as a whole (a year opened, a save's sort).
-    void reset();
-    void appended(QByteArrayView line);
-    void replaced(int index, QByteArrayView line);
-    void removed(int index);
+    void invalidate();
 
     // The indexes of the faults that hold text, in the order of records.
     // Empty for a text that no fault can hold.
@@ -46,6 +43,7 @@ public:
 private:
     void build(const RecordList& records);
 
-    QList<QByteArray> m_folded;
+    QByteArray m_folded;             // every line folded, each followed by a line feed
+    std::vector<qsizetype> m_starts; // where each line begins in m_folded
     bool m_built = false;
 };
