@@ -51,8 +51,8 @@ private:
     // The row that becomes current when the grid is loaded.
     struct GridRow {
         enum class Kind {
-            LastFilled, // the last row that shows a fault, else row 1
-            Numbered,   // row `number` (1-based), or the nearest row there is
+            LastFilled, // the last row that shows a fault, else the first row
+            Numbered,   // row `number` (from 0), or the nearest row there is
         };
         Kind kind = Kind::LastFilled;
         int number = 0;
@@ -73,8 +73,8 @@ private:
     void SGRefresh(GridRow select);
     void SGDataLoad(const QString& periodName, GridRow select);
     void clearGrid();
-    int currentGridRow() const; // 1-based, 0 when none
-    void setCurrentGridRow(int row);
+    std::optional<int> currentRow() const;
+    void setCurrentRow(int row);
 
     // --- the year: opening, saving (TForm1Records.cpp) ---
     void ButtonsEn();

@@ -43,44 +43,44 @@ void TForm1::SGDataLoad(const QString& periodName, GridRow select)
     const RecordList& lines = m_year->lines();
     SGData->setUpdatesEnabled(false);
     m_grid->beginLoad();
-    m_grid->ClearGrid();
+    m_grid->clear();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (month == 0 || RecordMonth(lines.at(i)) == month)
-            m_grid->AddGridRow(static_cast<int>(i));
+            m_grid->appendRecord(static_cast<int>(i));
     }
-    m_grid->setRowCount(gridRowCountAfterLoad(m_grid->nextRow()));
+    m_grid->setRowCount(gridRowCountAfterLoad(m_grid->filledRows()));
     m_grid->endLoad();
     SGData->setUpdatesEnabled(true);
 
-    const int lastFilled = m_grid->nextRow() - 1;
+    const int filled = m_grid->filledRows();
     if (select.kind == GridRow::Kind::LastFilled) {
-        setCurrentGridRow(1);
-        if (lastFilled >= 1)
-            setCurrentGridRow(lastFilled);
+        setCurrentRow(0);
+        if (filled > 0)
+            setCurrentRow(filled - 1);
         return;
     }
     // A row that is not there takes the nearest row there is.
-    setCurrentGridRow(std::clamp(select.number, 1, m_grid->RowCount() - 1));
+    setCurrentRow(std::clamp(select.number, 0, m_grid->rowCount() - 1));
 }
 
 void TForm1::clearGrid()
 {
-    m_grid->ClearGrid();
+    m_grid->clear();
     Label2->clear();
 }
 
-int TForm1::currentGridRow() const
+std::optional<int> TForm1::currentRow() const
 {
     const QModelIndex index = SGData->currentIndex();
-    return index.isValid() ? index.row() + 1 : 0;
+    return index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
 }
 
-void TForm1::setCurrentGridRow(int row)
+void TForm1::setCurrentRow(int row)
 {
-    if (row < 1 || row >= m_grid->RowCount())
+    if (row < 0 || row >= m_grid->rowCount())
         return;
-    const QModelIndex index = m_grid->index(row - 1, GridModel::ReportedColumn);
+    const QModelIndex index = m_grid->index(row, GridModel::ReportedColumn);
     SGData->setCurrentIndex(index);
-    SGData->selectRow(row - 1);
+    SGData->selectRow(row);
     SGData->scrollTo(index);
 }

@@ -24,11 +24,11 @@ void TForm1::BaddClick()
 
 void TForm1::SGDataDblClick()
 {
-    const int row = currentGridRow();
-    const std::optional<int> index = m_grid->recordIndexAt(row);
+    const std::optional<int> row = currentRow();
+    const std::optional<int> index = row ? m_grid->recordIndexAt(*row) : std::nullopt;
     if (!index || !m_year->editExisting(*index))
         return;
-    m_rowToReselect = GridRow::numbered(row);
+    m_rowToReselect = GridRow::numbered(*row);
     panel_Detaili->setEntry(entryFromRecordLine(m_year->lines().at(*index)));
     panel_Detaili->open(DetailPanel::Caret::AllSelected);
 }
@@ -66,7 +66,7 @@ void TForm1::btn_SaveClick()
     // opened from; the reload shows the list's order again.
     if (const std::optional<int> index = m_year->editedIndex()) {
         if (const std::optional<int> row = m_grid->rowOfRecord(*index))
-            setCurrentGridRow(*row);
+            setCurrentRow(*row);
     }
 }
 
@@ -77,8 +77,8 @@ void TForm1::btn_closeClick()
 
 void TForm1::BdelClick()
 {
-    const int row = currentGridRow();
-    const std::optional<int> index = m_grid->recordIndexAt(row);
+    const std::optional<int> row = currentRow();
+    const std::optional<int> index = row ? m_grid->recordIndexAt(*row) : std::nullopt;
     if (!index || *index < 0 || *index >= m_year->lines().size())
         return;
     const QByteArray line = m_year->lines().at(*index);
@@ -88,12 +88,12 @@ void TForm1::BdelClick()
     if (answer != Dialogs::Answer::Yes)
         return;
     // The list or the grid may have changed while the question was open.
-    const bool sameRow = currentGridRow() == row && m_grid->recordIndexAt(row) == index;
+    const bool sameRow = currentRow() == row && m_grid->recordIndexAt(*row) == index;
     if (!sameRow || !m_year->remove(*index, line)) {
         m_dialogs.message(Dialogs::Kind::Plain,
                           QStringLiteral("Списъкът с повреди се промени, докато въпросът беше "
                                          "отворен. Нищо не е изтрито; опитайте отново."));
         return;
     }
-    SGRefresh(GridRow::numbered(row - 1));
+    SGRefresh(GridRow::numbered(*row - 1));
 }

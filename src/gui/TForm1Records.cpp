@@ -68,7 +68,7 @@ void TForm1::BsaveClick()
     if (!name)
         return;
     Bsave->setEnabled(false);
-    const int row = currentGridRow();
+    const int row = currentRow().value_or(0);
     const FileResult written = m_year->save(*name);
     if (!written.ok) {
         m_dialogs.message(Dialogs::Kind::Error, written.error);

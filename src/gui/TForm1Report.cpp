@@ -29,17 +29,19 @@ bool mayReplace(Dialogs& dialogs, const QString& fileName)
 ReportResult exportGrid(const GridModel& grid, const RecordList& records, const QString& heading,
                         ProgressBox& progress, const QString& fileName)
 {
-    const int rowCount = grid.RowCount();
+    const int rows = grid.rowCount();
     QStringList hiddenCells;
-    hiddenCells.reserve(rowCount - 1);
-    for (int r = 1; r < rowCount; ++r)
+    hiddenCells.reserve(rows);
+    for (int r = 0; r < rows; ++r)
         hiddenCells.append(grid.cell(r, GridModel::IndexColumn));
     ExportRows exported = collectExportRows(hiddenCells, records);
     if (!exported.status.ok)
         return exported.status;
     const ReportContent content{heading, std::move(exported.rows)};
-    return writeReportFile(fileName, content, [&progress, rowCount](int k) {
-        progress.setValue((k + 1) * 100 / rowCount);
+    // The gauge counts the heading row among the grid's rows.
+    const int gridRows = rows + 1;
+    return writeReportFile(fileName, content, [&progress, gridRows](int k) {
+        progress.setValue((k + 1) * 100 / gridRows);
     });
 }
 

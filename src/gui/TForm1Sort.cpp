@@ -35,7 +35,7 @@ void TForm1::SGDataMouseUp(Qt::MouseButton button, int x, int y)
     const QHeaderView& heading = *SGData->horizontalHeader();
     const int lastHeadingPixelRow = heading.height() - 1;
     const std::optional<int> column =
-        headingColumnAt(x, y, lastHeadingPixelRow, m_grid->RowCount(), headingEdgesOf(heading));
+        headingColumnAt(x, y, lastHeadingPixelRow, m_grid->rowCount(), headingEdgesOf(heading));
     if (!column)
         return;
     m_lastSortColumn = *column;
@@ -49,5 +49,5 @@ void TForm1::SortStringGrid(int column)
     if (!isSortColumn(column))
         return;
     sortGrid(*m_grid, column, TextOrder());
-    setCurrentGridRow(1);
+    setCurrentRow(0);
 }

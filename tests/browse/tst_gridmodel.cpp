@@ -22,12 +22,12 @@ void TestGridModel::modelIsConsistent()
     GridModel model(&records);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.beginLoad();
-    model.ClearGrid();
-    model.AddGridRow(0);
-    model.AddGridRow(1);
+    model.clear();
+    model.appendRecord(0);
+    model.appendRecord(1);
     model.endLoad();
     model.reorderRows({1, 0});
-    model.setRowCount(40);
+    model.setRowCount(39);
     QCOMPARE(model.rowCount(), 39);
 }
 
@@ -36,25 +36,25 @@ void TestGridModel::cellsOfAFilledRow()
     RecordList records{"x^", "05.03.2010^07:30^two\x0c\x09lines^^^^Petrov^note^",
                        "06.03.2010^08:00^^07.03.2010^09:00^^^^"};
     GridModel model(&records);
-    model.ClearGrid();
-    model.AddGridRow(1);
-    model.AddGridRow(2);
-    QCOMPARE(model.cell(1, GridModel::NumberColumn), QString("1"));
-    QCOMPARE(model.cell(1, GridModel::ReportedColumn), QString("05.03.2010  07:30"));
-    QCOMPARE(model.cell(1, GridModel::DescriptionColumn), QString("two\f\tlines"));
-    QCOMPARE(model.cell(1, GridModel::ClearedColumn), QString("  ")); // still open
-    QCOMPARE(model.cell(1, GridModel::CauseColumn), QString());
-    QCOMPARE(model.cell(1, GridModel::IndexColumn), QString("1"));
-    QCOMPARE(model.cell(2, GridModel::IndexColumn), QString("2"));
-    QCOMPARE(model.cell(3, GridModel::NumberColumn), QString()); // blank row
-    QCOMPARE(model.recordIndexAt(3), std::nullopt);
+    model.clear();
+    model.appendRecord(1);
+    model.appendRecord(2);
+    QCOMPARE(model.cell(0, GridModel::NumberColumn), QString("1"));
+    QCOMPARE(model.cell(0, GridModel::ReportedColumn), QString("05.03.2010  07:30"));
+    QCOMPARE(model.cell(0, GridModel::DescriptionColumn), QString("two\f\tlines"));
+    QCOMPARE(model.cell(0, GridModel::ClearedColumn), QString("  ")); // still open
+    QCOMPARE(model.cell(0, GridModel::CauseColumn), QString());
+    QCOMPARE(model.cell(0, GridModel::IndexColumn), QString("1"));
+    QCOMPARE(model.cell(1, GridModel::IndexColumn), QString("2"));
+    QCOMPARE(model.cell(2, GridModel::NumberColumn), QString()); // blank row
+    QCOMPARE(model.recordIndexAt(2), std::nullopt);
 
     // Rows written back by a sort show an empty text cell as one space.
     model.reorderRows({1, 0});
-    QCOMPARE(model.cell(1, GridModel::IndexColumn), QString("2"));
-    QCOMPARE(model.cell(1, GridModel::NumberColumn), QString("1"));
-    QCOMPARE(model.cell(1, GridModel::DescriptionColumn), QString(" "));
-    QCOMPARE(model.cell(2, GridModel::CauseColumn), QString(" "));
+    QCOMPARE(model.cell(0, GridModel::IndexColumn), QString("2"));
+    QCOMPARE(model.cell(0, GridModel::NumberColumn), QString("1"));
+    QCOMPARE(model.cell(0, GridModel::DescriptionColumn), QString(" "));
+    QCOMPARE(model.cell(1, GridModel::CauseColumn), QString(" "));
 }
 
 void TestGridModel::longFieldIsShownCut()
@@ -63,32 +63,32 @@ void TestGridModel::longFieldIsShownCut()
     const QByteArray description = QByteArray("0123456789").repeated(100'000);
     RecordList records{"05.03.2010^07:30^" + description + "^^^" + description + "^^^"};
     GridModel model(&records);
-    model.AddGridRow(0);
+    model.appendRecord(0);
     const QString shown = model.index(0, GridModel::DescriptionColumn).data().toString();
     QCOMPARE(shown, QString::fromLatin1(description.first(GridModel::MaxShownFieldBytes)));
     QCOMPARE(model.index(0, GridModel::CauseColumn).data().toString(), shown);
     QCOMPARE(model.index(0, GridModel::ReportedColumn).data().toString(),
              QString("05.03.2010  07:30"));
-    QCOMPARE(model.cell(1, GridModel::DescriptionColumn), QString::fromLatin1(description));
+    QCOMPARE(model.cell(0, GridModel::DescriptionColumn), QString::fromLatin1(description));
 }
 
 void TestGridModel::rowCountRule_data()
 {
     QTest::addColumn<int>("faults");
-    QTest::addColumn<int>("rowCount");
-    QTest::newRow("none") << 0 << 31;
-    QTest::newRow("27") << 27 << 31;
-    QTest::newRow("28") << 28 << 29;
-    QTest::newRow("29") << 29 << 30;
-    QTest::newRow("30") << 30 << 31;
-    QTest::newRow("40") << 40 << 41;
+    QTest::addColumn<int>("rowCount"); // below the heading
+    QTest::newRow("none") << 0 << 30;
+    QTest::newRow("27") << 27 << 30;
+    QTest::newRow("28") << 28 << 28;
+    QTest::newRow("29") << 29 << 29;
+    QTest::newRow("30") << 30 << 30;
+    QTest::newRow("40") << 40 << 40;
 }
 
 void TestGridModel::rowCountRule()
 {
     QFETCH(int, faults);
     QFETCH(int, rowCount);
-    QCOMPARE(gridRowCountAfterLoad(faults + 1), rowCount);
+    QCOMPARE(gridRowCountAfterLoad(faults), rowCount);
 }
 
 void TestGridModel::headings()

@@ -20,17 +20,17 @@ namespace {
 void loadAll(GridModel& grid, const RecordList& records)
 {
     grid.beginLoad();
-    grid.ClearGrid();
+    grid.clear();
     for (qsizetype i = 0; i < records.size(); ++i)
-        grid.AddGridRow(static_cast<int>(i));
-    grid.setRowCount(gridRowCountAfterLoad(grid.nextRow()));
+        grid.appendRecord(static_cast<int>(i));
+    grid.setRowCount(gridRowCountAfterLoad(grid.filledRows()));
     grid.endLoad();
 }
 
 QList<int> recordOrder(const GridModel& grid)
 {
     QList<int> order;
-    for (int r = 1; r <= grid.filledRows(); ++r)
+    for (int r = 0; r < grid.filledRows(); ++r)
         order.append(grid.recordIndexAt(r).value_or(-1));
     return order;
 }
@@ -38,7 +38,7 @@ QList<int> recordOrder(const GridModel& grid)
 QStringList columnTexts(const GridModel& grid, int column)
 {
     QStringList texts;
-    for (int r = 1; r <= grid.filledRows(); ++r)
+    for (int r = 0; r < grid.filledRows(); ++r)
         texts.append(grid.cell(r, column));
     return texts;
 }
@@ -173,8 +173,8 @@ void TestGridSort::sortsByColumn()
     for (int i : records)
         indexes.append(QString::number(i));
     QCOMPARE(columnTexts(grid, GridModel::IndexColumn), indexes);
-    QCOMPARE(grid.RowCount(), MinimumGridRows);
-    QCOMPARE(grid.cell(7, GridModel::NumberColumn), QString());
+    QCOMPARE(grid.rowCount(), MinimumGridRows);
+    QCOMPARE(grid.cell(6, GridModel::NumberColumn), QString());
     // Empty cells come back as one space; the list of faults is not touched.
     QVERIFY(columnTexts(grid, GridModel::CauseColumn).contains(QStringLiteral(" ")));
     QCOMPARE(list, before);
@@ -202,10 +202,10 @@ void TestGridSort::emptyGridStaysEmpty()
 {
     const RecordList list = sortFixture();
     GridModel grid(&list);
-    grid.ClearGrid();
+    grid.clear();
     sortGrid(grid, GridModel::ReportedColumn, TextOrder());
     QCOMPARE(grid.filledRows(), 0);
-    QCOMPARE(grid.RowCount(), MinimumGridRows);
+    QCOMPARE(grid.rowCount(), MinimumGridRows);
 }
 
 void TestGridSort::otherColumnsDoNotSort()
@@ -216,7 +216,7 @@ void TestGridSort::otherColumnsDoNotSort()
     for (int column : {-1, 0, 5, 6}) {
         sortGrid(grid, column, TextOrder());
         QCOMPARE(recordOrder(grid), QList<int>({0, 1, 2, 3, 4, 5}));
-        QCOMPARE(grid.cell(2, GridModel::CauseColumn), QString()); // not written back
+        QCOMPARE(grid.cell(1, GridModel::CauseColumn), QString()); // not written back
     }
 }
 
@@ -225,10 +225,10 @@ void TestGridSort::keyLineHoldsKeysJoinerAndRowText()
     const RecordList list = sortFixture();
     GridModel grid(&list);
     loadAll(grid, list);
-    QCOMPARE(sortKeyLine(grid, 2, GridModel::ClearedColumn),
+    QCOMPARE(sortKeyLine(grid, 1, GridModel::ClearedColumn),
              QStringLiteral("..  2024.01.31  10:00@2\r\n31.01.2024  10:00\r\nНяма сигнал\r\n"
                             "  \r\n\r\n1\r\n"));
-    QCOMPARE(sortKeyLine(grid, 5, GridModel::DescriptionColumn),
+    QCOMPARE(sortKeyLine(grid, 4, GridModel::DescriptionColumn),
              QStringLiteral("Авария2024.02.10  11:00@5\r\n10.02.2024  11:00\r\nАвария\r\n"
                             "10.02.2024  12:00\r\nИЗГОРЯЛ предпазител\r\n4\r\n"));
     QCOMPARE(sortKeyLines(grid, GridModel::CauseColumn).size(), 6);
@@ -263,12 +263,12 @@ void TestGridSort::cutChangesOnlyTheNumberCell()
 
     QCOMPARE(static_cast<int>(sorted.size()), grid.filledRows());
     int cutInKey = 0;
-    for (int r = 1; r <= grid.filledRows(); ++r) {
-        const QStringList cells = cellsOfRowText(rowTextOf(lines[sorted[r - 1]]));
+    for (int r = 0; r < grid.filledRows(); ++r) {
+        const QStringList cells = cellsOfRowText(rowTextOf(lines[sorted[r]]));
         QCOMPARE(cells.size(), GridModel::ColumnCount);
         for (int c = GridModel::ReportedColumn; c < GridModel::ColumnCount; ++c)
             QCOMPARE(cells[c], grid.cell(r, c));
-        if (cells[GridModel::NumberColumn] != QString::number(sorted[r - 1] + 1))
+        if (cells[GridModel::NumberColumn] != QString::number(sorted[r] + 1))
             ++cutInKey;
     }
     QVERIFY(cutInKey > 0); // the fixture does move some cuts into the keys
@@ -278,34 +278,34 @@ void TestGridSort::headingHitTest_data()
 {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
-    QTest::addColumn<int>("rowCount");
-    QTest::addColumn<int>("column"); // 0: no sort
-    QTest::newRow("column 0") << 10 << 9 << 31 << 0;
-    QTest::newRow("left edge of column 1") << 35 << 9 << 31 << 0;
-    QTest::newRow("column 1") << 36 << 9 << 31 << 1;
-    QTest::newRow("line after column 1") << 132 << 9 << 31 << 1;
-    QTest::newRow("column 2") << 133 << 9 << 31 << 2;
-    QTest::newRow("column 3") << 400 << 9 << 31 << 3;
-    QTest::newRow("column 4") << 500 << 9 << 31 << 4;
-    QTest::newRow("last pixel of column 4") << 709 << 9 << 31 << 4;
-    QTest::newRow("line closing column 4") << 710 << 9 << 31 << 0;
-    QTest::newRow("hidden column 5") << 711 << 9 << 31 << 0;
-    QTest::newRow("right of column 4") << 725 << 9 << 31 << 0;
-    QTest::newRow("top of the heading") << 200 << 0 << 31 << 2;
-    QTest::newRow("bottom of the heading") << 200 << 18 << 31 << 2;
-    QTest::newRow("row below the heading") << 200 << 19 << 31 << 0;
-    QTest::newRow("negative Y") << 200 << -1 << 31 << 0;
-    QTest::newRow("three rows") << 200 << 9 << 3 << 2;
-    QTest::newRow("two rows") << 200 << 9 << 2 << 0;
+    QTest::addColumn<int>("rowsBelow"); // rows below the heading
+    QTest::addColumn<int>("column");    // 0: no sort
+    QTest::newRow("column 0") << 10 << 9 << 30 << 0;
+    QTest::newRow("left edge of column 1") << 35 << 9 << 30 << 0;
+    QTest::newRow("column 1") << 36 << 9 << 30 << 1;
+    QTest::newRow("line after column 1") << 132 << 9 << 30 << 1;
+    QTest::newRow("column 2") << 133 << 9 << 30 << 2;
+    QTest::newRow("column 3") << 400 << 9 << 30 << 3;
+    QTest::newRow("column 4") << 500 << 9 << 30 << 4;
+    QTest::newRow("last pixel of column 4") << 709 << 9 << 30 << 4;
+    QTest::newRow("line closing column 4") << 710 << 9 << 30 << 0;
+    QTest::newRow("hidden column 5") << 711 << 9 << 30 << 0;
+    QTest::newRow("right of column 4") << 725 << 9 << 30 << 0;
+    QTest::newRow("top of the heading") << 200 << 0 << 30 << 2;
+    QTest::newRow("bottom of the heading") << 200 << 18 << 30 << 2;
+    QTest::newRow("row below the heading") << 200 << 19 << 30 << 0;
+    QTest::newRow("negative Y") << 200 << -1 << 30 << 0;
+    QTest::newRow("two rows below") << 200 << 9 << 2 << 2;
+    QTest::newRow("one row below") << 200 << 9 << 1 << 0;
 }
 
 void TestGridSort::headingHitTest()
 {
     QFETCH(int, x);
     QFETCH(int, y);
-    QFETCH(int, rowCount);
+    QFETCH(int, rowsBelow);
     QFETCH(int, column);
-    QCOMPARE(headingColumnAt(x, y, RowZeroHeight, rowCount, typicalEdges()).value_or(0), column);
+    QCOMPARE(headingColumnAt(x, y, RowZeroHeight, rowsBelow, typicalEdges()).value_or(0), column);
 }
 
 void TestGridSort::keyOrderAgreesWithCompare_data()

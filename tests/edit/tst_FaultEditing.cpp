@@ -214,7 +214,7 @@ void tst_FaultEditing::addToMonth()
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(f.grid().filledRows(), 4);
     QCOMPARE(f.currentGridRow(), 4);
-    QCOMPARE(f.grid().recordIndexAt(4), 4);
+    QCOMPARE(f.grid().recordIndexAt(3), 4);
     QVERIFY(w.unsaved());
 
     w.saveYear();
@@ -614,7 +614,7 @@ void tst_FaultEditing::lastRowOfLongPeriodLeaves()
     Window w(march);
     const WindowWidgets& f = w.widgets;
     QCOMPARE(f.grid().filledRows(), 30);
-    QCOMPARE(f.grid().RowCount(), 31);
+    QCOMPARE(f.grid().rowCount(), 30);
     w.openRow(30);
     QCOMPARE(f.year.editedIndex(), 29);
     f.ed_inDate->setText(QStringLiteral("30.04.2024"));
@@ -622,7 +622,7 @@ void tst_FaultEditing::lastRowOfLongPeriodLeaves()
     QCOMPARE(w.dialogs.calls.size(), 0);
     QCOMPARE(f.records().at(29), QByteArray("30.04.2024^08:00^f30^^^^^^"));
     QCOMPARE(f.grid().filledRows(), 29);
-    QCOMPARE(f.grid().RowCount(), 30);
+    QCOMPARE(f.grid().rowCount(), 29);
     QCOMPARE(f.currentGridRow(), 29);
     QVERIFY(w.unsaved());
 }

@@ -196,7 +196,7 @@ void tst_BexportClick::fiveFaultsOfTheMonth()
     year.insert(1, OtherMonth);
     year.append(OtherMonth);
     openMarch(year, 5);
-    QCOMPARE(m_form->grid().RowCount(), 31);
+    QCOMPARE(m_form->grid().rowCount(), 30);
 
     const QString name = m_elsewhere->filePath(QStringLiteral("март 2010"));
     exportAs(name);
@@ -235,7 +235,7 @@ void tst_BexportClick::everyRowFilled()
 {
     const QList<Fault> march = marchFaults(29);
     openMarch(march, 29);
-    QCOMPARE(m_form->grid().RowCount(), 30); // no blank row
+    QCOMPARE(m_form->grid().rowCount(), 29); // no blank row
     const QString name = m_elsewhere->filePath(QStringLiteral("full.xlsx"));
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});

@@ -14,7 +14,7 @@ GridModel::GridModel(const RecordList* records, QObject* parent)
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount - 1;
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -44,7 +44,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return shownCell(index.row() + 1, index.column());
+    return shownCell(index.row(), index.column());
 }
 
 void GridModel::beginLoad()
@@ -59,7 +59,7 @@ void GridModel::endLoad()
     m_loading = false;
 }
 
-void GridModel::ClearGrid()
+void GridModel::clear()
 {
     const bool own = !m_loading;
     if (own)
@@ -70,24 +70,23 @@ void GridModel::ClearGrid()
         endResetModel();
 }
 
-void GridModel::AddGridRow(int recordIndex)
+void GridModel::appendRecord(int recordIndex)
 {
     const bool own = !m_loading;
     if (own)
         beginResetModel();
     m_rows.push_back({recordIndex, false});
-    if (m_rowCount < nextRow())
-        m_rowCount = nextRow();
+    m_rowCount = std::max(m_rowCount, filledRows());
     if (own)
         endResetModel();
 }
 
-void GridModel::setRowCount(int rowCountWithHeading)
+void GridModel::setRowCount(int rows)
 {
     const bool own = !m_loading;
     if (own)
         beginResetModel();
-    m_rowCount = std::max({rowCountWithHeading, nextRow(), 1});
+    m_rowCount = std::max(rows, filledRows());
     if (own)
         endResetModel();
 }
@@ -98,40 +97,40 @@ QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
     return QByteArrayView(digits.data(), end - digits.data());
 }
 
-QString GridModel::cellText(int r, int c, qsizetype maxFieldBytes) const
+QString GridModel::cellText(int row, int column, qsizetype maxFieldBytes) const
 {
-    if (c < 0 || c >= ColumnCount)
+    if (column < 0 || column >= ColumnCount)
         return {};
     QByteArray bytes;
-    forEachCellPiece(r, [&bytes, c, maxFieldBytes](int column, QByteArrayView piece) {
-        if (column == c)
+    forEachCellPiece(row, [&bytes, column, maxFieldBytes](int c, QByteArrayView piece) {
+        if (c == column)
             bytes += piece.first(std::min(piece.size(), maxFieldBytes));
     });
     return Cp1251::toText(bytes);
 }
 
-QString GridModel::cell(int r, int c) const
+QString GridModel::cell(int row, int column) const
 {
-    return cellText(r, c, std::numeric_limits<qsizetype>::max());
+    return cellText(row, column, std::numeric_limits<qsizetype>::max());
 }
 
-QString GridModel::shownCell(int r, int c) const
+QString GridModel::shownCell(int row, int column) const
 {
-    return cellText(r, c, MaxShownFieldBytes);
+    return cellText(row, column, MaxShownFieldBytes);
 }
 
-std::optional<int> GridModel::recordIndexAt(int r) const
+std::optional<int> GridModel::recordIndexAt(int row) const
 {
-    if (r < 1 || r > filledRows())
+    if (row < 0 || row >= filledRows())
         return std::nullopt;
-    return m_rows[r - 1].recordIndex;
+    return m_rows[row].recordIndex;
 }
 
 std::optional<int> GridModel::rowOfRecord(int recordIndex) const
 {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].recordIndex == recordIndex)
-            return static_cast<int>(i) + 1;
+            return static_cast<int>(i);
     }
     return std::nullopt;
 }

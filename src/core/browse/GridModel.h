@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/Period.h"
 #include "records/RecordCodec.h"
 
 #include <QAbstractTableModel>
@@ -7,11 +8,12 @@
 #include <optional>
 #include <vector>
 
-// The cells of the fault grid. Grid row r (1-based, the heading being row 0)
-// is model row r - 1. A filled row shows its record of the year, read through
-// the record index it keeps in the hidden column 5; rows after the filled ones
-// are blank. Cells are made from the record when shown, so a year of many
-// thousands of faults costs a few bytes per row.
+// The cells of the fault grid, below its heading row. The filled rows come
+// first, each showing its record of the year, read through the record index
+// it keeps in the hidden column 5; the rows after them are blank. Cells are
+// made from the record when shown, so a year of many thousands of faults
+// costs a few bytes per row. Rows are counted from 0, as in any Qt model; the
+// number column shows row + 1.
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,31 +39,28 @@ public:
     // A bulk change: the view hears of it once, at endLoad().
     void beginLoad();
     void endLoad();
-    // Blanks every row and sets the row count to 31.
-    void ClearGrid();
+    // Blanks every row and sets the row count to MinimumGridRows.
+    void clear();
     // Fills the next free row with the record at recordIndex.
-    void AddGridRow(int recordIndex);
-    // The grid's row count, the heading row included.
-    int RowCount() const { return m_rowCount; }
-    void setRowCount(int rowCountWithHeading);
-    int nextRow() const { return static_cast<int>(m_rows.size()) + 1; }
+    void appendRecord(int recordIndex);
+    // The row count; never fewer than the filled rows.
+    void setRowCount(int rows);
     int filledRows() const { return static_cast<int>(m_rows.size()); }
 
-    // Cell text of grid row r (1-based) and column c; empty outside the filled rows.
-    QString cell(int r, int c) const;
-    // Passes the Windows-1251 bytes of every cell of grid row r (1-based),
-    // columns 0 to 5 in order, to put(column, bytes), a cell in one or more
-    // pieces: what cell() shows is their text. Nothing for a row outside the
-    // filled ones.
-    template <typename Put> void forEachCellPiece(int r, Put&& put) const;
+    // Cell text of a row and column; empty outside the filled rows.
+    QString cell(int row, int column) const;
+    // Passes the Windows-1251 bytes of every cell of the row, columns 0 to 5
+    // in order, to put(column, bytes), a cell in one or more pieces: what
+    // cell() shows is their text. Nothing for a row outside the filled ones.
+    template <typename Put> void forEachCellPiece(int row, Put&& put) const;
     // What the grid draws of a cell: its text, of which a field longer than
     // MaxShownFieldBytes shows only its beginning. A damaged file can hold a
     // field of megabytes, and the view draws its cells at every repaint.
-    QString shownCell(int r, int c) const;
+    QString shownCell(int row, int column) const;
     static constexpr qsizetype MaxShownFieldBytes = 500;
-    // The record index of grid row r, or nullopt for a blank row.
-    std::optional<int> recordIndexAt(int r) const;
-    // The first grid row (1-based) that shows the record, or nullopt.
+    // The record index of a row, or nullopt for a blank row.
+    std::optional<int> recordIndexAt(int row) const;
+    // The first row that shows the record, or nullopt.
     std::optional<int> rowOfRecord(int recordIndex) const;
     // Puts the filled rows in the given order (a permutation of 0..n-1 of the
     // present rows). Rows written back show an empty text cell as one space.
@@ -73,21 +72,21 @@ private:
         bool emptyAsSpace;
     };
     static QByteArrayView numberText(int number, std::array<char, 12>& digits);
-    QString cellText(int r, int c, qsizetype maxFieldBytes) const;
+    QString cellText(int row, int column, qsizetype maxFieldBytes) const;
 
     const RecordList* m_records;
     std::vector<Row> m_rows;
-    int m_rowCount = 31;
+    int m_rowCount = MinimumGridRows;
     bool m_loading = false;
 };
 
 template <typename Put> void GridModel::forEachCellPiece(int r, Put&& put) const
 {
-    if (r < 1 || r > filledRows())
+    if (r < 0 || r >= filledRows())
         return;
-    const Row& row = m_rows[r - 1];
+    const Row& row = m_rows[r];
     std::array<char, 12> digits;
-    put(NumberColumn, numberText(r, digits));
+    put(NumberColumn, numberText(r + 1, digits));
     const bool hasRecord = row.recordIndex >= 0 && row.recordIndex < m_records->size();
     const RecordFieldViews fields =
         hasRecord ? recordFieldViews(m_records->at(row.recordIndex)) : RecordFieldViews{};

@@ -1,8 +1,8 @@
 #include "browse/GridSort.h"
 
 #include "browse/GridModel.h"
-#include "records/RecordSort.h"
 #include "common/Cp1251.h"
+#include "records/RecordSort.h"
 
 #include <algorithm>
 #include <array>
@@ -59,14 +59,14 @@ constexpr std::size_t TypicalCutLine = 128;
 // are the records' bytes, so nothing is decoded.
 class KeyLines final {
 public:
-    // Rows first to last (1-based).
-    KeyLines(const GridModel& grid, int column, int first, int last, KeyExtent extent)
+    // Rows from first up to, not including, end.
+    KeyLines(const GridModel& grid, int column, int first, int end, KeyExtent extent)
     {
-        const int count = std::max(0, last - first + 1);
+        const int count = std::max(0, end - first);
         m_ends.reserve(count);
         if (extent == KeyExtent::ThroughNumber)
             m_bytes.reserve(std::size_t(count) * TypicalCutLine);
-        for (int r = first; r <= last; ++r) {
+        for (int r = first; r < end; ++r) {
             appendLine(grid, r, column, extent);
             m_ends.push_back(m_bytes.size());
         }
@@ -156,21 +156,21 @@ QString DateTimeSortKey(const QString& text)
 int sortRowCount(const GridModel& grid)
 {
     int n = 0;
-    while (n + 1 < grid.RowCount() && !grid.cell(n + 1, GridModel::NumberColumn).isEmpty())
+    while (n < grid.rowCount() && !grid.cell(n, GridModel::NumberColumn).isEmpty())
         ++n;
     return n;
 }
 
 QString sortKeyLine(const GridModel& grid, int row, int column)
 {
-    const KeyLines line(grid, column, row, row, KeyExtent::Whole);
+    const KeyLines line(grid, column, row, row + 1, KeyExtent::Whole);
     return Cp1251::toText(line.lines().front());
 }
 
 QStringList sortKeyLines(const GridModel& grid, int column)
 {
     QStringList texts;
-    const KeyLines keyLines(grid, column, 1, sortRowCount(grid), KeyExtent::Whole);
+    const KeyLines keyLines(grid, column, 0, sortRowCount(grid), KeyExtent::Whole);
     for (QByteArrayView line : keyLines.lines())
         texts.append(Cp1251::toText(line));
     return texts;
@@ -217,8 +217,8 @@ std::vector<int> sortedRowOrder(const GridModel& grid, int column, const TextOrd
     std::optional<std::thread> helper;
     if (half < n)
         helper.emplace(
-            [&] { secondHalf.emplace(grid, column, half + 1, n, KeyExtent::ThroughNumber); });
-    const KeyLines firstHalf(grid, column, 1, half, KeyExtent::ThroughNumber);
+            [&] { secondHalf.emplace(grid, column, half, n, KeyExtent::ThroughNumber); });
+    const KeyLines firstHalf(grid, column, 0, half, KeyExtent::ThroughNumber);
     if (helper)
         helper->join();
     std::vector<QByteArrayView> lines;
@@ -240,10 +240,10 @@ void sortGrid(GridModel& grid, int column, const TextOrder& order)
     grid.reorderRows(rows);
 }
 
-std::optional<int> headingColumnAt(int x, int y, int rowZeroHeight, int rowCount,
+std::optional<int> headingColumnAt(int x, int y, int rowZeroHeight, int rowsBelow,
                                    const HeadingEdges& edges)
 {
-    if (y < 0 || y > rowZeroHeight || rowCount < 3)
+    if (y < 0 || y > rowZeroHeight || rowsBelow < 2)
         return std::nullopt;
     if (x <= edges.left[FirstSortColumn] || x >= edges.rightOfColumn4)
         return std::nullopt;

@@ -30,13 +30,13 @@ bool isSortColumn(int column);
 // two dots and two spaces, which sorts ahead of every date.
 QString DateTimeSortKey(const QString& text);
 
-// The filled rows as the sort counts them: the rows from 1 on whose number
-// cell is not empty, up to the first that is.
+// The filled rows as the sort counts them: the rows from the first on whose
+// number cell is not empty, up to the first that is.
 int sortRowCount(const GridModel& grid);
 
-// The sort key line of grid row `row` (1-based) for the given column.
+// The sort key line of a row of the grid for the given column.
 QString sortKeyLine(const GridModel& grid, int row, int column);
-// The key lines of rows 1 to sortRowCount(grid), in row order.
+// The key lines of the first sortRowCount(grid) rows, in row order.
 QStringList sortKeyLines(const GridModel& grid, int column);
 
 // The row text of a key line: everything after its first joiner. When a key
@@ -62,11 +62,11 @@ struct HeadingEdges {
     int rightOfColumn4 = 0;
 };
 
-// The data column whose heading the point (x, y in the grid's client
-// coordinates, heading row = row 0) lies on, or nullopt when a release there
-// must not sort: outside row 0's height (both ends count as inside), a grid
-// of fewer than three rows, or not strictly between the left edge of column 1
-// and the right edge of column 4. A grid line between two columns belongs to
-// the column on its left.
-std::optional<int> headingColumnAt(int x, int y, int rowZeroHeight, int rowCount,
+// The data column whose heading the point (x, y in the heading's
+// coordinates) lies on, or nullopt when a release there must not sort:
+// outside the heading's height (y from 0 to rowZeroHeight, both ends
+// inside), a grid of fewer than two rows below its heading, or not strictly
+// between the left edge of column 1 and the right edge of column 4. A grid
+// line between two columns belongs to the column on its left.
+std::optional<int> headingColumnAt(int x, int y, int rowZeroHeight, int rowsBelow,
                                    const HeadingEdges& edges);

@@ -3,10 +3,10 @@
 const QStringList& MonthNames()
 {
     static const QStringList names = {
-        QStringLiteral("Януари"), QStringLiteral("Февруари"), QStringLiteral("Март"),
-        QStringLiteral("Април"),  QStringLiteral("Май"),      QStringLiteral("Юни"),
-        QStringLiteral("Юли"),    QStringLiteral("Август"),   QStringLiteral("Септември"),
-        QStringLiteral("Октомври"), QStringLiteral("Ноември"), QStringLiteral("Декември"),
+        QStringLiteral("Януари"),   QStringLiteral("Февруари"), QStringLiteral("Март"),
+        QStringLiteral("Април"),    QStringLiteral("Май"),      QStringLiteral("Юни"),
+        QStringLiteral("Юли"),      QStringLiteral("Август"),   QStringLiteral("Септември"),
+        QStringLiteral("Октомври"), QStringLiteral("Ноември"),  QStringLiteral("Декември"),
     };
     return names;
 }

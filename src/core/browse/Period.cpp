@@ -2,9 +2,9 @@
 
 #include "browse/MonthNames.h"
 
-int gridRowCountAfterLoad(int nextRow)
+int gridRowCountAfterLoad(int filledRows)
 {
-    return nextRow > 28 ? nextRow : MinimumGridRows;
+    return filledRows >= 28 ? filledRows : MinimumGridRows;
 }
 
 QString periodHeading(int month, const QString& yearText)

@@ -49,7 +49,7 @@ QByteArray LineBreaksForExcel(QByteArrayView text);
 ReportRow reportRowOf(QByteArrayView record);
 
 // The data rows of the report, in grid order. hiddenCells are the texts of
-// the grid's hidden index column for grid rows 1 to RowCount - 1. The rows
+// the grid's hidden index column, for every row below its heading. The rows
 // taken are those before the first empty index; when the first is already
 // empty, one row of empty texts stands for the empty period.
 struct ExportRows {
