@@ -115,21 +115,10 @@ DetailPanel::DetailPanel(QWidget* parent) : FloatingPanel(parent, "panel_Detaili
     oppositeCaption->adjustSize();
     addLabel(this, QStringLiteral("Забележка"), Label16Rect, "Label16");
     m_note = addMemo(this, "memo_note", MemoNote);
-    QPushButton* save = addButton(this, "btn_save", QStringLiteral("Запази"), BtnSave);
-    QPushButton* close = addButton(this, "btn_close", QStringLiteral("Затвори"), BtnClose);
+    const Buttons buttons = addSaveAndClose("btn_save", BtnSave, "btn_close", BtnClose);
 
-    QWidget::setTabOrder(m_inDate, m_inTime);
-    QWidget::setTabOrder(m_inTime, m_description);
-    QWidget::setTabOrder(m_description, m_oppositeSide);
-    QWidget::setTabOrder(m_oppositeSide, m_outDate);
-    QWidget::setTabOrder(m_outDate, m_outTime);
-    QWidget::setTabOrder(m_outTime, m_cause);
-    QWidget::setTabOrder(m_cause, m_note);
-    QWidget::setTabOrder(m_note, save);
-    QWidget::setTabOrder(save, close);
-
-    connect(save, &QPushButton::clicked, this, &DetailPanel::saveClicked);
-    connect(close, &QPushButton::clicked, this, &DetailPanel::closeClicked);
+    chainTabOrder({m_inDate, m_inTime, m_description, m_oppositeSide, m_outDate, m_outTime, m_cause,
+                   m_note, buttons.save, buttons.close});
 }
 
 FaultEntry DetailPanel::entry() const

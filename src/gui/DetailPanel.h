@@ -35,10 +35,6 @@ public:
     // Shows the panel in front and puts the caret in the reported date.
     void open(Caret caret);
 
-signals:
-    void saveClicked();
-    void closeClicked();
-
 private:
     QLineEdit* m_inDate = nullptr;
     QLineEdit* m_inTime = nullptr;

@@ -41,21 +41,11 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
     addLabel(this, QStringLiteral("Файл Суфикс"), {366, 42, 0, 0});
     m_section = addEdit(this, "Esection", {252, 72, 105, 21});
     addLabel(this, QStringLiteral("Отдел"), {368, 76, 0, 0});
-    QPushButton* save = addButton(this, "BsetSave", QStringLiteral("Запази"), {271, 124, 60, 20});
-    QPushButton* close =
-        addButton(this, "BsetCancel", QStringLiteral("Затвори"), {359, 124, 60, 20});
+    const Buttons buttons =
+        addSaveAndClose("BsetSave", {271, 124, 60, 20}, "BsetCancel", {359, 124, 60, 20});
 
-    QWidget::setTabOrder(m_password, m_user);
-    QWidget::setTabOrder(m_user, m_host);
-    QWidget::setTabOrder(m_host, m_directory);
-    QWidget::setTabOrder(m_directory, m_passive);
-    QWidget::setTabOrder(m_passive, m_suffix);
-    QWidget::setTabOrder(m_suffix, save);
-    QWidget::setTabOrder(save, close);
-    QWidget::setTabOrder(close, m_section);
-
-    connect(save, &QPushButton::clicked, this, &SettingsPanel::saveClicked);
-    connect(close, &QPushButton::clicked, this, &SettingsPanel::closeClicked);
+    chainTabOrder({m_password, m_user, m_host, m_directory, m_passive, m_suffix, buttons.save,
+                   buttons.close, m_section});
 }
 
 SettingsValues SettingsPanel::values() const

@@ -22,10 +22,6 @@ public:
     // caret and all.
     void setValues(const SettingsValues& values);
 
-signals:
-    void saveClicked();
-    void closeClicked();
-
 private:
     QLineEdit* m_host = nullptr;
     QLineEdit* m_user = nullptr;

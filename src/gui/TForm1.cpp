@@ -188,13 +188,7 @@ void TForm1::createMainWidgets()
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
 
-    setTabOrder(TVData, SGData);
-    setTabOrder(SGData, Badd);
-    setTabOrder(Badd, Bdel);
-    setTabOrder(Bdel, SEyear);
-    setTabOrder(SEyear, Bopen);
-    setTabOrder(Bopen, Bsave);
-    setTabOrder(Bsave, Bexport);
+    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport});
 }
 
 void TForm1::wireEvents()

@@ -8,6 +8,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Gives a new child its name and its place.
+template <class Widget> Widget* placed(Widget* widget, const char* name, QRect rect)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+} // namespace
+
 QFont sizedFont(const QFont& base, int pixelSize, bool bold)
 {
     QFont font = base;
@@ -18,25 +30,17 @@ QFont sizedFont(const QFont& base, int pixelSize, bool bold)
 
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect rect)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    return button;
+    return placed(new QPushButton(text, parent), name, rect);
 }
 
 QLineEdit* addEdit(QWidget* parent, const char* name, QRect rect)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(rect);
-    return edit;
+    return placed(new QLineEdit(parent), name, rect);
 }
 
 QPlainTextEdit* addMemo(QWidget* parent, const char* name, QRect rect)
 {
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(QString::fromLatin1(name));
-    memo->setGeometry(rect);
+    auto* memo = placed(new QPlainTextEdit(parent), name, rect);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(true);
     return memo;
@@ -57,8 +61,15 @@ QLabel* addLabel(QWidget* parent, const QString& text, QRect rect, const char* n
 
 QGroupBox* addGroup(QWidget* parent, const char* name, const QString& title, QRect rect)
 {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(rect);
-    return group;
+    return placed(new QGroupBox(title, parent), name, rect);
+}
+
+void chainTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }

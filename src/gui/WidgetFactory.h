@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QGroupBox;
 class QLabel;
@@ -27,3 +28,6 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, QRect rect);
 // gives just the text's size).
 QLabel* addLabel(QWidget* parent, const QString& text, QRect rect, const char* name = nullptr);
 QGroupBox* addGroup(QWidget* parent, const char* name, const QString& title, QRect rect);
+
+// Tab goes from each widget to the next, in the order given.
+void chainTabOrder(std::initializer_list<QWidget*> widgets);

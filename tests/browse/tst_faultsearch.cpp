@@ -1,26 +1,10 @@
 #include "browse/FaultSearch.h"
 #include "common/Cp1251.h"
+#include "support/FaultLines.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray cp1251(const QString& text)
-{
-    return *Cp1251::fromText(text);
-}
-
-// A record line from eight field texts; memo breaks stored as bytes 12 and 9.
-QByteArray faultLine(const QStringList& fields)
-{
-    QByteArray line;
-    for (int k = 0; k < 8; ++k) {
-        const QByteArray bytes = cp1251(fields.value(k));
-        line += (k == 2 || k == 5 || k == 7) ? EncodeLineBreaks(bytes) : bytes;
-        line += '^';
-    }
-    return line;
-}
 
 const RecordList Year = {
     faultLine({"02.03.2026", "08:15", "Няма сигнал по линия 2-31-07", "02.03.2026", "10:40",

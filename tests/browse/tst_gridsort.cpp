@@ -188,7 +188,7 @@ void TestGridSort::equalKeysFollowPresentNumbersAsText()
 {
     RecordList list;
     for (int i = 0; i < 12; ++i)
-        list.append(faultLine("05.03.2024", "10:00", "Няма сигнал", "", "", ""));
+        list.append(sortFault("05.03.2024", "10:00", "Няма сигнал", "", "", ""));
     GridModel grid(&list);
     loadAll(grid, list);
 
@@ -250,9 +250,9 @@ void TestGridSort::cutChangesOnlyTheNumberCell()
     QFETCH(int, column);
     RecordList list = sortFixture();
     list.append(
-        faultLine("07.01.2024", "06:15", "Обаждане @ централата", "07.01@2024", "07:00", ""));
-    list.append(faultLine("08.01@2024", "@", "", "", "", "мрежа @ 2"));
-    list.append(faultLine("09.01.2024", "06:15", "На два реда\x0c\x09втори ред", "", "", "@"));
+        sortFault("07.01.2024", "06:15", "Обаждане @ централата", "07.01@2024", "07:00", ""));
+    list.append(sortFault("08.01@2024", "@", "", "", "", "мрежа @ 2"));
+    list.append(sortFault("09.01.2024", "06:15", "На два реда\x0c\x09втори ред", "", "", "@"));
     GridModel grid(&list);
     loadAll(grid, list);
     const TextOrder order;

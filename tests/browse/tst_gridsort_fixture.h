@@ -1,23 +1,16 @@
 #pragma once
 // Faults shared by the grid sort tests.
-#include "records/RecordCodec.h"
-#include "common/Cp1251.h"
+#include "support/FaultLines.h"
 
 #include <QStringList>
 
-inline QByteArray faultLine(const QString& reportedDate, const QString& reportedTime,
+// A fault whose opposite side is "техник".
+inline QByteArray sortFault(const QString& reportedDate, const QString& reportedTime,
                             const QString& description, const QString& clearedDate,
                             const QString& clearedTime, const QString& cause)
 {
-    const QStringList fields = {reportedDate,
-                                reportedTime,
-                                description,
-                                clearedDate,
-                                clearedTime,
-                                cause,
-                                QStringLiteral("техник"),
-                                QString()};
-    return *Cp1251::fromText(fields.join(u'^') + u'^');
+    return faultLine({reportedDate, reportedTime, description, clearedDate, clearedTime, cause,
+                      QStringLiteral("техник")});
 }
 
 // Six faults of January and February 2024, in the order of the year's list.
@@ -30,13 +23,13 @@ inline QByteArray faultLine(const QString& reportedDate, const QString& reported
 inline RecordList sortFixture()
 {
     return {
-        faultLine("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
+        sortFault("01.02.2024", "08:00", "Шум по линията", "01.02.2024", "09:00",
                   "Окислен контакт"),
-        faultLine("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
-        faultLine("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
-        faultLine("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
+        sortFault("31.01.2024", "10:00", "Няма сигнал", "", "", ""),
+        sortFault("15.01.2024", "12:00", "Няма сигнал", "16.01.2024", "08:00", "мокър кабел"),
+        sortFault("02.01.2024", "07:30", "Авария на линия", "03.01.2024", "10:00",
                   "Подменена платка"),
-        faultLine("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
-        faultLine("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
+        sortFault("10.02.2024", "11:00", "Авария", "10.02.2024", "12:00", "ИЗГОРЯЛ предпазител"),
+        sortFault("05.01.2024", "09:00", "шум в слушалката", "", "", ""),
     };
 }

@@ -45,7 +45,7 @@ QStringList faultsInOrder(const QList<int>& records)
 {
     QStringList faults;
     for (int i : records) {
-        const QByteArray& line = sortFixture().at(i);
+        const QByteArray line = sortFixture().at(i); // a copy: the list is a temporary
         faults.append(Cp1251::toText(recordField(line, 1) + "  " + recordField(line, 2)) +
                       QLatin1Char('|') + description(i));
     }

@@ -1,5 +1,6 @@
 // Whole saves through the window: the archive, the upload and what the user sees.
 #include "TestPassword.h"
+#include "support/FaultLines.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
@@ -32,9 +33,11 @@ const QString Data = QStringLiteral("2026abc.dat");
 const QString Archive = QStringLiteral("2026abc.dat.zip");
 const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
 
-QByteArray record(int day, const QByteArray& text)
+// A fault of March 2026, reported at 10:00.
+QByteArray record(int day, const QString& text)
 {
-    return QByteArray::number(day).rightJustified(2, '0') + ".03.2026^10:00^" + text + "^^^^^^";
+    return faultLine({QStringLiteral("%1.03.2026").arg(day, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("10:00"), text});
 }
 
 struct Message {

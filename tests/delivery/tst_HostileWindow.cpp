@@ -1,5 +1,6 @@
 // Saves against servers that misbehave: each ends with the message of the step
 // that failed, within the step timeout, and leaves a window that works.
+#include "support/FixedToday.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/TestDir.h"
@@ -77,7 +78,6 @@ void closeControlDuringTransfer(ScriptedFtpServer& s, const QByteArray& line)
 class tst_HostileWindow final : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::setFixedToday(std::nullopt); }
     void hostileServer_data();
     void hostileServer();
 };
@@ -127,7 +127,7 @@ void tst_HostileWindow::hostileServer()
     QFETCH(QString, message);
     TestDir dir;
     writeEmptySettings();
-    Clock::setFixedToday(QDate(2026, 3, 15));
+    const FixedToday today(QDate(2026, 3, 15));
     writeAllBytes("2026.dat", QByteArray("01.03.2026^10:00^a^^^^^^\r\n").repeated(2000));
 
     ScriptedFtpServer server;

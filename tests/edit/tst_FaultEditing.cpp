@@ -6,8 +6,10 @@
 #include "edit/FaultEntry.h"
 #include "gui/TForm1.h"
 #include "records/YearFile.h"
+#include "support/FaultLines.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShownWindow.h"
 #include "support/TestDir.h"
 #include "support/WindowWidgets.h"
 
@@ -26,19 +28,14 @@ Q_DECLARE_METATYPE(FaultEntry)
 
 namespace {
 
-QByteArray cp(const QString& text)
-{
-    return Cp1251::fromText(text).value();
-}
-
 // The year 2024 as stored: two March faults around a February one, and a third in March.
 const QByteArray F0 =
-    cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
-    cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка\u00a0№1^"));
-const QByteArray F1 = cp(QStringLiteral("10.02.2024^08:00^Февруарска^^^^^^"));
-const QByteArray F2 = cp(QStringLiteral("12.03.2024^11:15^Втора мартенска^^^^Петър\t123^^"));
+    cp1251(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
+    cp1251(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^бележка\u00a0№1^"));
+const QByteArray F1 = cp1251(QStringLiteral("10.02.2024^08:00^Февруарска^^^^^^"));
+const QByteArray F2 = cp1251(QStringLiteral("12.03.2024^11:15^Втора мартенска^^^^Петър\t123^^"));
 const QByteArray F3 =
-    cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Причина^^^"));
+    cp1251(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Причина^^^"));
 const RecordList Year2024 = {F0, F1, F2, F3};
 
 const QString March2024 = QStringLiteral("Повреди за месец Март 2024 г.");
@@ -58,27 +55,17 @@ void type(QWidget* widget, const QString& text)
     }
 }
 
-QByteArray fileOf(const RecordList& lines)
-{
-    return joinYearFileLines(lines);
-}
-
 // The main window on the year 2024 (today is 15 March 2024), March loaded in the grid.
 class Window final {
 public:
-    explicit Window(const RecordList& year = Year2024)
+    explicit Window(const RecordList& year = Year2024) : shown(QDate(2024, 3, 15), yearFileOf(year))
     {
-        writeAllBytes(QStringLiteral("2024.dat"), fileOf(year));
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QTRY_COMPARE(widgets.Label2->text(), March2024);
     }
 
-    TestDir dir;
-    bool settingsWritten = writeEmptySettings();
-    ScriptedDialogs dialogs;
-    TForm1 form{dialogs};
-    const WindowWidgets widgets{form};
+    ShownWindow shown;
+    ScriptedDialogs& dialogs = shown.scripted;
+    TForm1& form = shown.form();
+    const WindowWidgets& widgets = shown.widgets();
 
     // A click where the button can be seen: the open panel covers the
     // middle of "Прибави нова повреда", not its right end.
@@ -90,12 +77,7 @@ public:
     void selectRow(int row) { frontdoor::clickRow(*widgets.SGData, row); }
     void openRow(int row) { frontdoor::doubleClickRow(*widgets.SGData, row); }
 
-    void selectYearNode()
-    {
-        const QRect node = widgets.TVData->visualItemRect(widgets.TVData->topLevelItem(0));
-        frontdoor::click(widgets.TVData->viewport(), node.center());
-        QTRY_COMPARE(widgets.Label2->text(), QStringLiteral("Повреди за 2024 г."));
-    }
+    void selectYearNode() { shown.selectPeriod(QStringLiteral("2024")); }
 
     void fill(const FaultEntry& e)
     {
@@ -159,8 +141,6 @@ FaultEntry entry(const QString& inDate, const QString& inHM, const QString& outD
 class tst_FaultEditing final : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Clock::setFixedToday(QDate(2024, 3, 15)); }
-    void cleanup() { Clock::setFixedToday(std::nullopt); }
 
     void addToMonth();
     void addToYearNode();
@@ -208,8 +188,8 @@ void tst_FaultEditing::addToMonth()
     w.click(f.btn_save);
 
     QCOMPARE(w.dialogs.calls.size(), 0);
-    const QByteArray added = cp(QStringLiteral("07.03.2024^08:45^Нова")) + "\x0c\x09" +
-                             cp(QStringLiteral("повреда^^^^Иван^бел.^"));
+    const QByteArray added = cp1251(QStringLiteral("07.03.2024^08:45^Нова")) + "\x0c\x09" +
+                             cp1251(QStringLiteral("повреда^^^^Иван^бел.^"));
     QCOMPARE(f.records(), RecordList({F0, F1, F2, F3, added}));
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(f.grid().filledRows(), 4);
@@ -218,7 +198,7 @@ void tst_FaultEditing::addToMonth()
     QVERIFY(w.unsaved());
 
     w.saveYear();
-    QCOMPARE(w.yearFile(), fileOf({F0, added, F1, F2, F3}));
+    QCOMPARE(w.yearFile(), yearFileOf({F0, added, F1, F2, F3}));
 }
 
 void tst_FaultEditing::addToYearNode()
@@ -276,8 +256,8 @@ void tst_FaultEditing::changeFault()
     w.click(f.btn_save);
     QCOMPARE(w.dialogs.calls.size(), 0);
     const QByteArray changed =
-        cp(QStringLiteral("12.03.2024^11:15^Втора мартенска^13.03.2024^07:05^Сменен")) +
-        "\x0c\x09" + cp(QStringLiteral("кабел^Петър\t123^^"));
+        cp1251(QStringLiteral("12.03.2024^11:15^Втора мартенска^13.03.2024^07:05^Сменен")) +
+        "\x0c\x09" + cp1251(QStringLiteral("кабел^Петър\t123^^"));
     QCOMPARE(f.records(), RecordList({F0, F1, changed, F3}));
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(f.currentGridRow(), 2);
@@ -293,7 +273,7 @@ void tst_FaultEditing::changeFault()
     QCOMPARE(f.currentGridRow(), 1);
 
     w.saveYear();
-    QCOMPARE(w.yearFile(), fileOf({F0, F1, changed, F3}));
+    QCOMPARE(w.yearFile(), yearFileOf({F0, F1, changed, F3}));
 }
 
 void tst_FaultEditing::closeKeepsNothing()
@@ -336,7 +316,7 @@ void tst_FaultEditing::deleteRow()
     QCOMPARE(f.currentGridRow(), currentAfter);
     QVERIFY(w.unsaved());
     w.saveYear();
-    QCOMPARE(w.yearFile(), fileOf(left));
+    QCOMPARE(w.yearFile(), yearFileOf(left));
 }
 
 void tst_FaultEditing::deleteDeclined()
@@ -403,7 +383,7 @@ void tst_FaultEditing::checks_data()
         << entry(d, t, "", "", "c") << QString() << QByteArray("01.03.2024^09:30^^^^c^^^");
     QTest::newRow("accepted: as typed")
         << entry("01.03.2024г", "25:99", "02.03.2024", "", " ") << QString()
-        << cp(QStringLiteral("01.03.2024г^25:99^^02.03.2024^^ ^^^"));
+        << cp1251(QStringLiteral("01.03.2024г^25:99^^02.03.2024^^ ^^^"));
 }
 
 void tst_FaultEditing::checks()
@@ -512,11 +492,11 @@ void tst_FaultEditing::staleAfterEarlierDelete()
     w.dialogs.clear();
     w.click(f.btn_save);
     QCOMPARE(w.dialogs.calls.size(), 0);
-    const QByteArray changed =
-        cp(QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Друга причина^^^"));
+    const QByteArray changed = cp1251(
+        QStringLiteral("20.03.2024^14:00^Трета мартенска^21.03.2024^09:00^Друга причина^^^"));
     QCOMPARE(f.records(), RecordList({F1, F2, changed}));
     w.saveYear();
-    QCOMPARE(w.yearFile(), fileOf({F1, F2, changed}));
+    QCOMPARE(w.yearFile(), yearFileOf({F1, F2, changed}));
 }
 
 void tst_FaultEditing::staleAfterOwnDelete()
@@ -553,12 +533,12 @@ void tst_FaultEditing::staleAfterYearSave()
     w.click(f.btn_save);
     QCOMPARE(w.dialogs.calls.size(), 0);
     const QByteArray changed =
-        cp(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
-        cp(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^нова бележка^"));
+        cp1251(QStringLiteral("05.03.2024^09:30^Няма сигнал")) + "\x0c\x09" +
+        cp1251(QStringLiteral("втори ред^06.03.2024^10:00^Кабел^Иван 0888^нова бележка^"));
     QCOMPARE(f.records(), RecordList({added, changed, F1, F2, F3}));
     QVERIFY(w.unsaved());
     w.saveYear();
-    QCOMPARE(w.yearFile(), fileOf({added, changed, F1, F2, F3}));
+    QCOMPARE(w.yearFile(), yearFileOf({added, changed, F1, F2, F3}));
 }
 
 void tst_FaultEditing::staleAfterOtherYear()

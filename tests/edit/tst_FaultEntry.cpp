@@ -1,14 +1,10 @@
 #include "common/Cp1251.h"
 #include "edit/FaultEntry.h"
+#include "support/FaultLines.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray cp(const QString& text)
-{
-    return Cp1251::fromText(text).value();
-}
 
 FaultEntry openFault()
 {
@@ -75,7 +71,7 @@ void tst_FaultEntry::recordLine_data()
     QTest::addColumn<QByteArray>("line");
 
     QTest::newRow("open fault: four closers in a row")
-        << openFault() << cp(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Иван 0888^бел.^"));
+        << openFault() << cp1251(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Иван 0888^бел.^"));
 
     FaultEntry breaks = openFault();
     breaks.in = QStringLiteral("първи\nвтори");
@@ -85,21 +81,21 @@ void tst_FaultEntry::recordLine_data()
     breaks.note = QStringLiteral("x\ty");
     QTest::newRow("memo breaks stored as 12 9")
         << breaks
-        << cp(QStringLiteral("05.03.2024^09:30^първи")) + "\x0c\x09" +
-               cp(QStringLiteral("втори^06.03.2024^10:00^a\x0c\x09\x0c\x09"
-                                 "b\x0c\x09^Иван 0888^x\ty^"));
+        << cp1251(QStringLiteral("05.03.2024^09:30^първи")) + "\x0c\x09" +
+               cp1251(QStringLiteral("втори^06.03.2024^10:00^a\x0c\x09\x0c\x09"
+                                     "b\x0c\x09^Иван 0888^x\ty^"));
 
     FaultEntry tabs = openFault();
     tabs.atc = QStringLiteral("Петър\t123");
     QTest::newRow("opposite side as typed")
-        << tabs << cp(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Петър\t123^бел.^"));
+        << tabs << cp1251(QStringLiteral("05.03.2024^09:30^Няма сигнал^^^^Петър\t123^бел.^"));
 
     FaultEntry raw;
     raw.inDate = QStringLiteral(" 01.02.2024г ");
     raw.inHM = QStringLiteral("25:99");
     raw.out = QStringLiteral(" ");
     QTest::newRow("texts as they stand")
-        << raw << cp(QStringLiteral(" 01.02.2024г ^25:99^^^^ ^^^"));
+        << raw << cp1251(QStringLiteral(" 01.02.2024г ^25:99^^^^ ^^^"));
 
     FaultEntry euro;
     euro.in = QStringLiteral("€ № „“");

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "gui/QtDialogs.h"
 #include "gui/TForm1.h"
+#include "support/FixedToday.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindow.h"
 #include "support/TestDir.h"
@@ -24,12 +25,7 @@ namespace {
 
 QByteArray fault(const char* date, const char* time, const char* text)
 {
-    return QByteArray(date) + '^' + time + '^' + text + "^^^^side^^";
-}
-
-QByteArray yearFile(const QList<QByteArray>& lines)
-{
-    return yearFileOf(lines);
+    return faultLine({date, time, text, {}, {}, {}, QStringLiteral("side")});
 }
 
 using namespace frontdoor;
@@ -69,7 +65,6 @@ Q_DECLARE_METATYPE(Answer)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup();
     void layout_data();
     void layout();
     void windowFollowsScreenHeight();
@@ -91,11 +86,6 @@ private slots:
     void openingWhileUnsavedIsRefused();
     void panelsCanBeDragged();
 };
-
-void TestMainWindow::cleanup()
-{
-    Clock::setFixedToday(std::nullopt);
-}
 
 void TestMainWindow::layout_data()
 {
@@ -159,12 +149,12 @@ void TestMainWindow::windowFollowsScreenHeight()
 void TestMainWindow::firstShowingOpensCurrentYearAndMonth()
 {
     TestDir dir;
-    Clock::setFixedToday(QDate(2024, 3, 15));
+    const FixedToday today(QDate(2024, 3, 15));
     writeEmptySettings();
     ScriptedDialogs dialogs;
     writeAllBytes("2024.dat",
-                  yearFile({fault("05.03.2024", "10:00", "a"), fault("06.04.2024", "11:00", "b"),
-                            fault("07.03.2024", "12:00", "c")}));
+                  yearFileOf({fault("05.03.2024", "10:00", "a"), fault("06.04.2024", "11:00", "b"),
+                              fault("07.03.2024", "12:00", "c")}));
     TForm1 formWindow(dialogs);
     const WindowWidgets form(formWindow);
     QCOMPARE(form.SEyear->value(), 2024);
@@ -186,7 +176,7 @@ void TestMainWindow::periodsListTheirFaults()
     QList<QByteArray> lines;
     for (int i = 0; i < 8; ++i)
         lines << fault(i == 0 || i == 3 || i == 7 ? "01.03.2024" : "01.05.2024", "08:00", "x");
-    ShownWindow window(QDate(2024, 3, 15), yearFile(lines));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf(lines));
     QTableView& grid = window.grid();
     QCOMPARE(shownColumn(grid, GridModel::IndexColumn), QStringList({"0", "3", "7"}));
     QCOMPARE(shownColumn(grid, GridModel::NumberColumn), QStringList({"1", "2", "3"}));
@@ -218,7 +208,7 @@ void TestMainWindow::rowCounts()
     QFETCH(int, rowCount);
     QList<QByteArray> lines(faults, fault("02.03.2024", "08:00", "x"));
     lines << fault("02.04.2024", "08:00", "april");
-    ShownWindow window(QDate(2024, 3, 15), yearFile(lines));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf(lines));
     QTableView& grid = window.grid();
     QCOMPARE(shownColumn(grid, GridModel::NumberColumn).size(), faults);
     QCOMPARE(grid.model()->rowCount() + 1, rowCount); // the heading row is the header
@@ -230,9 +220,9 @@ void TestMainWindow::rowCounts()
 
 void TestMainWindow::yearSelectorOpensEachYear()
 {
-    ShownWindow window(QDate(2024, 3, 15), yearFile({fault("01.03.2024", "08:00", "a"),
-                                                     fault("02.03.2024", "08:00", "b")}));
-    writeAllBytes("2023.dat", yearFile({fault("01.03.2023", "08:00", "old")}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({fault("01.03.2024", "08:00", "a"),
+                                                       fault("02.03.2024", "08:00", "b")}));
+    writeAllBytes("2023.dat", yearFileOf({fault("01.03.2023", "08:00", "old")}));
     QTableView& grid = window.grid();
     QCOMPARE(shownColumn(grid, GridModel::DescriptionColumn), QStringList({"a", "b"}));
     // What the grid shows while the tree's change report is still pending:
@@ -270,14 +260,14 @@ void TestMainWindow::saveSortsAndReloads()
     const QByteArray a = fault("12.03.2024", "08:00", "a");
     const QByteArray b = fault("05.03.2024", "08:00", "b");
     const QByteArray c = fault("01.03.2024", "08:00", "c");
-    ShownWindow window(QDate(2024, 3, 15), yearFile({a, b, c}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({a, b, c}));
     window.addFault("03.03.2024", "09:00");
     const QByteArray added("03.03.2024^09:00^^^^^^^");
     QVERIFY(window.unsaved());
     QTableView& grid = window.grid();
     clickRow(grid, 2);
     click(window.child("Bsave"));
-    QCOMPARE(readAllBytes("2024.dat"), yearFile({c, added, b, a}));
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({c, added, b, a}));
     // The grid shows the sorted list, with the indexes of that list.
     QCOMPARE(shownColumn(grid, GridModel::DescriptionColumn), QStringList({"c", "", "b", "a"}));
     QCOMPARE(shownColumn(grid, GridModel::IndexColumn), QStringList({"0", "1", "2", "3"}));
@@ -288,21 +278,21 @@ void TestMainWindow::saveSortsAndReloads()
 
 void TestMainWindow::saveWithNoRecordsDoesNothing()
 {
-    ShownWindow window(QDate(2024, 3, 15), yearFile({fault("01.03.2024", "08:00", "a")}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({fault("01.03.2024", "08:00", "a")}));
     window.scripted.answers.enqueue(Dialogs::Answer::Yes);
     clickRow(window.grid(), 1);
     click(window.child("Bdel"));
     QVERIFY(window.unsaved());
     window.scripted.clear();
     click(window.child("Bsave"));
-    QCOMPARE(readAllBytes("2024.dat"), yearFile({fault("01.03.2024", "08:00", "a")}));
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({fault("01.03.2024", "08:00", "a")}));
     QVERIFY(window.unsaved());
     QVERIFY(window.scripted.calls.isEmpty());
 }
 
 void TestMainWindow::failedOpenKeepsTheYearHeld()
 {
-    ShownWindow window(QDate(2024, 3, 15), yearFile({fault("01.03.2024", "08:00", "a")}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({fault("01.03.2024", "08:00", "a")}));
     QDir().mkdir("2025.dat"); // cannot be read as a file
     auto* year = window.child<QSpinBox>("SEyear");
     click(year, QPoint(10, year->height() / 2));
@@ -321,7 +311,7 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
 {
     const QByteArray a = fault("12.03.2024", "08:00", "a");
     const QByteArray b = fault("05.03.2024", "08:00", "b");
-    ShownWindow window(QDate(2024, 3, 15), yearFile({a, b}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({a, b}));
     window.addFault("20.03.2024", "09:00");
     const QByteArray added("20.03.2024^09:00^^^^^^^");
     QFile::remove("2024.dat");
@@ -336,14 +326,14 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
     // A click on the marker tries again.
     QDir().rmdir("2024.dat");
     click(window.child("Label17"));
-    QCOMPARE(readAllBytes("2024.dat"), yearFile({b, a, added}));
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({b, a, added}));
     QVERIFY(!window.unsaved());
 }
 
 void TestMainWindow::markerSavesOnLeftClickOnly()
 {
     const QByteArray a = fault("12.03.2024", "08:00", "a");
-    ShownWindow window(QDate(2024, 3, 15), yearFile({a}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({a}));
     window.addFault("20.03.2024", "09:00");
     QWidget* marker = window.child("Label17");
     QCOMPARE(widgetUnder(marker, centreOf(marker)), marker);
@@ -353,11 +343,11 @@ void TestMainWindow::markerSavesOnLeftClickOnly()
     // Pressed on the marker, released away from it: no click either.
     press(marker, centreOf(marker));
     release(marker, centreOf(marker) + QPoint(0, 40));
-    QCOMPARE(readAllBytes("2024.dat"), yearFile({a}));
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({a}));
     QVERIFY(window.unsaved());
 
     click(marker, Qt::LeftButton);
-    QCOMPARE(readAllBytes("2024.dat"), yearFile({a, "20.03.2024^09:00^^^^^^^"}));
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({a, "20.03.2024^09:00^^^^^^^"}));
     QVERIFY(!window.unsaved());
 }
 
@@ -399,7 +389,7 @@ void TestMainWindow::closeQuestion()
     const QByteArray a = fault("01.03.2024", "08:00", "a");
     const QByteArray b = fault("02.03.2024", "08:00", "b");
     const QList<QByteArray> lines = withRecords ? QList<QByteArray>{a, b} : QList<QByteArray>{a};
-    ShownWindow window(QDate(2024, 3, 15), yearFile(lines), &dialogs);
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf(lines), &dialogs);
     // Delete a fault: Enter answers the delete question Yes.
     QStringList asked;
     {
@@ -422,7 +412,7 @@ void TestMainWindow::closeQuestion()
     QCOMPARE(asked.at(1), CloseQuestion);
     if (saved) // the upload that follows has no server: wait until it has ended
         QTRY_VERIFY(window.child("Bsave")->isEnabled());
-    QCOMPARE(readAllBytes("2024.dat"), saved ? yearFile({b}) : yearFile(lines));
+    QCOMPARE(readAllBytes("2024.dat"), saved ? yearFileOf({b}) : yearFileOf(lines));
     QCOMPARE(window.unsaved(), !saved && !closes);
 }
 
@@ -431,7 +421,7 @@ void TestMainWindow::deleteQuestionClosedDeletesNothing()
     QtDialogs dialogs(nullptr);
     const QList<QByteArray> lines = {fault("01.03.2024", "08:00", "a"),
                                      fault("02.03.2024", "08:00", "b")};
-    ShownWindow window(QDate(2024, 3, 15), yearFile(lines), &dialogs);
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf(lines), &dialogs);
     QString asked;
     ModalAction<QMessageBox> user([&asked](QMessageBox* box) {
         asked = box->text();
@@ -452,7 +442,7 @@ void TestMainWindow::realBoxesOfEachKind()
     // The warning at a start without settings, a plain validation message and
     // a file error, each in its real box and closed by Enter.
     TestDir dir;
-    Clock::setFixedToday(QDate(2024, 3, 15));
+    const FixedToday today(QDate(2024, 3, 15));
     QDir().mkdir("2025.dat");
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QList<QPair<QMessageBox::Icon, QString>> shown;
@@ -482,12 +472,11 @@ void TestMainWindow::realBoxesOfEachKind()
                                                          "попълнена коректно.")},
                     {QMessageBox::Critical, QStringLiteral("Файлът „2025.dat“ не може да бъде "
                                                            "прочетен: не е обикновен файл")}}));
-    Clock::setFixedToday(std::nullopt);
 }
 
 void TestMainWindow::openingWhileUnsavedIsRefused()
 {
-    ShownWindow window(QDate(2024, 3, 15), yearFile({fault("01.03.2024", "08:00", "a")}));
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({fault("01.03.2024", "08:00", "a")}));
     window.addFault("02.03.2024", "09:00");
     window.scripted.clear();
     click(window.child("Bopen"));

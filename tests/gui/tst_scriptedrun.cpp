@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "delivery/FtpClient.h"
 #include "gui/TForm1.h"
+#include "support/FixedToday.h"
 #include "support/FrontDoor.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
@@ -28,7 +29,7 @@ void tst_ScriptedRun::wholeSession()
 {
     TestDir dir;
     writeEmptySettings();
-    Clock::setFixedToday(QDate(2024, 3, 15));
+    const FixedToday today(QDate(2024, 3, 15));
     writeAllBytes("2024.dat", "12.03.2024^10:00^b^^^^^^\r\n05.03.2024^09:00^a^^^^^^\r\n"
                               "07.03.2024^11:00^c^^^^^^\r\n");
     PyFtpServer server;
@@ -98,7 +99,6 @@ void tst_ScriptedRun::wholeSession()
     QVERIFY(!form->isVisible());
     QVERIFY(dialogs.calls.isEmpty());
     form.reset();
-    Clock::setFixedToday(std::nullopt);
 }
 
 QTEST_MAIN(tst_ScriptedRun)

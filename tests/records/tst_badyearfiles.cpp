@@ -7,6 +7,7 @@
 #include "records/RecordSort.h"
 #include "records/YearFile.h"
 #include "settings/SettingsFile.h"
+#include "support/FixedToday.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindow.h"
 #include "support/TestDir.h"
@@ -54,7 +55,6 @@ using namespace frontdoor;
 class tst_BadYearFiles final : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::setFixedToday(std::nullopt); }
     void opensListsAndSavesBack_data();
     void opensListsAndSavesBack();
     void namedPipeAtStart_data();
@@ -86,7 +86,7 @@ void tst_BadYearFiles::opensListsAndSavesBack()
     QFETCH(int, faults);
     TestDir dir;
     writeEmptySettings();
-    Clock::setFixedToday(QDate(2024, 3, 15));
+    const FixedToday today(QDate(2024, 3, 15));
     QVERIFY(writeAllBytes("2024.dat", file));
 
     ScriptedDialogs dialogs;
@@ -128,7 +128,7 @@ void tst_BadYearFiles::namedPipeAtStart()
     QFETCH(QString, pipe);
     QFETCH(QString, message);
     TestDir dir;
-    Clock::setFixedToday(QDate(2024, 3, 15));
+    const FixedToday today(QDate(2024, 3, 15));
     if (pipe != settingsFileName())
         writeEmptySettings();
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);

@@ -93,7 +93,7 @@ void TestRecordSort::manyTextsSortAsTheCollator()
     QCOMPARE(order.orderOf(texts), expected);
     RecordList lines;
     for (const QString& text : texts)
-        lines.append(awkward::bytes(text));
+        lines.append(cp1251(text));
     QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
 }
 

@@ -6,6 +6,7 @@
 #include "delivery/FtpClient.h"
 #include "gui/QtDialogs.h"
 #include "gui/TForm1.h"
+#include "support/FaultLines.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownWindow.h"
 #include "support/TestDir.h"
@@ -36,13 +37,9 @@ struct Fault {
 
 QByteArray recordLine(const Fault& f)
 {
-    const auto memo = [](const QString& text) {
-        return EncodeLineBreaks(*Cp1251::fromText(QString(text).replace("\n", "\r\n")));
-    };
-    return *Cp1251::fromText(f.reported) + '^' + *Cp1251::fromText(f.at) + '^' +
-           memo(f.description) + '^' + *Cp1251::fromText(f.cleared) + '^' +
-           *Cp1251::fromText(f.clearedAt) + '^' + memo(f.cause) + '^' + *Cp1251::fromText(f.side) +
-           "^бележка^";
+    const auto memo = [](const QString& text) { return QString(text).replace("\n", "\r\n"); };
+    return faultLine({f.reported, f.at, memo(f.description), f.cleared, f.clearedAt, memo(f.cause),
+                      f.side, QStringLiteral("бележка")});
 }
 
 QStringList reportRow(const Fault& f)

@@ -4,21 +4,17 @@
 #include "report/ReportTable.h"
 #include "report/ReportWriter.h"
 #include "report/RowHeights.h"
+#include "support/FaultLines.h"
 
 #include <QtTest>
 
 namespace {
 
-QByteArray record(const QString& text)
-{
-    return *Cp1251::fromText(text);
-}
-
 const RecordList Records = {
-    record("05.03.2010^07:30^Няма сигнал\f\tна линия 3^05.03.2010^09:15^Сменена платка^Иванов "
+    cp1251("05.03.2010^07:30^Няма сигнал\f\tна линия 3^05.03.2010^09:15^Сменена платка^Иванов "
            "2233^бележка^"),
-    record("06.03.2010^10:00^Шум^^^^^^"),
-    record("07.03.2010^11:00^Прекъсване^08.03.2010^12:00^Кабел^Петров^^"),
+    cp1251("06.03.2010^10:00^Шум^^^^^^"),
+    cp1251("07.03.2010^11:00^Прекъсване^08.03.2010^12:00^Кабел^Петров^^"),
 };
 
 QStringList blankCells(int count)
@@ -55,7 +51,7 @@ void tst_ReportTable::lineBreaksForExcel_data()
     QTest::newRow("three lines") << QByteArray("a\f\tb\f\tc") << QByteArray("a\nb\nc");
     QTest::newRow("lone 9") << QByteArray("a\tb") << QByteArray("a\nb");
     QTest::newRow("lone 12") << QByteArray("a\fb") << QByteArray("ab");
-    QTest::newRow("Cyrillic kept") << record("ъ\f\tя") << record("ъ\nя");
+    QTest::newRow("Cyrillic kept") << cp1251("ъ\f\tя") << cp1251("ъ\nя");
 }
 
 void tst_ReportTable::lineBreaksForExcel()

@@ -4,8 +4,8 @@
 // characters that collate in pieces or not at all ("№", "…", the soft
 // hyphen, control characters), contractions of some languages ("ch", "aa",
 // "l·l"), empty fields, and lines that repeat whole or differ only in case.
-#include "common/Cp1251.h"
 #include "records/RecordCodec.h"
+#include "support/FaultLines.h"
 
 #include <QStringList>
 #include <random>
@@ -78,11 +78,6 @@ inline const QStringList Texts = {"Няма сигнал",
                                   "Авария2024",
                                   "Авария 2024"};
 
-inline QByteArray bytes(const QString& text)
-{
-    return Cp1251::fromText(text).value();
-}
-
 // count lines made of the pieces above, the same ones for the same seed,
 // some of them repeated whole.
 inline RecordList records(int count, unsigned seed = 7)
@@ -99,7 +94,7 @@ inline RecordList records(int count, unsigned seed = 7)
         }
         const QStringList fields = {pick(Dates), pick(Times), pick(Texts), pick(Dates),
                                     pick(Times), pick(Texts), pick(Texts), pick(Texts)};
-        lines.append(bytes(fields.join(u'^') + u'^'));
+        lines.append(cp1251(fields.join(u'^') + u'^'));
     }
     return lines;
 }

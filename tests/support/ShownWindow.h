@@ -3,8 +3,9 @@
 // with empty settings on a fixed "today", shown, its first period loaded.
 #include "browse/MonthNames.h"
 #include "browse/Period.h"
-#include "common/Clock.h"
 #include "gui/TForm1.h"
+#include "support/FaultLines.h"
+#include "support/FixedToday.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDir.h"
@@ -16,22 +17,13 @@
 #include <QTreeWidget>
 #include <memory>
 
-// Lines as a year file holds them, each followed by CR LF.
-inline QByteArray yearFileOf(const QList<QByteArray>& lines)
-{
-    QByteArray bytes;
-    for (const QByteArray& line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
-
 class ShownWindow final {
 public:
     // Today is `today`; the file of today's year holds `yearFile` (no file when
     // it is null). The boxes go to `dialogs`, or to the scripted ones.
     explicit ShownWindow(QDate today, const QByteArray& yearFile = {}, Dialogs* dialogs = nullptr)
+        : m_today(today)
     {
-        Clock::setFixedToday(today);
         if (!yearFile.isNull())
             writeAllBytes(QString::number(today.year()) + QStringLiteral(".dat"), yearFile);
         writeEmptySettings();
@@ -46,7 +38,6 @@ public:
     {
         m_widgets.reset();
         m_form.reset();
-        Clock::setFixedToday(std::nullopt);
     }
     ShownWindow(const ShownWindow&) = delete;
     ShownWindow& operator=(const ShownWindow&) = delete;
@@ -101,6 +92,7 @@ public:
     ScriptedDialogs scripted;
 
 private:
+    FixedToday m_today;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<WindowWidgets> m_widgets;
 };
