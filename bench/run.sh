@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/.." && pwd)
+. "$source_dir/scripts/lib.sh"
 build_dir="$source_dir/build-bench"
 args=()
 while (($#)); do
@@ -21,12 +22,7 @@ while (($#)); do
     esac
 done
 
-if ! locale -a 2>/dev/null | grep -qix 'bg_BG.utf8'; then
-    echo "Making the bg_BG.UTF-8 locale..." >&2
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO localedef -i bg_BG -f UTF-8 bg_BG.UTF-8
-fi
+make_bulgarian_locale
 export LC_ALL=bg_BG.UTF-8
 
 for tool in sort zip curl; do

@@ -6,23 +6,12 @@
 # Run as root or with sudo. Uses the build folder ./build (or $BUILD_DIR).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/lib.sh"
 build="${BUILD_DIR:-$root/build}"
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies;
 # desktop-file-validate (desktop-file-utils) checks the desktop entry.
-missing=()
-for p in dpkg-dev desktop-file-utils; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if ((${#missing[@]})); then
-    $SUDO apt-get update
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing dpkg-dev desktop-file-utils
 
 desktop-file-validate "$root/packaging/quendar.desktop"
 
@@ -37,7 +26,7 @@ rm -f "$deb"
 test -f "$deb" || { echo "package-check: $deb was not made" >&2; exit 1; }
 dpkg-deb --field "$deb" Package Version Depends
 
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends --reinstall "$deb"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --reinstall "$deb"
 
 for f in /usr/bin/Quendar /usr/bin/quendar /usr/share/applications/quendar.desktop \
          /usr/share/icons/hicolor/32x32/apps/quendar.png \

@@ -15,24 +15,13 @@
 # missing (as root or with sudo).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/lib.sh"
 build="${BUILD_DIR:-$root/build}"
 program="${QUENDAR_BIN:-$build/src/Quendar}"
 out="${SCREENSHOT_DIR:-$root/docs}"
 scale="${SCREENSHOT_SCALE:-1}"
 
-packages=(xvfb xdotool imagemagick fonts-dejavu-core fonts-liberation)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if ((${#missing[@]})); then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing xvfb xdotool imagemagick fonts-dejavu-core fonts-liberation
 
 if [ ! -x "$program" ]; then
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build"
