@@ -37,12 +37,7 @@ void TForm1::btn_SaveClick()
 {
     if (panel_Detaili->isHidden())
         return;
-    const FaultEntry entry = panel_Detaili->entry();
-    if (const std::optional<QString> failed = firstFailedCheck(entry, SEyear->text())) {
-        m_dialogs.message(Dialogs::Kind::Plain, *failed);
-        return;
-    }
-    const RecordLineResult built = buildRecordLine(entry);
+    const RecordLineResult built = checkedRecordLine(panel_Detaili->entry(), SEyear->text());
     if (!built.ok()) {
         m_dialogs.message(Dialogs::Kind::Plain, built.error);
         return;

@@ -31,6 +31,8 @@ private slots:
     void refusal_data();
     void refusal();
     void readBack();
+    void checkedLine_data();
+    void checkedLine();
 };
 
 void tst_FaultEntry::shapes_data()
@@ -170,6 +172,38 @@ void tst_FaultEntry::readBack()
     const FaultEntry tab = entryFromRecordLine("01.01.2024^^a\tb^^^^c\td^^");
     QCOMPARE(tab.in, QStringLiteral("a\nb"));
     QCOMPARE(tab.atc, QStringLiteral("c\td"));
+}
+
+// The checks first, in their order, then the refusals of the line itself.
+void tst_FaultEntry::checkedLine_data()
+{
+    QTest::addColumn<FaultEntry>("entry");
+    QTest::addColumn<QString>("error"); // empty: stored
+    FaultEntry badDate = openFault();
+    badDate.inDate = QStringLiteral("5.3.2024");
+    FaultEntry otherYear = openFault();
+    otherYear.inDate = QStringLiteral("05.03.2023");
+    FaultEntry closer = openFault();
+    closer.in = QStringLiteral("a^b");
+    QTest::newRow("stored") << openFault() << QString();
+    QTest::newRow("a check fails")
+        << badDate << QStringLiteral("Датата на завеждане на повредата не е попълнена коректно.");
+    QTest::newRow("another year")
+        << otherYear
+        << QStringLiteral("Годината на завеждане на повредата не е попълнен вярно.\r\n"
+                          "Повредата трябва да е за 2024 година");
+    QTest::newRow("passes the checks, refused as a line")
+        << closer
+        << QStringLiteral("В полето \"Описание на повредата\" не е разрешен знакът \"^\".");
+}
+
+void tst_FaultEntry::checkedLine()
+{
+    QFETCH(FaultEntry, entry);
+    QFETCH(QString, error);
+    const RecordLineResult result = checkedRecordLine(entry, QStringLiteral("2024"));
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.line, error.isEmpty() ? buildRecordLine(entry).line : QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_FaultEntry)

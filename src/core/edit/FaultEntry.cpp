@@ -1,15 +1,14 @@
 #include "edit/FaultEntry.h"
 
-#include "records/RecordCodec.h"
 #include "common/Cp1251.h"
+#include "records/RecordCodec.h"
 
 #include <array>
 
 namespace {
 
 // Keeps the characters of text for which keep() holds.
-template <typename Keep>
-QString kept(const QString& text, Keep keep)
+template <typename Keep> QString kept(const QString& text, Keep keep)
 {
     QString out;
     out.reserve(text.size());
@@ -67,11 +66,11 @@ std::optional<QString> refusedCharacter(const QString& text, bool multiLine)
     if (plain)
         return std::nullopt;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() &&
-                          text.at(i + 1).isLowSurrogate();
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const QString character = text.mid(i, pair ? 2 : 1);
-        const char32_t code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                   : text.at(i).unicode();
+        const char32_t code =
+            pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
         const bool refused = code == FieldCloser || (!multiLine && isLineBreak(code)) ||
                              (!isLineBreak(code) && !Cp1251::fromText(character));
         if (refused)
@@ -113,8 +112,7 @@ QString reportedDatePrefill(int month, int year)
 
 bool IsValidDate(const QString& text)
 {
-    const QString shape =
-        kept(text, [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    const QString shape = kept(text, [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
     return shape.size() == 10 && shape.at(2) == u'.' && shape.at(5) == u'.';
 }
 
@@ -174,4 +172,11 @@ FaultEntry entryFromRecordLine(QByteArrayView line)
                                           : Cp1251::toText(field);
     }
     return entry;
+}
+
+RecordLineResult checkedRecordLine(const FaultEntry& entry, const QString& yearText)
+{
+    if (const std::optional<QString> failed = firstFailedCheck(entry, yearText))
+        return {{}, *failed};
+    return buildRecordLine(entry);
 }

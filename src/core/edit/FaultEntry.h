@@ -7,14 +7,14 @@
 // The eight entries of the detail panel as the user left them, in the order
 // of the fields of a fault record.
 struct FaultEntry {
-    QString inDate;    // reported date, as typed
-    QString inHM;      // reported time, as typed
-    QString in;        // description, several lines
-    QString outDate;   // cleared date, as typed
-    QString outHM;     // cleared time, as typed
-    QString out;       // cause, several lines
-    QString atc;       // opposite side, one line
-    QString note;      // note, several lines
+    QString inDate;  // reported date, as typed
+    QString inHM;    // reported time, as typed
+    QString in;      // description, several lines
+    QString outDate; // cleared date, as typed
+    QString outHM;   // cleared time, as typed
+    QString out;     // cause, several lines
+    QString atc;     // opposite side, one line
+    QString note;    // note, several lines
 };
 
 // Shape of a date: the dots and digits of the text, and nothing else, make
@@ -44,6 +44,11 @@ struct RecordLineResult {
 // entry holding "^", a character Windows-1251 cannot store, or a line break
 // in a one-line field, with a message naming the character and the field.
 RecordLineResult buildRecordLine(const FaultEntry& entry);
+
+// The record line of an entry that passes every check for the open year
+// (yearText as the year selector shows it); otherwise the message of the
+// first check it fails, or why it cannot be stored.
+RecordLineResult checkedRecordLine(const FaultEntry& entry, const QString& yearText);
 
 // The entry held in a record line: the inverse of buildRecordLine.
 FaultEntry entryFromRecordLine(QByteArrayView line);
