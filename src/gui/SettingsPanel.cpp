@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr QRect PanelRect{120, 232, 449, 161};
+// The protected connection's row below the FTP group adds 51 pixels to the
+// panel's height; everything above it keeps its place.
+constexpr QRect PanelRect{120, 232, 449, 212};
 
 void showText(QLineEdit* edit, const QString& text)
 {
@@ -43,9 +45,14 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
     addLabel(this, QStringLiteral("Отдел"), {368, 76, 0, 0});
     const Buttons buttons =
         addSaveAndClose("BsetSave", {271, 124, 60, 20}, "BsetCancel", {359, 124, 60, 20});
+    m_tls = new QCheckBox(QStringLiteral("Защитена връзка (TLS)"), this);
+    m_tls->setObjectName(QStringLiteral("ChBftpTls"));
+    m_tls->setGeometry(26, 158, 200, 17);
+    addLabel(this, QStringLiteral("Отпечатък SHA-256"), {26, 184, 0, 0});
+    m_fingerprint = addEdit(this, "EftpFingerprint", {140, 180, 279, 21});
 
     chainTabOrder({m_password, m_user, m_host, m_directory, m_passive, m_suffix, buttons.save,
-                   buttons.close, m_section});
+                   buttons.close, m_section, m_tls, m_fingerprint});
 }
 
 SettingsValues SettingsPanel::values() const
@@ -58,8 +65,8 @@ SettingsValues SettingsPanel::values() const
     v.passive = m_passive->isChecked();
     v.suffix = m_suffix->text();
     v.section = m_section->text();
-    v.tls = m_tls;
-    v.fingerprint = m_fingerprint;
+    v.tls = m_tls->isChecked();
+    v.fingerprint = m_fingerprint->text();
     return v;
 }
 
@@ -72,6 +79,9 @@ void SettingsPanel::setValues(const SettingsValues& values)
     m_passive->setChecked(values.passive);
     showText(m_suffix, values.suffix);
     showText(m_section, values.section);
-    m_tls = values.tls;
-    m_fingerprint = values.fingerprint;
+    m_tls->setChecked(values.tls);
+    if (m_fingerprint->text() != values.fingerprint) {
+        m_fingerprint->setText(values.fingerprint);
+        m_fingerprint->home(false); // longer than the field: its start shows
+    }
 }

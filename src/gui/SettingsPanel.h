@@ -7,7 +7,8 @@ class QCheckBox;
 class QLineEdit;
 
 // The settings panel ("PanelSetings"): the FTP connection, the file suffix
-// and the section, with "Запази" and "Затвори". The children keep their
+// and the section, with "Запази" and "Затвори"; below them the protected
+// connection (TLS and the pinned fingerprint). The children keep their
 // component names as object names.
 class SettingsPanel final : public FloatingPanel {
     Q_OBJECT
@@ -15,8 +16,7 @@ class SettingsPanel final : public FloatingPanel {
 public:
     explicit SettingsPanel(QWidget* parent);
 
-    // The values as the user left them. The protected connection (TLS and
-    // the pinned fingerprint) has no controls yet: the panel holds it as given.
+    // The values as the user left them; the fingerprint as typed.
     SettingsValues values() const;
     // Shows the values; a field that already shows its value is left alone,
     // caret and all.
@@ -30,6 +30,6 @@ private:
     QCheckBox* m_passive = nullptr;
     QLineEdit* m_suffix = nullptr;
     QLineEdit* m_section = nullptr;
-    bool m_tls = false;
-    QString m_fingerprint;
+    QCheckBox* m_tls = nullptr;
+    QLineEdit* m_fingerprint = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "gui/Dialogs.h"
 #include "gui/SettingsPanel.h"
 #include "records/YearFile.h"
+#include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
@@ -41,7 +42,8 @@ void TForm1::BsetSaveClick()
         m_dialogs.message(Dialogs::Kind::Plain, error);
         return;
     }
-    PanelSetings->setValues(values); // the directory as stored
+    values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
+    PanelSetings->setValues(values); // the directory and the fingerprint as stored
     const FileResult written = writeSettingsFile(settingsFileName(), *lines);
     if (!written.ok) {
         m_dialogs.message(Dialogs::Kind::Error, written.error);

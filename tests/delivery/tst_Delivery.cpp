@@ -302,6 +302,11 @@ void tst_Delivery::refusesUnsendableSettings_data()
     QTest::newRow("directory of 1025 bytes")
         << "directory" << QLatin1Char('/') + QString(1024, QLatin1Char('d'))
         << tooLong.arg(QStringLiteral("Directory"));
+    QTest::newRow("TLS with a pin that is none")
+        << "fingerprint" << QStringLiteral("AB:CD")
+        << QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
+                          "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
+                          "настройките или го изтрийте.");
 }
 
 void tst_Delivery::refusesUnsendableSettings()
@@ -312,10 +317,12 @@ void tst_Delivery::refusesUnsendableSettings()
     ScriptedFtpServer server;
     WatchedDelivery w(server.port());
     SettingsValues settings = serverSettings();
-    QString* target = field == "user"       ? &settings.user
-                      : field == "host"     ? &settings.host
-                      : field == "password" ? &settings.password
-                                            : &settings.directory;
+    settings.tls = field == "fingerprint";
+    QString* target = field == "user"          ? &settings.user
+                      : field == "host"        ? &settings.host
+                      : field == "password"    ? &settings.password
+                      : field == "fingerprint" ? &settings.fingerprint
+                                               : &settings.directory;
     *target = value;
     w.delivery.start(Data, settings);
     // Told at once, before any connection.

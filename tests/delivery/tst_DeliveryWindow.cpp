@@ -83,11 +83,15 @@ private slots:
     void deliversOverTlsWithTheStoredSettings_data();
     void deliversOverTlsWithTheStoredSettings();
     void serverWithoutTlsIsNeverUsedInClear();
+    void tlsSetInThePanelIsInForceWithoutStoring();
+    void pinThatIsNoneInForceConnectsNowhere();
 
 private:
     // Opens the window on a year file of a few faults, with the FTP settings
     // of a server on 127.0.0.1 at the port.
     void openWindow(quint16 port, bool passive = true);
+    // Opens the settings panel as a user does: the picture, then the password.
+    void openSettingsPanel();
     void save();
     // Adds a fault of 1 March through the detail panel: the year is unsaved.
     void addFault(const QString& text);
@@ -133,6 +137,14 @@ void tst_DeliveryWindow::openWindow(quint16 port, bool passive)
     m_client = m_window->findChild<FtpClient*>(QStringLiteral("FtpClient1"));
     QVERIFY(m_client);
     m_client->setPort(port);
+    m_dialogs->clear();
+}
+
+void tst_DeliveryWindow::openSettingsPanel()
+{
+    m_dialogs->passwords.enqueue(QString::fromUtf8(TestSettingsPassword));
+    frontdoor::click(m_form->ImageSet);
+    QVERIFY(m_form->PanelSetings->isVisible());
     m_dialogs->clear();
 }
 
@@ -449,7 +461,7 @@ void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
     }
     verifyRestored();
 
-    // Storing the panel, which has no TLS controls yet, keeps the TLS lines.
+    // Storing the panel as it was loaded keeps the TLS lines.
     QVERIFY(registryCopyIsUnderTestConfig());
     m_dialogs->passwords.enqueue(QString::fromUtf8(TestSettingsPassword));
     QTest::mouseClick(m_form->ImageSet, Qt::LeftButton);
@@ -472,6 +484,51 @@ void tst_DeliveryWindow::serverWithoutTlsIsNeverUsedInClear()
     verifyRestored();
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
+}
+
+// TLS turned on in the panel and the panel closed with "Затвори": the next
+// upload goes over TLS to the pinned server, and nothing is stored.
+void tst_DeliveryWindow::tlsSetInThePanelIsInForceWithoutStoring()
+{
+    const TestCertificate certificate =
+        makeTestCertificate(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(!certificate.sha256.isEmpty());
+    PyFtpServer server({QStringLiteral("--tls-cert"), certificate.pemPath});
+    openWindow(server.port());
+    openSettingsPanel();
+    frontdoor::click(m_form->ChBftpTls);
+    frontdoor::click(m_form->EftpFingerprint);
+    frontdoor::type(m_form->EftpFingerprint, fingerprintForDisplay(certificate.sha256));
+    frontdoor::click(m_form->BsetCancel);
+    QVERIFY(m_form->PanelSetings->isHidden());
+    save();
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
+    QCOMPARE(server.commands().mid(0, 5),
+             (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+    verifyRestored();
+    QVERIFY(!QFile::exists(settingsFileName()));
+}
+
+// A fingerprint typed wrong and left in force by "Затвори" is no pin at all:
+// the upload is refused before any connection, never verified another way.
+void tst_DeliveryWindow::pinThatIsNoneInForceConnectsNowhere()
+{
+    ScriptedFtpServer server;
+    openWindow(server.port());
+    openSettingsPanel();
+    frontdoor::click(m_form->ChBftpTls);
+    frontdoor::click(m_form->EftpFingerprint);
+    frontdoor::type(m_form->EftpFingerprint, QStringLiteral("AB:CD"));
+    frontdoor::click(m_form->BsetCancel);
+    save();
+    QCOMPARE(messagesOf(*m_dialogs),
+             (QList<Message>{
+                 {Kind::Error,
+                  QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
+                                 "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
+                                 "настройките или го изтрийте.")}}));
+    verifyRestored();
+    QCOMPARE(server.connections, 0);
 }
 
 QTEST_MAIN(tst_DeliveryWindow)

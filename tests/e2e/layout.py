@@ -17,7 +17,7 @@ PLACES = {
     "Bdel": (None, 681, 176, 60, 20),
     "SEyear": (None, 220, 9, 61, 22),
     "Bopen": (None, 308, 11, 60, 20),
-    "PanelSetings": (None, 192, 200, 449, 161),
+    "PanelSetings": (None, 192, 200, 449, 212),
     "Bsave": (None, 375, 11, 60, 20),
     "Bexport": (None, 445, 11, 60, 20),
     "LabelSearch": (None, 215, 152, 45, 13),  # sized to its text; only its left part is sure
@@ -48,6 +48,8 @@ PLACES = {
     "Esection": ("PanelSetings", 252, 72, 105, 21),
     "BsetSave": ("PanelSetings", 271, 124, 60, 20),
     "BsetCancel": ("PanelSetings", 359, 124, 60, 20),
+    "ChBftpTls": ("PanelSetings", 26, 158, 200, 17),
+    "EftpFingerprint": ("PanelSetings", 140, 180, 279, 21),
 }
 
 # The grid: a one-pixel frame, then the heading row and the rows, 18 pixels

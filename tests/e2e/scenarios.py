@@ -446,6 +446,33 @@ def upload_over_tls_active(ctx):
 
 
 @scenario
+def upload_over_tls_set_in_the_panel(ctx):
+    # A unit's seven-line settings; the administrator turns TLS on in the panel
+    # and pins the fingerprint as openssl prints it, colons and all.
+    server, certificate = tls_server(ctx)
+    seven = ctx.write_settings(**settings_for(server, passive=True))
+    data = one_fault(ctx)
+    program = start_ready(ctx)
+    open_settings(program)
+    program.click("ChBftpTls")
+    program.fill("EftpFingerprint", certificate.fingerprint)
+    program.click("BsetSave")
+    wait_until(lambda: not program.showing("FTP Setings"), "the settings panel to close")
+
+    expected = seven + b"true\r\n" + certificate.pinned.encode("ascii") + b"\r\n"
+    written = (ctx.data / "Quendar.ini").read_bytes()
+    check(written == expected, f"Quendar.ini holds {written!r}, expected {expected!r}")
+    copy = ctx.settings_copy().read_text("utf-8")
+    pairs = dict(line.split("=", 1) for line in copy.splitlines() if "=" in line)
+    check([pairs.get("7"), pairs.get("8")] == ["true", certificate.pinned],
+          f"the settings copy holds {copy!r}")
+
+    program.click("Bsave")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check_upload_over_tls(ctx, server, data, passive=True)
+
+
+@scenario
 def upload_over_tls_refuses_another_certificate(ctx):
     server, offered = tls_server(ctx)
     pinned = Certificate(ctx.base / "certificates", "pinned")

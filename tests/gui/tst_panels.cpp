@@ -68,7 +68,7 @@ void tst_Panels::placing_data()
     QTest::newRow("memo_out") << "memo_out" << QRect(8, 90, 202, 70);
     QTest::newRow("ed_atc") << "ed_atc" << QRect(16, 192, 343, 21);
     QTest::newRow("btn_close") << "btn_close" << QRect(261, 343, 60, 20);
-    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 161);
+    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 212);
     QTest::newRow("GBftp") << "GBftp" << QRect(16, 6, 217, 144);
     QTest::newRow("EftpPass") << "EftpPass" << QRect(10, 65, 121, 21);
     QTest::newRow("ChBftpPassMode") << "ChBftpPassMode" << QRect(10, 120, 97, 17);
@@ -207,11 +207,15 @@ void tst_Panels::settingsValues()
     values.passive = true;
     values.suffix = QStringLiteral("abc");
     values.section = QStringLiteral("Отдел");
-    values.tls = true; // held, with no control of its own
+    values.tls = true;
     values.fingerprint = QString(64, QLatin1Char('A'));
     panel.setValues(values);
     QCOMPARE(panel.values(), values);
     QVERIFY(child<QCheckBox>(panel, "ChBftpPassMode")->isChecked());
+    QVERIFY(child<QCheckBox>(panel, "ChBftpTls")->isChecked());
+    auto* fingerprint = child<QLineEdit>(panel, "EftpFingerprint");
+    QCOMPARE(fingerprint->text(), values.fingerprint);
+    QCOMPARE(fingerprint->cursorPosition(), 0); // the start of a long pin shows
     auto* password = child<QLineEdit>(panel, "EftpPass");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->displayText(), QStringLiteral("***"));

@@ -388,9 +388,10 @@ private slots:
         v.fingerprint = QStringLiteral("AB:CD");
         QString error;
         QVERIFY(!settingsToList(v, &error));
-        QCOMPARE(error, QStringLiteral("Отпечатъкът на сертификата на сървъра трябва да е "
-                                       "SHA-256: 64 шестнадесетични цифри (0–9, A–F), с "
-                                       "двоеточия или без тях."));
+        QCOMPARE(error, QStringLiteral("Полето „Отпечатък SHA-256“ трябва да съдържа отпечатъка "
+                                       "SHA-256 на сертификата на сървъра: 64 шестнадесетични "
+                                       "цифри (0–9, A–F), с двоеточия или без тях, или да е "
+                                       "празно."));
     }
 
     void fileBytes()

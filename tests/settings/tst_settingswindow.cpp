@@ -34,6 +34,16 @@ const QByteArray SettingsFile =
 const QByteArray RegistryCopy =
     "[General]\n0=reg-host\n1=reg-user\n2=8275BF\n3=/reg\n4=false\n5=r\n6=\xd0\x9e\n";
 const QByteArray Fault = "10.03.2026^09:15^Няма сигнал^^^^^^";
+const QStringList RegistryValues{
+    "0=ftp.example.net", "1=unit7", "2=8275BF", "3=/upload", "4=true", "5=abc", "6=Отдел"};
+
+// A certificate's SHA-256 as openssl prints it, and as the settings keep it.
+const QString PrintedPin = QStringLiteral("06:FE:6F:10:91:5B:67:2C:A9:D3:00:70:47:F8:4F:37:E8:D6:"
+                                          "F6:01:14:59:6F:F0:33:18:D0:AA:D4:07:6B:02");
+const QByteArray StoredPin = "06FE6F10915B672CA9D3007047F84F37E8D6F60114596FF03318D0AAD4076B02";
+const QString PinRefused = QStringLiteral(
+    "Полето „Отпечатък SHA-256“ трябва да съдържа отпечатъка SHA-256 на сертификата на сървъра: "
+    "64 шестнадесетични цифри (0–9, A–F), с двоеточия или без тях, или да е празно.");
 
 QStringList registryValues()
 {
@@ -64,7 +74,9 @@ QString controls(const WindowWidgets& form)
                        form.EftpDir->text(),
                        form.ChBftpPassMode->isChecked() ? QStringLiteral("ticked") : QString(),
                        form.EfileSuffix->text(),
-                       form.Esection->text()}
+                       form.Esection->text(),
+                       form.ChBftpTls->isChecked() ? QStringLiteral("TLS") : QString(),
+                       form.EftpFingerprint->text()}
         .join(QLatin1Char('|'));
 }
 
@@ -82,6 +94,15 @@ void openPanel(const WindowWidgets& form, ScriptedDialogs& dialogs)
 void clickButton(const WindowWidgets& form, const char* name)
 {
     frontdoor::click(frontdoor::child(form.window, QString::fromLatin1(name)));
+}
+
+// Clicks into an entry, empties it with the keyboard and types the text.
+void retype(QLineEdit* edit, const QString& text)
+{
+    frontdoor::click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    frontdoor::type(edit, text);
 }
 
 QStringList filesHere()
@@ -108,16 +129,27 @@ private slots:
         QTest::addColumn<QByteArray>("registry"); // null: no registry copy
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("settings file")
-            << SettingsFile << QByteArray() << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел"
+        QTest::newRow("settings file of seven lines: TLS off")
+            << SettingsFile << QByteArray()
+            << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел||" << QStringList();
+        QTest::newRow("nine lines: TLS on, a pin")
+            << SettingsFile + "true\r\n" + StoredPin + "\r\n"
+            << QByteArray()
+            << QStringLiteral("ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|") +
+                   QString::fromLatin1(StoredPin)
             << QStringList();
-        QTest::newRow("file of three lines")
-            << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy << "h|u|Ab1||||" << QStringList();
+        QTest::newRow("file of three lines") << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy
+                                             << "h|u|Ab1||||||" << QStringList();
         QTest::newRow("registry copy only")
-            << QByteArray() << RegistryCopy << "reg-host|reg-user|Ab1|/reg||r|О" << QStringList();
+            << QByteArray() << RegistryCopy << "reg-host|reg-user|Ab1|/reg||r|О||" << QStringList();
+        QTest::newRow("registry copy with TLS")
+            << QByteArray() << RegistryCopy + "7=true\n8=" + StoredPin.toLower() + "\n"
+            << QStringLiteral("reg-host|reg-user|Ab1|/reg||r|О|TLS|") +
+                   QString::fromLatin1(StoredPin)
+            << QStringList();
         QTest::newRow("empty file wins over the registry copy")
-            << QByteArray("") << RegistryCopy << "||||||" << QStringList();
-        QTest::newRow("neither") << QByteArray() << QByteArray() << "||||||"
+            << QByteArray("") << RegistryCopy << "||||||||" << QStringList();
+        QTest::newRow("neither") << QByteArray() << QByteArray() << "||||||||"
                                  << QStringList{NotSetUp};
     }
     void loadAtCreation()
@@ -153,7 +185,7 @@ private slots:
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
         QVERIFY2(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")),
                  qPrintable(dialogs.calls.first().text));
-        QCOMPARE(controls(form), QStringLiteral("||||||"));
+        QCOMPARE(controls(form), QStringLiteral("||||||||"));
         form.window.show(); // the program goes on: the year opens
         QVERIFY(form.Bsave->isEnabled());
     }
@@ -170,8 +202,7 @@ private slots:
         QCOMPARE(dialogs.messages(), QStringList());
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
-        QCOMPARE(registryValues(), (QStringList{"0=ftp.example.net", "1=unit7", "2=8275BF",
-                                                "3=/upload", "4=true", "5=abc", "6=Отдел"}));
+        QCOMPARE(registryValues(), RegistryValues);
         QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
         QCOMPARE(form.EftpDir->text(), QStringLiteral("/upload"));
         QVERIFY(form.PanelSetings->isHidden());
@@ -248,6 +279,88 @@ private slots:
         QVERIFY(!form.PanelSetings->isHidden());
         QCOMPARE(form.window.findChild<QLineEdit*>(edit)->text(), text);
         QCOMPARE(form.EftpDir->text(), QStringLiteral("upload")); // nothing changed
+        QCOMPARE(filesHere(), QStringList());
+        QVERIFY(!registryCopyExists());
+    }
+
+    // The protected connection set in the panel: a click on its box and the
+    // fingerprint typed as openssl prints it or otherwise. It is stored as
+    // lines 8 and 9 and values "7" and "8"; left off, the file stays the seven
+    // lines it always was.
+    void storeTls_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // lines 8 and 9 of Quendar.ini before
+        QTest::addColumn<QString>("typed");     // into the emptied fingerprint entry
+        QTest::addColumn<QByteArray>("after");  // lines 8 and 9 as stored
+        const QByteArray on = "true\r\n" + StoredPin + "\r\n";
+        QTest::newRow("turned on, pin with colons") << QByteArray() << PrintedPin << on;
+        QTest::newRow("turned on, pin in lower case without colons")
+            << QByteArray() << QString::fromLatin1(StoredPin.toLower()) << on;
+        QTest::newRow("turned on, no pin")
+            << QByteArray() << QString() << QByteArray("true\r\n\r\n");
+        QTest::newRow("turned off again, pin removed") << on << QString() << QByteArray();
+    }
+    void storeTls()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, after);
+        TestDir dir;
+        QVERIFY(writeAllBytes(settingsFileName(), SettingsFile + before));
+        ScriptedDialogs dialogs;
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
+        openPanel(form, dialogs);
+        frontdoor::click(form.ChBftpTls);
+        QCOMPARE(form.ChBftpTls->isChecked(), before.isEmpty());
+        retype(form.EftpFingerprint, typed);
+        clickButton(form, "BsetSave");
+        QCOMPARE(dialogs.messages(), QStringList());
+        QVERIFY(form.PanelSetings->isHidden());
+        QCOMPARE(readAllBytes(settingsFileName()), SettingsFile + after);
+        QStringList copy = RegistryValues;
+        if (!after.isEmpty())
+            copy += QStringList{"7=true",
+                                QStringLiteral("8=") +
+                                    QString::fromLatin1(after.split('\r').value(1).trimmed())};
+        QCOMPARE(registryValues(), copy);
+        // The entry shows the fingerprint as stored, and so does the next start.
+        const QString shown = QString::fromLatin1(after.split('\r').value(1).trimmed());
+        QCOMPARE(form.EftpFingerprint->text(), shown);
+        ScriptedDialogs again;
+        TForm1 nextWindow(again);
+        const WindowWidgets next(nextWindow);
+        QCOMPARE(controls(next), controls(form));
+    }
+
+    void storeRefusesAFingerprintThatIsNone_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("63 digits") << true << QString::fromLatin1(StoredPin.chopped(1));
+        QTest::newRow("a letter that is no hexadecimal digit")
+            << true << QString::fromLatin1(StoredPin.chopped(1)) + QLatin1Char('G');
+        QTest::newRow("a colon missing") << true << QString(PrintedPin).remove(2, 1);
+        QTest::newRow("TLS off") << false << QStringLiteral("AB:CD");
+    }
+    void storeRefusesAFingerprintThatIsNone()
+    {
+        QFETCH(bool, tick);
+        QFETCH(QString, typed);
+        TestDir dir;
+        ScriptedDialogs dialogs;
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
+        openPanel(form, dialogs);
+        if (tick)
+            frontdoor::click(form.ChBftpTls);
+        retype(form.EftpFingerprint, typed);
+        clickButton(form, "BsetSave");
+        QCOMPARE(dialogs.messages(), QStringList{PinRefused});
+        QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
+        QVERIFY(form.PanelSetings->isVisible());
+        QCOMPARE(form.EftpFingerprint->text(), typed); // kept as typed, to be put right
+        QCOMPARE(form.ChBftpTls->isChecked(), tick);
         QCOMPARE(filesHere(), QStringList());
         QVERIFY(!registryCopyExists());
     }
@@ -461,6 +574,9 @@ private slots:
         QTest::newRow("Esection") << "Esection" << QRect(252, 72, 105, 21);
         QTest::newRow("BsetSave") << "BsetSave" << QRect(271, 124, 60, 20);
         QTest::newRow("BsetCancel") << "BsetCancel" << QRect(359, 124, 60, 20);
+        // The protected connection's row, below everything else.
+        QTest::newRow("ChBftpTls") << "ChBftpTls" << QRect(26, 158, 200, 17);
+        QTest::newRow("EftpFingerprint") << "EftpFingerprint" << QRect(140, 180, 279, 21);
     }
     void panelLayout()
     {
@@ -473,7 +589,7 @@ private slots:
         QWidget* widget = form.PanelSetings->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(form.PanelSetings->geometry(), QRect(192, 200, 449, 161));
+        QCOMPARE(form.PanelSetings->geometry(), QRect(192, 200, 449, 212));
     }
 
     void tabOrder()
@@ -482,9 +598,10 @@ private slots:
         ScriptedDialogs dialogs;
         TForm1 formWindow(dialogs);
         const WindowWidgets form(formWindow);
-        const QList<QWidget*> order{form.EftpPass, form.EftpUser,       form.EftpHost,
-                                    form.EftpDir,  form.ChBftpPassMode, form.EfileSuffix,
-                                    form.BsetSave, form.BsetCancel,     form.Esection};
+        const QList<QWidget*> order{form.EftpPass,  form.EftpUser,       form.EftpHost,
+                                    form.EftpDir,   form.ChBftpPassMode, form.EfileSuffix,
+                                    form.BsetSave,  form.BsetCancel,     form.Esection,
+                                    form.ChBftpTls, form.EftpFingerprint};
         // The next widget that Tab reaches: labels and group boxes take no focus.
         const auto nextByTab = [](QWidget* w) {
             do

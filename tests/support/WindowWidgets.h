@@ -77,6 +77,8 @@ struct WindowWidgets {
     QCheckBox* const ChBftpPassMode = find<QCheckBox>("ChBftpPassMode");
     QLineEdit* const EfileSuffix = find<QLineEdit>("EfileSuffix");
     QLineEdit* const Esection = find<QLineEdit>("Esection");
+    QCheckBox* const ChBftpTls = find<QCheckBox>("ChBftpTls");
+    QLineEdit* const EftpFingerprint = find<QLineEdit>("EftpFingerprint");
     QPushButton* const BsetSave = find<QPushButton>("BsetSave");
     QPushButton* const BsetCancel = find<QPushButton>("BsetCancel");
 

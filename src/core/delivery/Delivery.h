@@ -13,7 +13,7 @@ struct DeliveryResult {
     // The step at which it ended.
     enum class Step {
         Archive,      // the data archive could not be written
-        Settings,     // a setting cannot be sent to the server
+        Settings,     // a setting cannot be sent to the server, or the pin is none
         ArchiveSize,  // the archive's size cannot be read
         Connect,      // connect and log in
         TransferType, // TYPE I

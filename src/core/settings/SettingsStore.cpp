@@ -1,11 +1,11 @@
 #include "settings/SettingsStore.h"
 
+#include "common/Cp1251.h"
 #include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
 #include "settings/Scramble.h"
 #include "settings/SettingsFile.h"
-#include "common/Cp1251.h"
 
 namespace {
 
@@ -104,8 +104,9 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
     }
     const std::optional<QString> fingerprint = normalisedFingerprint(values.fingerprint);
     if (!fingerprint) {
-        why = QStringLiteral("Отпечатъкът на сертификата на сървъра трябва да е SHA-256: 64 "
-                             "шестнадесетични цифри (0–9, A–F), с двоеточия или без тях.");
+        why = QStringLiteral("Полето „Отпечатък SHA-256“ трябва да съдържа отпечатъка SHA-256 на "
+                             "сертификата на сървъра: 64 шестнадесетични цифри (0–9, A–F), с "
+                             "двоеточия или без тях, или да е празно.");
         return std::nullopt;
     }
     struct Field {
