@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -24,6 +26,7 @@ BenchWindow::BenchWindow(Dialogs& dialogs) : m_form(dialogs)
 {
     m_grid = m_form.findChild<QTableView*>(QStringLiteral("SGData"));
     m_year = m_form.findChild<FaultYear*>(QStringLiteral("Records"));
+    m_search = m_form.findChild<QLineEdit*>(QStringLiteral("Esearch"));
     // The tree reports a change 50 ms after it: a benchmark waits for none.
     m_form.findChild<QTimer*>(QStringLiteral("TVDataChangeDelay"))->setInterval(0);
     m_form.show();
@@ -58,6 +61,27 @@ void BenchWindow::releaseOnHeading(int column)
 void BenchWindow::clickExport()
 {
     m_form.findChild<QPushButton*>(QStringLiteral("Bexport"))->click();
+}
+
+void BenchWindow::typeInSearch(QChar character)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(m_search, &press);
+    m_grid->viewport()->repaint();
+}
+
+void BenchWindow::escapeSearch()
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(m_search, &press);
+    m_grid->viewport()->repaint();
+}
+
+void BenchWindow::listOpenFaultsNode()
+{
+    auto* tree = m_form.findChild<QTreeWidget*>(QStringLiteral("TVData"));
+    tree->setCurrentItem(tree->topLevelItem(1));
+    settle();
 }
 
 int BenchWindow::listedFaults() const

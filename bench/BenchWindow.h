@@ -5,6 +5,7 @@
 #include "gui/TForm1.h"
 
 class FaultYear;
+class QLineEdit;
 class QTableView;
 
 namespace bench {
@@ -36,6 +37,12 @@ public:
     void releaseOnHeading(int column);
     // "Експорт".
     void clickExport();
+    // One character typed into the search entry, and the grid painted.
+    void typeInSearch(QChar character);
+    // Escape in the search entry, and the grid painted.
+    void escapeSearch();
+    // The open faults node chosen in the tree, and the grid listing it.
+    void listOpenFaultsNode();
 
     QTableView& grid() const { return *m_grid; }
     // Faults the grid lists, and faults the open year holds.
@@ -48,6 +55,7 @@ private:
 
     TForm1 m_form;
     QTableView* m_grid = nullptr;
+    QLineEdit* m_search = nullptr;
     const FaultYear* m_year = nullptr;
 };
 

@@ -27,6 +27,16 @@ with open(sys.argv[1], "rb") as f:
 print(time.perf_counter() - start)
 """
 
+PYTHON_SEARCH = """
+import sys, time
+with open(sys.argv[1], "rb") as f:
+    lines = [line.casefold() for line in f.read().decode("cp1251").splitlines()]
+key = sys.argv[2].casefold()
+start = time.perf_counter()
+found = [i for i, line in enumerate(lines) if key in line]
+print(time.perf_counter() - start)
+"""
+
 
 def figures(command):
     """Runs one of our benchmarks; returns its "key value" lines as a dict."""
@@ -113,6 +123,14 @@ def run(args, bin_dir, work):
 
             note("export", ours("export_bench")["export"])
 
+            found = ours("find_bench")
+            note("find_keystroke", found["find_keystroke_slowest"])
+            note("find_first", found["find_first"])
+            note("open_faults_node", found["open_faults_node"])
+            peer = subprocess.run(["/usr/bin/python3", "-c", PYTHON_SEARCH, year_file, "кабел"],
+                                  check=True, capture_output=True, text=True)
+            note("find_peer", float(peer.stdout))
+
             reported = ours("report_bench")
             note("report", reported["report"])
             note("report_rows", reported["report_rows"])
@@ -153,6 +171,14 @@ def print_table(results, faults, size, rounds):
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
         ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
          m["export"] < 1.0),
+        ("search: a keystroke, from the key to the grid painted, slowest after the first",
+         seconds(m["find_keystroke"]), "Python: `in` over casefolded lines, scan only",
+         seconds(m["find_peer"]), speedup("find_peer", "find_keystroke"), "under 0.05 s",
+         m["find_keystroke"] < 0.05),
+        ("search: the first keystroke after opening, the folded copy made",
+         seconds(m["find_first"]), "—", "", "", "—", None),
+        ("the open faults node chosen, the grid painted", seconds(m["open_faults_node"]), "—",
+         "", "", "under 0.1 s", m["open_faults_node"] < 0.1),
         (f"report of {m['report_rows']:,.0f} faults", seconds(m["report"]), "openpyxl, same workbook",
          seconds(m["report_peer"]), speedup("report_peer", "report"), "at least 20x openpyxl",
          m["report_peer"] / m["report"] >= 20),

@@ -1,6 +1,8 @@
 // Searching the open year as the user types: the first keystroke makes the
 // folded copy of every fault, each later one scans it. Prints the first
-// keystroke, and the median and slowest of the keystrokes after it.
+// keystroke, the median and slowest of the keystrokes after it, the first
+// keystroke after a change of the year (the copy made again); and the
+// count of the open faults, made again at every change of the year.
 //   search_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 
@@ -32,8 +34,18 @@ int main(int argc, char** argv)
         }
     }
     std::sort(keystrokes.begin(), keystrokes.end());
+    search.invalidate(); // as at every change of the year
+    watch.restart();
+    found += search.matches(records, typed.first()).size();
+    const double afterChange = watch.seconds();
+    watch.restart();
+    const std::size_t open = openFaults(records).size();
+    const double counted = watch.seconds();
     bench::printFigure("search_first", first);
     bench::printFigure("search_keystroke_median", keystrokes[keystrokes.size() / 2]);
     bench::printFigure("search_keystroke_slowest", keystrokes.back());
+    bench::printFigure("search_after_change", afterChange);
+    bench::printFigure("open_faults_count", counted);
+    bench::printFigure("open_faults", double(open));
     return found > 0 ? 0 : 1;
 }

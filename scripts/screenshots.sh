@@ -2,6 +2,8 @@
 # Takes the README's pictures of Quendar under a virtual X server (Xvfb):
 #   docs/main-window.png   the main window listing the faults of this month
 #   docs/detail-panel.png  the same with a fault opened in the detail panel
+#   docs/search.png        the faults of the year that hold a searched word,
+#                          the tree scrolled to the node of the open faults
 # The program runs in a temporary working folder with a small sample year
 # file and settings file, with a home and configuration folder of its own, so
 # nothing of the user's is read or changed.
@@ -11,7 +13,7 @@
 #   BUILD_DIR         the build folder (default ./build)
 #   SCREENSHOT_DIR    where the pictures go (default docs/)
 #   SCREENSHOT_SCALE  Qt's scale factor, e.g. 2 for a high-density screen (default 1)
-# Installs Xvfb, xdotool, ImageMagick and the fonts it needs when they are
+# Installs Xvfb, xdotool, ImageMagick, setxkbmap and the fonts it needs when they are
 # missing (as root or with sudo).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +23,7 @@ program="${QUENDAR_BIN:-$build/src/Quendar}"
 out="${SCREENSHOT_DIR:-$root/docs}"
 scale="${SCREENSHOT_SCALE:-1}"
 
-install_missing xvfb xdotool imagemagick fonts-dejavu-core fonts-liberation
+install_missing xvfb xdotool imagemagick x11-xkb-utils fonts-dejavu-core fonts-liberation
 
 if [ ! -x "$program" ]; then
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build"
@@ -79,6 +81,8 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 [ -s "$work/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
+# US first (shortcuts), Bulgarian second: the searched word is typed in Cyrillic.
+setxkbmap -layout us,bg
 
 (
     cd "$work/data"
@@ -109,3 +113,16 @@ xdotool mousemove --window "$window" $(( 120 * scale )) $(( (207 + 18 + 2 * 18 +
 xdotool click --repeat 2 --delay 60 1
 sleep 1
 shot "$out/detail-panel$suffix.png"
+
+# Close the panel, scroll the tree down to the open faults (the wheel over the
+# tree moves it without choosing a node), and search the year for a word.
+xdotool mousemove --window "$window" $(( 419 * scale )) $(( 409 * scale ))
+xdotool click 1
+xdotool mousemove --window "$window" $(( 100 * scale )) $(( 100 * scale ))
+xdotool click --repeat 6 --delay 40 5
+xdotool mousemove --window "$window" $(( 393 * scale )) $(( 159 * scale ))
+xdotool click 1
+xdotool type --delay 40 "кабел"
+xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
+sleep 1
+shot "$out/search$suffix.png"

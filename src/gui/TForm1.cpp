@@ -2,6 +2,7 @@
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
+#include "browse/YearListings.h"
 #include "common/Clock.h"
 #include "delivery/Delivery.h"
 #include "gui/DetailPanel.h"
@@ -15,11 +16,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -84,6 +87,7 @@ void TForm1::FormCreate()
 
     m_year = new FaultYear(this);
     m_year->setObjectName(QStringLiteral("Records"));
+    m_listings = new YearListings(*m_year, this);
     m_delivery = new Delivery(this);
     createMainWidgets();
     wireEvents();
@@ -171,6 +175,18 @@ void TForm1::createMainWidgets()
     Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), {681, 176, 60, 20});
     Bdel->setEnabled(false);
 
+    // The search, in the free strip between the buttons and the heading.
+    LabelSearch = new QLabel(QStringLiteral("Търсене"), this);
+    LabelSearch->setObjectName(QStringLiteral("LabelSearch"));
+    LabelSearch->move(215, 152);
+    LabelSearch->adjustSize();
+    LabelSearch->setEnabled(false);
+    Esearch = new QLineEdit(this);
+    Esearch->setObjectName(QStringLiteral("Esearch"));
+    Esearch->setGeometry(268, 149, 250, 20);
+    Esearch->setEnabled(false);
+    LabelSearch->setBuddy(Esearch);
+
     SEyear = new QSpinBox(this);
     SEyear->setObjectName(QStringLiteral("SEyear"));
     SEyear->setGeometry(220, 9, 61, 22);
@@ -188,7 +204,7 @@ void TForm1::createMainWidgets()
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
 
-    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport});
+    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Esearch});
 }
 
 void TForm1::wireEvents()
@@ -199,6 +215,12 @@ void TForm1::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, TVDataChangeDelay,
             qOverload<>(&QTimer::start));
     connect(TVDataChangeDelay, &QTimer::timeout, this, &TForm1::TVDataChange);
+    // A node chosen in the tree, the current one clicked again included.
+    connect(TVData, &QTreeWidget::currentItemChanged, this, &TForm1::TVDataChosen);
+    connect(TVData, &QTreeWidget::itemClicked, this, &TForm1::TVDataChosen);
+    connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &TForm1::EsearchFind);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
@@ -215,6 +237,7 @@ void TForm1::wireEvents()
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
     connect(m_year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
+    connect(m_listings, &YearListings::openCountChanged, this, &TForm1::showOpenCount);
 
     connect(m_delivery, &Delivery::connecting, this, &TForm1::deliveryConnecting);
     connect(m_delivery, &Delivery::progress, this, &TForm1::Timer1Timer);
@@ -223,6 +246,7 @@ void TForm1::wireEvents()
 
     Label17->installEventFilter(this);
     ImageSet->installEventFilter(this);
+    Esearch->installEventFilter(this);
     // Mouse events land on the viewports of the grid and of its heading.
     SGData->viewport()->installEventFilter(this);
     SGData->horizontalHeader()->viewport()->installEventFilter(this);
@@ -236,6 +260,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == ImageSet && isLeftClickRelease(*ImageSet, *event)) {
         ImageSetClick();
+        return true;
+    }
+    if (watched == Esearch && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        EsearchEscape();
         return true;
     }
     QWidget* heading = SGData->horizontalHeader()->viewport();

@@ -11,13 +11,17 @@ class FaultYear;
 class GridModel;
 class ProgressBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class SettingsPanel;
+class YearListings;
 struct DeliveryResult;
+struct Listing;
 
 // Geometry of the main window that follows the primary screen's height.
 int windowHeightForScreen(int screenHeight);
@@ -67,11 +71,21 @@ private:
     void installKeyPreview(); // TForm1KeyPreview.cpp
     bool FormClose();         // true when the window may close
 
-    // --- the period tree and the grid (TForm1Browse.cpp) ---
+    // --- the period tree, the search and the grid (TForm1Browse.cpp) ---
     void TVDataRefresh();
     void TVDataChange();
+    void TVDataChosen();
+    QTreeWidgetItem* openFaultsNode() const;
+    void showOpenCount(int count);
+    void EsearchChange();
+    void EsearchEscape();
+    void EsearchFind();
+    // What the grid is to list: the search while the entry holds text, else
+    // the tree's current node.
+    Listing shownListing() const;
     void SGRefresh(GridRow select);
-    void SGDataLoad(const QString& periodName, GridRow select);
+    void SGDataLoad(const Listing& what, GridRow select);
+    void showHeading(const QString& heading);
     void clearGrid();
     std::optional<int> currentRow() const;
     void setCurrentRow(int row);
@@ -115,7 +129,8 @@ private slots:
 
 private:
     Dialogs& m_dialogs;
-    FaultYear* m_year = nullptr;    // "Records"
+    FaultYear* m_year = nullptr; // "Records"
+    YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr; // its FTP client "FtpClient1", its timer "Timer1"
     GridModel* m_grid = nullptr;
 
@@ -134,6 +149,8 @@ private:
     QPushButton* Bexport = nullptr;
     ProgressBox* GBsave = nullptr;
     DetailPanel* panel_Detaili = nullptr;
+    QLabel* LabelSearch = nullptr;
+    QLineEdit* Esearch = nullptr;
 
     bool m_shownOnce = false; // the first showing has opened a year
     GridRow m_rowToReselect;  // after a save from the detail panel

@@ -6,6 +6,8 @@
 #include "gui/Dialogs.h"
 #include "records/FaultYear.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -52,6 +54,8 @@ void TForm1::ButtonsEn()
     Bexport->setEnabled(true);
     Badd->setEnabled(true);
     Bdel->setEnabled(true);
+    LabelSearch->setEnabled(true);
+    Esearch->setEnabled(true);
 }
 
 void TForm1::BsaveClick()

@@ -24,6 +24,7 @@ private slots:
     void matches_data();
     void matches();
     void followsTheYear();
+    void agreesWithALineByLineScan();
     void openFaults_data();
     void openFaults();
 };
@@ -83,6 +84,34 @@ void TestFaultSearch::followsTheYear()
     std::swap(year[0], year[3]);
     search.invalidate();
     QCOMPARE(search.matches(year, "липа"), (std::vector<int>{0}));
+}
+
+// Every piece of every line, one to six characters long, is found in exactly
+// the lines whose folded copy holds it, wherever its rarest byte lies.
+void TestFaultSearch::agreesWithALineByLineScan()
+{
+    RecordList year = Year;
+    year.append(faultLine({"01.01.2026", "00:00", "аааа ббб а", "", "", "ааб", "", "ба"}));
+    FaultSearch search;
+    int searched = 0;
+    for (const QByteArray& line : year) {
+        const QString text = Cp1251::toText(line);
+        for (qsizetype from = 0; from < text.size(); ++from) {
+            for (qsizetype length = 1; length <= 6 && from + length <= text.size(); ++length) {
+                const QString piece = text.mid(from, length);
+                const std::optional<QByteArray> key = searchKey(piece);
+                if (!key)
+                    continue;
+                std::vector<int> expected;
+                for (qsizetype i = 0; i < year.size(); ++i)
+                    if (foldedForSearch(year.at(i)).contains(*key))
+                        expected.push_back(static_cast<int>(i));
+                QCOMPARE(search.matches(year, piece), expected);
+                ++searched;
+            }
+        }
+    }
+    QVERIFY(searched > 1000);
 }
 
 void TestFaultSearch::openFaults_data()

@@ -106,6 +106,7 @@ void TestMainWindow::layout_data()
     QTest::newRow("GBsave") << "GBsave" << QRect(210, 70, 542, 44) << "";
     QTest::newRow("Gauge1") << "Gauge1" << QRect(15, 18, 100, 15) << "";
     QTest::newRow("panel_Detaili") << "panel_Detaili" << QRect(128, 56, 489, 377) << "";
+    QTest::newRow("Esearch") << "Esearch" << QRect(268, 149, 250, 20) << "";
 }
 
 void TestMainWindow::layout()
@@ -133,6 +134,7 @@ void TestMainWindow::layout()
             form.panel_Detaili->isHidden());
     for (QPushButton* b : {form.Bsave, form.Bexport, form.Badd, form.Bdel})
         QVERIFY(!b->isEnabled());
+    QVERIFY(!form.find<QLineEdit>("Esearch")->isEnabled());
     QCOMPARE(form.SEyear->minimum(), 1990);
     QCOMPARE(form.SEyear->maximum(), 2100);
     QVERIFY(form.SGData->isColumnHidden(GridModel::IndexColumn));

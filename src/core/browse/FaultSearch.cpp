@@ -4,10 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
-// The byte of each character's case-folded form, where Windows-1251 has one.
+// Memo breaks are stored as byte 12 (CR) and byte 9 (LF).
+constexpr char StoredCr = 12;
+constexpr char StoredLf = 9;
+// Stands for the field closer in the folded copy; a searched text has none.
+constexpr char FoldedCloser = '\n';
+
+// The folded byte of each byte: a letter's case-folded form, where
+// Windows-1251 has one; a memo break a space; the field closer FoldedCloser.
 const std::array<char, 256>& foldTable()
 {
     static const std::array<char, 256> table = [] {
@@ -18,16 +26,13 @@ const std::array<char, 256>& foldTable()
             const std::optional<QByteArray> back = Cp1251::fromText(folded);
             t[b] = back && back->size() == 1 ? back->at(0) : byte;
         }
+        t[static_cast<unsigned char>(StoredCr)] = ' ';
+        t[static_cast<unsigned char>(StoredLf)] = ' ';
+        t[static_cast<unsigned char>(FieldCloser)] = FoldedCloser;
         return t;
     }();
     return table;
 }
-
-// Memo breaks are stored as byte 12 (CR) and byte 9 (LF).
-constexpr char StoredCr = 12;
-constexpr char StoredLf = 9;
-// Stands for the field closer in the folded copy; a searched text has none.
-constexpr char FoldedCloser = '\n';
 
 // Folds line into out, which has room for it; returns the end of what it wrote.
 char* foldInto(QByteArrayView line, char* out)
@@ -37,15 +42,9 @@ char* foldInto(QByteArrayView line, char* out)
     const char* const end = in + line.size();
     while (in < end) {
         const char c = *in++;
-        if (c == StoredCr || c == StoredLf) {
-            *out++ = ' ';
-            if (c == StoredCr && in < end && *in == StoredLf)
-                ++in; // a CR LF pair is one break
-        } else if (c == FieldCloser) {
-            *out++ = FoldedCloser;
-        } else {
-            *out++ = fold[static_cast<unsigned char>(c)];
-        }
+        *out++ = fold[static_cast<unsigned char>(c)];
+        if (c == StoredCr && in < end && *in == StoredLf)
+            ++in; // a CR LF pair is one break
     }
     return out;
 }
@@ -76,7 +75,7 @@ std::optional<QByteArray> searchKey(const QString& text)
 
 bool isOpenFault(QByteArrayView line)
 {
-    return !line.isEmpty() && recordField(line, 4).isEmpty();
+    return !line.isEmpty() && recordFieldView(line, 4).isEmpty();
 }
 
 std::vector<int> openFaults(const RecordList& records)
@@ -88,11 +87,11 @@ std::vector<int> openFaults(const RecordList& records)
     return found;
 }
 
+// The copy's memory is kept: made again in the same place, it costs no new
+// pages of memory.
 void FaultSearch::invalidate()
 {
     m_built = false;
-    m_folded.clear();
-    m_starts.clear();
 }
 
 std::vector<int> FaultSearch::matches(const RecordList& records, const QString& text)
@@ -103,20 +102,33 @@ std::vector<int> FaultSearch::matches(const RecordList& records, const QString& 
     if (!m_built || m_starts.size() != std::size_t(records.size()))
         build(records);
     std::vector<int> found;
-    const QByteArrayView folded(m_folded);
-    qsizetype from = 0;
+    if (key->size() > m_folded.size())
+        return found;
+    const char* const base = m_folded.constData();
+    const char* const end = base + m_folded.size();
+    const qsizetype keySize = key->size();
+    // Every match holds the key's rarest byte at the same place: the scan
+    // looks for that byte with memchr and compares the key only there.
+    const qsizetype anchor = rarestByteAt(*key);
+    const char anchorByte = key->at(anchor);
+    const char* candidate = base + anchor;
     auto line = m_starts.begin();
-    for (;;) {
-        const qsizetype at = folded.indexOf(*key, from);
-        if (at < 0)
+    while (candidate < end) {
+        candidate = static_cast<const char*>(std::memchr(candidate, anchorByte, end - candidate));
+        if (!candidate)
             break;
+        const char* start = candidate - anchor;
+        if (end - start < keySize || std::memcmp(start, key->constData(), keySize) != 0) {
+            ++candidate;
+            continue;
+        }
         // The line that holds the match: the last one starting at or before it.
-        line = std::upper_bound(line, m_starts.end(), at) - 1;
+        line = std::upper_bound(line, m_starts.end(), start - base) - 1;
         found.push_back(static_cast<int>(line - m_starts.begin()));
         ++line;
-        if (line == m_starts.end())
+        if (line == m_starts.end() || *line + anchor >= end - base)
             break;
-        from = *line;
+        candidate = base + *line + anchor;
     }
     return found;
 }
@@ -126,7 +138,7 @@ void FaultSearch::build(const RecordList& records)
     qsizetype total = 0;
     for (const QByteArray& line : records)
         total += line.size() + 1;
-    m_folded = QByteArray(total, Qt::Uninitialized);
+    m_folded.resize(total);
     m_starts.clear();
     m_starts.reserve(records.size());
     char* out = m_folded.data();
@@ -136,5 +148,26 @@ void FaultSearch::build(const RecordList& records)
         *out++ = FoldedCloser;
     }
     m_folded.truncate(out - m_folded.constData());
+    countBytes();
     m_built = true;
+}
+
+// A sample of the folded bytes is enough to tell common bytes from rare ones.
+void FaultSearch::countBytes()
+{
+    constexpr qsizetype SampleStep = 16;
+    m_byteCounts.fill(0);
+    for (qsizetype i = 0; i < m_folded.size(); i += SampleStep)
+        ++m_byteCounts[static_cast<unsigned char>(m_folded.at(i))];
+}
+
+qsizetype FaultSearch::rarestByteAt(QByteArrayView key) const
+{
+    qsizetype rarest = 0;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        if (m_byteCounts[static_cast<unsigned char>(key[i])] <
+            m_byteCounts[static_cast<unsigned char>(key[rarest])])
+            rarest = i;
+    }
+    return rarest;
 }

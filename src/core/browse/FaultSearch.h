@@ -3,6 +3,7 @@
 #include "records/RecordCodec.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -42,8 +43,13 @@ public:
 
 private:
     void build(const RecordList& records);
+    void countBytes();
+    // The place in key of the byte that the folded lines hold least often.
+    qsizetype rarestByteAt(QByteArrayView key) const;
 
     QByteArray m_folded;             // every line folded, each followed by a line feed
     std::vector<qsizetype> m_starts; // where each line begins in m_folded
+    std::array<qsizetype, 256>
+        m_byteCounts{}; // how often each byte is seen in a sample of m_folded
     bool m_built = false;
 };

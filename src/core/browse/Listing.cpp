@@ -1,0 +1,84 @@
+#include "browse/Listing.h"
+
+#include "browse/FaultSearch.h"
+#include "browse/Period.h"
+
+#include <numeric>
+
+namespace {
+
+// Every line of the year, an empty one included, is a row of the year's list.
+std::vector<int> everyLine(const RecordList& records)
+{
+    std::vector<int> all(static_cast<std::size_t>(records.size()));
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+std::vector<int> reportedIn(int month, const RecordList& records)
+{
+    std::vector<int> found;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (RecordMonth(records.at(i)) == month)
+            found.push_back(static_cast<int>(i));
+    return found;
+}
+
+} // namespace
+
+Listing Listing::period(int month)
+{
+    return month == 0 ? Listing{Kind::Year, 0, {}} : Listing{Kind::Month, month, {}};
+}
+
+Listing Listing::search(const QString& text)
+{
+    return {Kind::Search, 0, text};
+}
+
+Listing Listing::openFaults()
+{
+    return {Kind::OpenFaults, 0, {}};
+}
+
+Listed listFaults(const Listing& what, const RecordList& records, const QString& yearText,
+                  QDate today, FaultSearch& search)
+{
+    Listed listed;
+    switch (what.kind) {
+    case Listing::Kind::Year:
+        listed.indexes = everyLine(records);
+        listed.heading = periodHeading(0, yearText);
+        break;
+    case Listing::Kind::Month:
+        listed.indexes = reportedIn(what.month, records);
+        listed.heading = periodHeading(what.month, yearText);
+        break;
+    case Listing::Kind::Search:
+        listed.indexes = search.matches(records, what.text);
+        listed.heading = searchHeading(what.text, static_cast<int>(listed.indexes.size()));
+        break;
+    case Listing::Kind::OpenFaults:
+        listed.indexes = openFaults(records);
+        listed.heading = openFaultsHeading(today);
+        break;
+    }
+    return listed;
+}
+
+QString searchHeading(const QString& text, int count)
+{
+    const QString faults = count == 1 ? QStringLiteral("повреда") : QStringLiteral("повреди");
+    return QStringLiteral("Търсене „%1“: %2 %3").arg(text, QString::number(count), faults);
+}
+
+QString openFaultsHeading(QDate today)
+{
+    return QStringLiteral("Неотстранени повреди към ") +
+           today.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString openFaultsNodeText(int count)
+{
+    return QStringLiteral("Неотстранени (%1)").arg(count);
+}
