@@ -4,6 +4,7 @@
 #include "records/FaultYear.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,11 +16,47 @@
 
 namespace bench {
 
+namespace {
+
+qint64 monotonicNs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
 std::optional<QString> SilentDialogs::saveFileName(const QString&, const QString&)
 {
     if (m_saveName.isEmpty())
         return std::nullopt;
     return m_saveName;
+}
+
+StallMeter::StallMeter() : m_timer(new QTimer), m_lastTickNs(monotonicNs())
+{
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setInterval(1);
+    QObject::connect(m_timer, &QTimer::timeout, [this] {
+        const qint64 now = monotonicNs();
+        m_longestNs = std::max(m_longestNs, now - m_lastTickNs);
+        m_lastTickNs = now;
+    });
+    m_timer->start();
+}
+
+StallMeter::~StallMeter()
+{
+    delete m_timer;
+}
+
+double StallMeter::longestSeconds() const
+{
+    return std::max(m_longestNs, monotonicNs() - m_lastTickNs) / 1e9;
 }
 
 BenchWindow::BenchWindow(Dialogs& dialogs) : m_form(dialogs)
@@ -61,6 +98,17 @@ void BenchWindow::releaseOnHeading(int column)
 void BenchWindow::clickExport()
 {
     m_form.findChild<QPushButton*>(QStringLiteral("Bexport"))->click();
+    // The report is written on a worker thread; the window is enabled at its end.
+    while (!m_form.isEnabled())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BenchWindow::clickSave()
+{
+    auto* save = m_form.findChild<QPushButton*>(QStringLiteral("Bsave"));
+    save->click();
+    while (!save->isEnabled())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BenchWindow::typeInSearch(QChar character)

@@ -7,6 +7,7 @@
 class FaultYear;
 class QLineEdit;
 class QTableView;
+class QTimer;
 
 namespace bench {
 
@@ -23,6 +24,22 @@ private:
     QString m_saveName;
 };
 
+// The longest the event loop went without turning while it ran: a timer due
+// every millisecond records the largest gap between its ticks.
+class StallMeter final {
+    Q_DISABLE_COPY_MOVE(StallMeter)
+public:
+    StallMeter();
+    ~StallMeter();
+    // Seconds of the longest gap so far, the last one up to now included.
+    double longestSeconds() const;
+
+private:
+    QTimer* m_timer;
+    qint64 m_lastTickNs;
+    qint64 m_longestNs = 0;
+};
+
 class BenchWindow final {
     Q_DISABLE_COPY_MOVE(BenchWindow)
 public:
@@ -35,8 +52,10 @@ public:
     void listYearNode();
     // A release of the left button on the heading of the grid's column.
     void releaseOnHeading(int column);
-    // "Експорт".
+    // "Експорт", and the wait for the export's end.
     void clickExport();
+    // "Запази", and the wait for the delivery's end (the button back).
+    void clickSave();
     // One character typed into the search entry, and the grid painted.
     void typeInSearch(QChar character);
     // Escape in the search entry, and the grid painted.

@@ -1,6 +1,6 @@
 // The settings file reader and the password scrambler on arbitrary bytes.
-// Properties: reading never fails on any bytes; only the first seven lines
-// mean anything; settings that can be stored read back as they were; the
+// Properties: reading never fails on any bytes; only the first nine lines
+// (seven, then the two of the protected connection) mean anything; settings that can be stored read back as they were; the
 // scrambler's inverse gives back every password of up to 127 characters and
 // takes any text without failing.
 #include "settings/Scramble.h"
@@ -33,9 +33,9 @@ SettingsList readBack(const QString& path)
     return lines;
 }
 
-SettingsList firstSeven(SettingsList lines)
+SettingsList firstNine(SettingsList lines)
 {
-    lines.resize(SettingsLineCount);
+    lines.resize(TlsSettingsLineCount);
     return lines;
 }
 
@@ -52,15 +52,16 @@ void checkSettingsFile(QByteArrayView bytes)
     if (lines != splitYearFileLines(bytes))
         std::abort();
 
-    // Lines after the seventh change nothing.
+    // Lines after the ninth change nothing.
     const SettingsValues values = settingsFromList(lines);
-    if (settingsFromList(firstSeven(lines)) != values)
+    if (settingsFromList(firstNine(lines)) != values)
         std::abort();
 
     // What can be stored reads back as it was. (The file is written as
     // joinYearFileLines gives it; the file itself is left out for speed.)
     if (const std::optional<SettingsList> stored = settingsToList(values, nullptr)) {
-        if (stored->size() != SettingsLineCount)
+        const bool withTls = values.tls || !values.fingerprint.isEmpty();
+        if (stored->size() != (withTls ? TlsSettingsLineCount : SettingsLineCount))
             std::abort();
         const SettingsList again = splitYearFileLines(joinYearFileLines(*stored));
         if (again != *stored || settingsFromList(again) != values)

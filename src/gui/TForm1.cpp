@@ -12,6 +12,7 @@
 #include "gui/SettingsPanel.h"
 #include "gui/WidgetFactory.h"
 #include "records/FaultYear.h"
+#include "report/ReportJob.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -89,6 +90,7 @@ void TForm1::FormCreate()
     m_year->setObjectName(QStringLiteral("Records"));
     m_listings = new YearListings(*m_year, this);
     m_delivery = new Delivery(this);
+    m_report = new ReportJob(this);
     createMainWidgets();
     wireEvents();
     installKeyPreview();
@@ -243,6 +245,9 @@ void TForm1::wireEvents()
     connect(m_delivery, &Delivery::progress, this, &TForm1::Timer1Timer);
     connect(m_delivery, &Delivery::readOut, GBsave, &ProgressBox::setText);
     connect(m_delivery, &Delivery::finished, this, &TForm1::deliveryFinished);
+    connect(m_report, &ReportJob::gauge, GBsave, &ProgressBox::setValue);
+    connect(m_report, &ReportJob::finished, this, &TForm1::reportFinished);
+    connect(m_year, &FaultYear::saved, this, &TForm1::yearSaved);
 
     Label17->installEventFilter(this);
     ImageSet->installEventFilter(this);
@@ -310,7 +315,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormClose()
 {
-    if (m_delivery->transferring())
+    // A save, a transfer or an export under way ends first.
+    if (m_year->saving() || m_delivery->transferring() || m_report->running())
         return false;
     if (m_year->isUnsaved()) {
         const Dialogs::Answer answer = m_dialogs.question(

@@ -10,6 +10,7 @@ class Dialogs;
 class FaultYear;
 class GridModel;
 class ProgressBox;
+class ReportJob;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +22,9 @@ class QTreeWidgetItem;
 class SettingsPanel;
 class YearListings;
 struct DeliveryResult;
+struct FileResult;
 struct Listing;
+struct ReportResult;
 
 // Geometry of the main window that follows the primary screen's height.
 int windowHeightForScreen(int screenHeight);
@@ -99,6 +102,8 @@ private:
     // The year file's name for the year shown and the suffix in force, or
     // nullopt (after saying why) when the suffix cannot be part of a file name.
     std::optional<QString> checkedDataFileName();
+    // The end of the save started by BsaveClick.
+    void yearSaved(const FileResult& written);
 
     // --- the delivery after a save (TForm1Delivery.cpp) ---
     void deliverDataFile(const QString& dataFile);
@@ -106,6 +111,9 @@ private:
     void Timer1Timer(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
     void tellDeliveryResult(const DeliveryResult& result);
+
+    // --- the export's end (TForm1Report.cpp) ---
+    void reportFinished(const ReportResult& result);
 
     // --- sorting by a heading (TForm1Sort.cpp) ---
     void SGDataMouseUp(Qt::MouseButton button, int x, int y);
@@ -132,6 +140,7 @@ private:
     FaultYear* m_year = nullptr; // "Records"
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr; // its FTP client "FtpClient1", its timer "Timer1"
+    ReportJob* m_report = nullptr;  // the export under way
     GridModel* m_grid = nullptr;
 
     QLabel* Label2 = nullptr;   // the period heading
@@ -154,6 +163,11 @@ private:
 
     bool m_shownOnce = false; // the first showing has opened a year
     GridRow m_rowToReselect;  // after a save from the detail panel
+    struct SaveUnderWay {
+        int row = 0;      // the grid's current row at the click
+        QString fileName; // the year file written
+    };
+    SaveUnderWay m_saving;
     int m_lastSortColumn = 0; // the column of the last heading click, 1 to 4
     QString m_lastExportName;
 };

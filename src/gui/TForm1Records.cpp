@@ -60,7 +60,7 @@ void TForm1::ButtonsEn()
 
 void TForm1::BsaveClick()
 {
-    if (m_year->lines().isEmpty())
+    if (m_year->lines().isEmpty() || m_year->saving())
         return;
     if (m_delivery->running()) {
         m_dialogs.message(Dialogs::Kind::Plain,
@@ -72,12 +72,17 @@ void TForm1::BsaveClick()
     if (!name)
         return;
     Bsave->setEnabled(false);
-    const int row = currentRow().value_or(0);
-    const FileResult written = m_year->save(*name);
+    m_saving = {currentRow().value_or(0), *name};
+    m_year->startSave(*name);
+}
+
+// The local half's end: the grid in the saved order, then the delivery.
+void TForm1::yearSaved(const FileResult& written)
+{
     if (!written.ok) {
         m_dialogs.message(Dialogs::Kind::Error, written.error);
         return;
     }
-    SGRefresh(GridRow::numbered(row));
-    deliverDataFile(*name);
+    SGRefresh(GridRow::numbered(m_saving.row));
+    deliverDataFile(m_saving.fileName);
 }

@@ -6,6 +6,7 @@
 #include "gui/Dialogs.h"
 #include "gui/ProgressBox.h"
 #include "records/FaultYear.h"
+#include "report/ReportJob.h"
 #include "report/ReportWriter.h"
 
 #include <QFileInfo>
@@ -24,25 +25,15 @@ bool mayReplace(Dialogs& dialogs, const QString& fileName)
     return dialogs.question(question) == Dialogs::Answer::Yes;
 }
 
-// The grid's rows, in the order shown, as the report, with the gauge moving
-// row by row.
-ReportResult exportGrid(const GridModel& grid, const RecordList& records, const QString& heading,
-                        ProgressBox& progress, const QString& fileName)
+// The texts of the grid's hidden index column, every row below the heading.
+QStringList indexCells(const GridModel& grid)
 {
     const int rows = grid.rowCount();
-    QStringList hiddenCells;
-    hiddenCells.reserve(rows);
+    QStringList cells;
+    cells.reserve(rows);
     for (int r = 0; r < rows; ++r)
-        hiddenCells.append(grid.cell(r, GridModel::IndexColumn));
-    ExportRows exported = collectExportRows(hiddenCells, records);
-    if (!exported.status.ok)
-        return exported.status;
-    const ReportContent content{heading, std::move(exported.rows)};
-    // The gauge counts the heading row among the grid's rows.
-    const int gridRows = rows + 1;
-    return writeReportFile(fileName, content, [&progress, gridRows](int k) {
-        progress.setValue((k + 1) * 100 / gridRows);
-    });
+        cells.append(grid.cell(r, GridModel::IndexColumn));
+    return cells;
 }
 
 } // namespace
@@ -67,9 +58,14 @@ void TForm1::BexportClick()
 
     setEnabled(false);
     GBsave->begin(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
-    const ReportResult result =
-        exportGrid(*m_grid, m_year->lines(), Label2->text(), *GBsave, fileName);
+    // The gauge counts the heading row among the grid's rows.
+    const int gridRows = m_grid->rowCount() + 1;
+    m_report->start(fileName, Label2->text(), indexCells(*m_grid), m_year->lines(),
+                    [gridRows](int k) { return (k + 1) * 100 / gridRows; });
+}
 
+void TForm1::reportFinished(const ReportResult& result)
+{
     setEnabled(true);
     if (result.ok)
         m_dialogs.message(Dialogs::Kind::Information,

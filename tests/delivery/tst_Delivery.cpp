@@ -140,7 +140,7 @@ void tst_Delivery::deliversTheArchive()
     WatchedDelivery w(server.port());
     w.delivery.start(Data, serverSettings(passive));
     QVERIFY(w.delivery.running());
-    QCOMPARE(w.archiveSizes, QList<qint32>{qint32(QFileInfo(Archive).size())});
+    QTRY_COMPARE(w.archiveSizes, QList<qint32>{qint32(QFileInfo(Archive).size())});
 
     const DeliveryResult result = w.result();
     QVERIFY(result.ok);
@@ -325,8 +325,8 @@ void tst_Delivery::refusesUnsendableSettings()
                                                : &settings.directory;
     *target = value;
     w.delivery.start(Data, settings);
-    // Told at once, before any connection.
-    QCOMPARE(w.results.size(), 1);
+    // Told once the archive is written, before any connection.
+    QTRY_COMPARE(w.results.size(), 1);
     QCOMPARE(w.results.first().step, Step::Settings);
     QCOMPARE(w.results.first().text, text);
     QVERIFY(w.archiveSizes.isEmpty());
@@ -341,7 +341,8 @@ void tst_Delivery::archiveFailureConnectsNowhere()
     WatchedDelivery w(server.port());
     QVERIFY(QDir().mkdir(Archive)); // the archive cannot take its place
     w.delivery.start(Data, serverSettings());
-    QCOMPARE(w.results.size(), 1);
+    QVERIFY(w.delivery.running()); // the archive is written on a worker thread
+    QTRY_COMPARE(w.results.size(), 1);
     const DeliveryResult result = w.results.first();
     QCOMPARE(result.step, Step::Archive);
     QCOMPARE(result.text, QStringLiteral("Грешка при архивиране на файла с данни!"));

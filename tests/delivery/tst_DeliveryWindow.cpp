@@ -92,6 +92,7 @@ private:
     void openWindow(quint16 port, bool passive = true);
     // Opens the settings panel as a user does: the picture, then the password.
     void openSettingsPanel();
+    // "Запази", and the wait for the archive.
     void save();
     // Adds a fault of 1 March through the detail panel: the year is unsaved.
     void addFault(const QString& text);
@@ -151,6 +152,9 @@ void tst_DeliveryWindow::openSettingsPanel()
 void tst_DeliveryWindow::save()
 {
     QTest::mouseClick(m_form->Bsave, Qt::LeftButton);
+    // The archive is written on a worker thread: the delivery goes on to
+    // connect (the progress box shows) or has ended (the button is back).
+    QTRY_VERIFY(m_form->GBsave->isVisible() || m_form->Bsave->isEnabled());
 }
 
 void tst_DeliveryWindow::addFault(const QString& text)

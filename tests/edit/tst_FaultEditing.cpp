@@ -108,8 +108,8 @@ public:
     void saveYear()
     {
         click(widgets.Bsave);
-        QVERIFY(saved());
         QTRY_VERIFY(widgets.Bsave->isEnabled());
+        QVERIFY(saved());
         dialogs.clear();
     }
 
@@ -574,14 +574,15 @@ void tst_FaultEditing::deleteWhileListChanges()
     w.click(f.btn_save);
     w.selectRow(1); // F0
     w.dialogs.answers.enqueue(Dialogs::Answer::Yes);
-    w.dialogs.whileOpen = [&w, &f] { w.click(f.Bsave); }; // the year is sorted under the question
+    // A save starts under the question: it writes the year as it was.
+    w.dialogs.whileOpen = [&w, &f] { w.click(f.Bsave); };
     w.click(f.Bdel);
-    QCOMPARE(f.records().size(), 5);
-    QVERIFY(f.records().contains(F0));
-    QVERIFY(w.dialogs.messages().contains(
-        QStringLiteral("Списъкът с повреди се промени, докато въпросът беше отворен. Нищо не е "
-                       "изтрито; опитайте отново.")));
     QTRY_VERIFY(f.Bsave->isEnabled()); // the upload that followed the save has ended
+    // The fault asked about is deleted, after the save: the year stays unsaved.
+    QCOMPARE(f.records().size(), 4);
+    QVERIFY(!f.records().contains(F0));
+    QVERIFY(w.unsaved());
+    QVERIFY(w.yearFile().contains(F0));
 }
 
 void tst_FaultEditing::lastRowOfLongPeriodLeaves()

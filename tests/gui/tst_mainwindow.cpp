@@ -269,6 +269,7 @@ void TestMainWindow::saveSortsAndReloads()
     QTableView& grid = window.grid();
     clickRow(grid, 2);
     click(window.child("Bsave"));
+    QTRY_VERIFY(!window.unsaved());
     QCOMPARE(readAllBytes("2024.dat"), yearFileOf({c, added, b, a}));
     // The grid shows the sorted list, with the indexes of that list.
     QCOMPARE(shownColumn(grid, GridModel::DescriptionColumn), QStringList({"c", "", "b", "a"}));
@@ -320,7 +321,7 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
     QDir().mkdir("2024.dat"); // the save cannot replace a folder
     window.scripted.clear();
     click(window.child("Bsave"));
-    QCOMPARE(window.scripted.messages(),
+    QTRY_COMPARE(window.scripted.messages(),
              QStringList{"Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"});
     QCOMPARE(window.widgets().records(), RecordList({a, b, added}));
     QCOMPARE(shownColumn(window.grid(), GridModel::DescriptionColumn), QStringList({"a", "b", ""}));
@@ -328,6 +329,7 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
     // A click on the marker tries again.
     QDir().rmdir("2024.dat");
     click(window.child("Label17"));
+    QTRY_VERIFY(!window.unsaved());
     QCOMPARE(readAllBytes("2024.dat"), yearFileOf({b, a, added}));
     QVERIFY(!window.unsaved());
 }
@@ -349,6 +351,7 @@ void TestMainWindow::markerSavesOnLeftClickOnly()
     QVERIFY(window.unsaved());
 
     click(marker, Qt::LeftButton);
+    QTRY_VERIFY(!window.unsaved());
     QCOMPARE(readAllBytes("2024.dat"), yearFileOf({a, "20.03.2024^09:00^^^^^^^"}));
     QVERIFY(!window.unsaved());
 }

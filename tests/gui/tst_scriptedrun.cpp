@@ -90,7 +90,7 @@ void tst_ScriptedRun::wholeSession()
     dialogs.clear();
     dialogs.fileNames.enqueue(dir.filePath("report.xlsx"));
     frontdoor::click(child("Bexport"));
-    QCOMPARE(dialogs.messages(), QStringList{"Данните експортирани успешно."});
+    QTRY_COMPARE(dialogs.messages(), QStringList{"Данните експортирани успешно."});
     QVERIFY(QFileInfo(dir.filePath("report.xlsx")).size() > 0);
 
     // Close by the close box: everything is saved, so no question.

@@ -102,9 +102,9 @@ void tst_BadYearFiles::opensListsAndSavesBack()
     QVERIFY(dialogs.calls.isEmpty());
 
     QTest::mouseClick(form.Bsave, Qt::LeftButton);
+    QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
     QCOMPARE(readAllBytes("2024.dat"), file);
     QCOMPARE(form.grid().filledRows(), faults);
-    QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
 }
 
 void tst_BadYearFiles::namedPipeAtStart_data()
@@ -177,10 +177,10 @@ void tst_BadYearFiles::longDescriptionShownCutKeptWhole()
     click(window.child("btn_save"));
     QVERIFY(window.scripted.calls.isEmpty());
     click(window.child("Bsave"));
+    QTRY_VERIFY(window.child("Bsave")->isEnabled()); // the upload that follows has ended
     const QByteArray changed =
         "05.03.2024^07:30^" + *Cp1251::fromText(QString::fromUtf8(description)) + "^^^^^x^";
     QCOMPARE(readAllBytes("2024.dat"), asSaved({changed, "06.03.2024^08:00^short^^^^^^"}));
-    QTRY_VERIFY(window.child("Bsave")->isEnabled()); // the upload that follows has ended
 }
 
 QTEST_MAIN(tst_BadYearFiles)

@@ -40,6 +40,8 @@ private slots:
     void failedOpenChangesNothing();
     void saveSortsAndWrites();
     void failedSaveKeepsEverything();
+    void saveOnAWorker_data();
+    void saveOnAWorker();
     void changes_data();
     void changes();
     void removeChecksTheLine_data();
@@ -132,6 +134,49 @@ void tst_FaultYear::failedSaveKeepsEverything()
     QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
     QVERIFY(year.isUnsaved());
     QCOMPARE(replaced.count(), 0);
+}
+
+void tst_FaultYear::saveOnAWorker_data()
+{
+    QTest::addColumn<YearStep>("meanwhile");
+    QTest::addColumn<RecordList>("lines");
+    QTest::addColumn<bool>("unsaved");
+    const RecordList sorted = {Stored, F0, F1, F2, F3};
+    QTest::newRow("nothing changes") << YearStep([](FaultYear&) {}) << sorted << false;
+    QTest::newRow("a fault added")
+        << YearStep([](FaultYear& y) { y.add(Early); })
+        << RecordList({F0, F1, F2, F3, Stored, Early}) << true;
+    QTest::newRow("a fault deleted")
+        << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
+        << RecordList({F1, F2, F3, Stored}) << true;
+    QTest::newRow("another year opened")
+        << YearStep([](FaultYear& y) { openYear(y, {Early}, 2025); }) << RecordList({Early})
+        << false;
+}
+
+// The file gets the lines as they were at the start; a change made while the
+// worker writes is kept, and the year stays unsaved.
+void tst_FaultYear::saveOnAWorker()
+{
+    QFETCH(YearStep, meanwhile);
+    QFETCH(RecordList, lines);
+    QFETCH(bool, unsaved);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    QSignalSpy saved(&year, &FaultYear::saved);
+
+    year.startSave(QStringLiteral("2024.dat"));
+    QVERIFY(year.saving());
+    meanwhile(year);
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(!year.saving());
+    QVERIFY(saved.first().first().value<FileResult>().ok);
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
+             joinYearFileLines({Stored, F0, F1, F2, F3}));
+    QCOMPARE(year.lines(), lines);
+    QCOMPARE(year.isUnsaved(), unsaved);
 }
 
 void tst_FaultYear::changes_data()

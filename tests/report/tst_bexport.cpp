@@ -107,7 +107,8 @@ private slots:
 private:
     // Shows the window on March 2010 with the given year and waits for the grid.
     void openMarch(const QList<Fault>& faults, int shownFaults);
-    // Clicks "Експорт" and records the gauge and the window at every step.
+    // Clicks "Експорт", records the gauge and the window at every step and
+    // waits for the export's end.
     void exportAs(const std::optional<QString>& name);
     void verifyIdleAgain();
 
@@ -161,6 +162,8 @@ void tst_BexportClick::exportAs(const std::optional<QString>& name)
 {
     m_dialogs.fileNames.enqueue(name);
     QTest::mouseClick(m_form->Bexport, Qt::LeftButton);
+    // The report is written on a worker thread; the window is enabled again at its end.
+    QTRY_VERIFY(m_window->isEnabled());
 }
 
 void tst_BexportClick::verifyIdleAgain()

@@ -43,6 +43,7 @@ private slots:
     void workbookIsTheReport();
     void emptyPeriodIsOneRowOfEmptyTexts();
     void progressGoesRowByRow();
+    void stoppedReportLeavesTheEarlierFile();
     void longNameIsWritten();
     void replacesEarlierFile();
     void failureLeavesNoFile_data();
@@ -79,8 +80,25 @@ void tst_ReportWriter::progressGoesRowByRow()
     QList<int> rows;
     QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(), [&rows](int k) {
                 rows.append(k);
+                return true;
             }).ok);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
+}
+
+void tst_ReportWriter::stoppedReportLeavesTheEarlierFile()
+{
+    TestDir dir;
+    QVERIFY(writeAllBytes(dir.filePath("r.xlsx"), "earlier report"));
+    QList<int> rows;
+    const ReportResult result =
+        writeReportFile(dir.filePath("r.xlsx"), sampleContent(), [&rows](int k) {
+            rows.append(k);
+            return k < 2;
+        });
+    QVERIFY(!result.ok);
+    QCOMPARE(rows, (QList<int>{1, 2}));
+    QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
+    QCOMPARE(readAllBytes(dir.filePath("r.xlsx")), QByteArray("earlier report"));
 }
 
 void tst_ReportWriter::longNameIsWritten()
@@ -140,7 +158,10 @@ void tst_ReportWriter::failedWriteKeepsEarlierFileWhole()
     content.rows[1][2] = QString(32768, QLatin1Char('a'));
     QList<int> rows;
     const ReportResult result =
-        writeReportFile(dir.filePath("r.xlsx"), content, [&rows](int k) { rows.append(k); });
+        writeReportFile(dir.filePath("r.xlsx"), content, [&rows](int k) {
+            rows.append(k);
+            return true;
+        });
     QVERIFY(!result.ok);
     QCOMPARE(rows, (QList<int>{1, 2}));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});

@@ -435,8 +435,8 @@ private slots:
         form.EfileSuffix->setText(QStringLiteral("abc")); // edited, never stored
         clickButton(form, "BsetCancel");
         clickButton(form, "Bsave");
-        QCOMPARE(readAllBytes(QStringLiteral("2026abc.dat")), Fault + "\r\n");
         QTRY_VERIFY(form.Bsave->isEnabled()); // the upload that follows has ended
+        QCOMPARE(readAllBytes(QStringLiteral("2026abc.dat")), Fault + "\r\n");
         openPanel(form, dialogs);
         form.EfileSuffix->setText(QStringLiteral("x"));
         clickButton(form, "BsetCancel");

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -90,9 +91,15 @@ Delivery::Delivery(QObject* parent) : QObject(parent)
     m_timer->setInterval(TickMs);
     connect(m_client, &FtpClient::finished, this, &Delivery::operationFinished);
     connect(m_timer, &QTimer::timeout, this, &Delivery::tick);
+    connect(&m_archiveWriter, &QFutureWatcher<ArchiveResult>::finished, this,
+            &Delivery::archiveWritten);
 }
 
-Delivery::~Delivery() = default;
+// An archive under way is finished, so that no half-written one is left.
+Delivery::~Delivery()
+{
+    m_archiveWriter.waitForFinished();
+}
 
 bool Delivery::transferring() const
 {
@@ -101,9 +108,20 @@ bool Delivery::transferring() const
 
 void Delivery::start(const QString& dataFile, const SettingsValues& settings)
 {
-    m_phase = Phase::Starting;
+    // An archive still written for a delivery aborted just now goes first.
+    m_archiveWriter.waitForFinished();
+    m_phase = Phase::Archiving;
     m_archive = dataFile + QStringLiteral(".zip");
-    const ArchiveResult packed = writeDataArchive(m_archive, dataFile);
+    m_settings = settings;
+    m_archiveWriter.setFuture(QtConcurrent::run(writeDataArchive, m_archive, dataFile));
+}
+
+void Delivery::archiveWritten()
+{
+    if (m_phase != Phase::Archiving)
+        return; // aborted meanwhile
+    m_phase = Phase::Starting;
+    const ArchiveResult packed = m_archiveWriter.result();
     if (!packed.ok) {
         DeliveryResult result;
         result.step = DeliveryResult::Step::Archive;
@@ -111,6 +129,7 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
         result.cause = packed.error;
         return report(result);
     }
+    const SettingsValues& settings = m_settings;
 
     // A connection is never kept from one delivery to the next; a QUIT still
     // under way from the last one ends here.

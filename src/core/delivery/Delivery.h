@@ -1,12 +1,14 @@
 #pragma once
 
+#include "delivery/Archive.h"
 #include "delivery/FtpClient.h"
+#include "settings/SettingsStore.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
 class QTimer;
-struct SettingsValues;
 
 // How a delivery ended.
 struct DeliveryResult {
@@ -27,10 +29,10 @@ struct DeliveryResult {
     QString cause; // for Archive: why the archive could not be written
 };
 
-// The delivery of a saved year file to the central server: the data archive,
-// then connect, transfer type, directory and the transfer of the archive, one
-// step after the other as the FTP client reports each end, so the caller's
-// event loop keeps running. A timer ("Timer1") watches the transfer every
+// The delivery of a saved year file to the central server: the data archive
+// (written on a worker thread), then connect, transfer type, directory and
+// the transfer of the archive, one step after the other as each reports its
+// end, so the caller's event loop keeps running. A timer ("Timer1") watches the transfer every
 // 100 ms, reports its progress and ends it when the client is idle again.
 //
 // Every delivery ends with exactly one finished(), unless it is aborted.
@@ -49,8 +51,8 @@ public:
     FtpClient& client() { return *m_client; }
 
     // Starts delivering dataFile (a year file just written) with the
-    // connection settings given. Returns at once; a step that fails at once
-    // still reports through finished().
+    // connection settings given. Returns at once; every step, the archive
+    // included, reports through finished().
     void start(const QString& dataFile, const SettingsValues& settings);
     // True from start() until finished(). The QUIT that follows a transfer
     // may still be under way after it; a new start() ends it.
@@ -71,8 +73,9 @@ signals:
     void finished(const DeliveryResult& result);
 
 private:
-    enum class Phase { Idle, Starting, Transferring };
+    enum class Phase { Idle, Archiving, Starting, Transferring };
 
+    void archiveWritten();
     void operationFinished(FtpClient::Operation operation, bool ok);
     void startTransfer();
     void tick();
@@ -82,6 +85,8 @@ private:
 
     FtpClient* m_client = nullptr;
     QTimer* m_timer = nullptr;
+    QFutureWatcher<ArchiveResult> m_archiveWriter;
+    SettingsValues m_settings;
     Phase m_phase = Phase::Idle;
     QString m_archive;
     int m_tickCount = 1;        // 1 to 5: the read-out comes every fifth tick

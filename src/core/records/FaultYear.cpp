@@ -2,9 +2,17 @@
 
 #include "records/RecordSort.h"
 
-FaultYear::FaultYear(QObject* parent) : QObject(parent) {}
+#include <QtConcurrent/QtConcurrentRun>
 
-FaultYear::~FaultYear() = default;
+FaultYear::FaultYear(QObject* parent) : QObject(parent)
+{
+    connect(&m_saveWriter, &QFutureWatcher<SortedWrite>::finished, this, &FaultYear::saveWritten);
+}
+
+FaultYear::~FaultYear()
+{
+    m_saveWriter.waitForFinished();
+}
 
 FileResult FaultYear::open(const QString& fileName, int year)
 {
@@ -20,13 +28,42 @@ FileResult FaultYear::open(const QString& fileName, int year)
 
 FileResult FaultYear::save(const QString& fileName)
 {
-    RecordList sorted = sortedRecords(m_lines);
-    const FileResult written = writeYearFile(fileName, sorted);
-    if (!written.ok)
-        return written;
-    takeLines(std::move(sorted));
+    const SortedWrite done = sortAndWrite(fileName, m_lines);
+    takeSaved(done);
+    return done.written;
+}
+
+void FaultYear::startSave(const QString& fileName)
+{
+    m_saving = true;
+    m_savedRevision = m_revision;
+    // The worker has a copy of its own; a change here leaves it alone.
+    m_saveWriter.setFuture(QtConcurrent::run(sortAndWrite, fileName, m_lines));
+}
+
+FaultYear::SortedWrite FaultYear::sortAndWrite(const QString& fileName, const RecordList& lines)
+{
+    SortedWrite done;
+    done.sorted = sortedRecords(lines);
+    done.written = writeYearFile(fileName, done.sorted);
+    return done;
+}
+
+void FaultYear::takeSaved(const SortedWrite& done)
+{
+    if (!done.written.ok)
+        return;
+    takeLines(done.sorted);
     setUnsaved(false);
-    return {};
+}
+
+void FaultYear::saveWritten()
+{
+    m_saving = false;
+    const SortedWrite done = m_saveWriter.result();
+    if (m_revision == m_savedRevision)
+        takeSaved(done);
+    emit saved(done.written);
 }
 
 void FaultYear::clear()
@@ -37,6 +74,7 @@ void FaultYear::clear()
 void FaultYear::add(const QByteArray& line)
 {
     m_lines.append(line);
+    ++m_revision;
     emit lineAdded(static_cast<int>(m_lines.size() - 1));
     setUnsaved(true);
 }
@@ -46,6 +84,7 @@ void FaultYear::replace(int index, const QByteArray& line)
     if (index < 0 || index >= m_lines.size())
         return;
     m_lines[index] = line;
+    ++m_revision;
     emit lineChanged(index);
     setUnsaved(true);
 }
@@ -55,6 +94,7 @@ bool FaultYear::remove(int index, QByteArrayView expectedLine)
     if (index < 0 || index >= m_lines.size() || m_lines.at(index) != expectedLine)
         return false;
     m_lines.removeAt(index);
+    ++m_revision;
     followEditedThroughRemove(index);
     emit lineRemoved(index);
     setUnsaved(true);
@@ -107,6 +147,7 @@ void FaultYear::setUnsaved(bool unsaved)
 void FaultYear::takeLines(RecordList lines)
 {
     m_lines = std::move(lines);
+    ++m_revision;
     followEditedThroughReplace();
     emit linesReplaced();
 }

@@ -3,6 +3,7 @@
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <optional>
 
@@ -24,6 +25,7 @@ public:
     };
 
     explicit FaultYear(QObject* parent = nullptr);
+    // A save under way is finished first, so that its file is whole.
     ~FaultYear() override;
 
     // The lines, one per fault. The list keeps its address for the object's
@@ -41,6 +43,11 @@ public:
     // Writes the lines, sorted as the year file keeps them, over the file
     // atomically; the sorted order is taken over only once the file holds it.
     FileResult save(const QString& fileName);
+    // The same save on a worker thread: returns at once, and saved() follows.
+    // The lines may change meanwhile: such a change is kept, the file then
+    // holds the lines as they were at the start, and the year stays unsaved.
+    void startSave(const QString& fileName);
+    bool saving() const { return m_saving; }
     // Drops every line, as when the window closes.
     void clear();
 
@@ -63,6 +70,8 @@ public:
     StoreOutcome storeEdited(const QByteArray& line);
 
 signals:
+    // The end of startSave().
+    void saved(const FileResult& result);
     void unsavedChanged(bool unsaved);
     // The whole list changed: opened, sorted by a save, or cleared.
     void linesReplaced();
@@ -71,6 +80,13 @@ signals:
     void lineRemoved(int index);
 
 private:
+    struct SortedWrite {
+        FileResult written;
+        RecordList sorted;
+    };
+    static SortedWrite sortAndWrite(const QString& fileName, const RecordList& lines);
+    void takeSaved(const SortedWrite& done);
+    void saveWritten();
     void setUnsaved(bool unsaved);
     void takeLines(RecordList lines);
     void followEditedThroughReplace();
@@ -85,7 +101,11 @@ private:
     };
 
     RecordList m_lines;
+    quint64 m_revision = 0; // counts the changes of m_lines
     int m_year = 0;
     bool m_unsaved = false;
     EditedFault m_edited;
+    QFutureWatcher<SortedWrite> m_saveWriter;
+    quint64 m_savedRevision = 0; // the revision the save under way writes
+    bool m_saving = false;
 };

@@ -30,7 +30,7 @@ ReportResult libraryFailure(lxw_error error, const char* step)
 // that is never closed is freed without writing anything.
 class XlsxWorkbook final {
 public:
-    explicit XlsxWorkbook(const QByteArray& path) : m_book(workbook_new(path.constData())) {}
+    explicit XlsxWorkbook(const QByteArray& path) : m_book(newWorkbook(path)) {}
     ~XlsxWorkbook()
     {
         if (m_book)
@@ -52,6 +52,15 @@ public:
     }
 
 private:
+    // Rows go out to the file as they are written, in order, with their
+    // texts inline: no table of shared strings to search at every cell.
+    static lxw_workbook* newWorkbook(const QByteArray& path)
+    {
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        return workbook_new_opt(path.constData(), &options);
+    }
+
     lxw_workbook* m_book;
 };
 
@@ -125,6 +134,8 @@ public:
             return libraryFailure(e, "column widths");
         if (lxw_error e = writeData(content.rows, onDataRow))
             return libraryFailure(e, "data rows");
+        if (m_stopped)
+            return ReportResult::failure(QStringLiteral("stopped before the last row"));
         if (lxw_error e = setUpPage())
             return libraryFailure(e, "page setup");
         setUpWindow();
@@ -207,8 +218,10 @@ private:
     {
         lxw_row_t row = FirstDataRow;
         for (const ReportRow& cells : rows) {
-            if (onDataRow)
-                onDataRow(static_cast<int>(row - FirstDataRow) + 1);
+            if (onDataRow && !onDataRow(static_cast<int>(row - FirstDataRow) + 1)) {
+                m_stopped = true;
+                return LXW_NO_ERROR;
+            }
             if (lxw_error e = worksheet_set_row(m_sheet, row, dataRowHeight(cells), nullptr))
                 return e;
             for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
@@ -252,6 +265,7 @@ private:
     XlsxWorkbook& m_book;
     lxw_worksheet* m_sheet;
     lxw_format* m_table = nullptr;
+    bool m_stopped = false;
 };
 
 ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,

@@ -1,0 +1,51 @@
+// The longest the main window's event loop stands still during each long
+// step on the year node: an export of every fault, a save (the sort and the
+// atomic write of the year file, then the archive, until the delivery ends:
+// no server is set, so it ends at the connection) and a sort by a heading.
+//   stall_bench [--file PATH | --faults N]
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+
+#include "common/Clock.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char** argv)
+{
+    bench::prepareWindowEnvironment();
+    QApplication app(argc, argv);
+    const bench::Options options =
+        bench::parseOptions(argc, argv, "stall_bench [--file PATH | --faults N]");
+    bench::YearFolder folder(options);
+    Clock::setFixedToday(QDate(folder.year(), 3, 15));
+
+    const QString report = folder.path(QStringLiteral("report.xlsx"));
+    bench::SilentDialogs dialogs(report);
+    bench::BenchWindow window(dialogs);
+    window.listYearNode();
+    if (window.listedFaults() != window.heldFaults())
+        return 1;
+
+    {
+        const bench::StallMeter meter;
+        window.clickExport();
+        bench::printFigure("stall_export", meter.longestSeconds());
+    }
+    if (!QFileInfo(report).isFile())
+        return 1;
+    {
+        const bench::StallMeter meter;
+        window.clickSave();
+        bench::printFigure("stall_save", meter.longestSeconds());
+    }
+    if (!QFileInfo::exists(folder.fileName() + QStringLiteral(".zip")))
+        return 1;
+    {
+        const bench::StallMeter meter;
+        window.releaseOnHeading(3);
+        QApplication::processEvents();
+        bench::printFigure("stall_sort", meter.longestSeconds());
+    }
+    return 0;
+}

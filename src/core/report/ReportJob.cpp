@@ -1,0 +1,56 @@
+#include "report/ReportJob.h"
+
+#include "report/ReportWriter.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+ReportJob::ReportJob(QObject* parent) : QObject(parent)
+{
+    connect(&m_watcher, &QFutureWatcher<ReportResult>::finished, this, &ReportJob::end);
+}
+
+ReportJob::~ReportJob()
+{
+    m_stop = true;
+    m_watcher.waitForFinished();
+}
+
+void ReportJob::start(const QString& fileName, const QString& heading,
+                      const QStringList& hiddenCells, const RecordList& records, GaugeOf gaugeOf)
+{
+    m_stop = false;
+    m_running = true;
+    m_watcher.setFuture(QtConcurrent::run(
+        [this, fileName, heading, hiddenCells, records, gaugeOf = std::move(gaugeOf)] {
+            return write(fileName, heading, hiddenCells, records, gaugeOf);
+        }));
+}
+
+// Runs on the worker thread.
+ReportResult ReportJob::write(const QString& fileName, const QString& heading,
+                              const QStringList& hiddenCells, const RecordList& records,
+                              const GaugeOf& gaugeOf)
+{
+    ExportRows exported = collectExportRows(hiddenCells, records);
+    if (!exported.status.ok)
+        return exported.status;
+    const ReportContent content{heading, std::move(exported.rows)};
+    int shown = -1;
+    return writeReportFile(fileName, content, [this, &gaugeOf, &shown](int k) {
+        if (m_stop)
+            return false;
+        const int value = gaugeOf(k);
+        if (value != shown) {
+            shown = value;
+            QMetaObject::invokeMethod(this, [this, value] { emit gauge(value); },
+                                      Qt::QueuedConnection);
+        }
+        return true;
+    });
+}
+
+void ReportJob::end()
+{
+    m_running = false;
+    emit finished(m_watcher.result());
+}
