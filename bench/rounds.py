@@ -123,6 +123,10 @@ def run(args, bin_dir, work):
 
             note("export", ours("export_bench")["export"])
 
+            stalled = ours("stall_bench")
+            for step in ("export", "save", "sort"):
+                note(f"stall_{step}", stalled[f"stall_{step}"])
+
             found = ours("find_bench")
             note("find_keystroke", found["find_keystroke_slowest"])
             note("find_first", found["find_first"])
@@ -171,6 +175,12 @@ def print_table(results, faults, size, rounds):
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
         ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
          m["export"] < 1.0),
+        ("longest stall of the event loop: export of the year node",
+         seconds(m["stall_export"]), "—", "", "", "under 0.1 s", m["stall_export"] < 0.1),
+        ("longest stall of the event loop: save, archive and delivery (no server set)",
+         seconds(m["stall_save"]), "—", "", "", "under 0.1 s", m["stall_save"] < 0.1),
+        ("longest stall of the event loop: sort by a heading", seconds(m["stall_sort"]), "—", "",
+         "", "under 0.1 s", m["stall_sort"] < 0.1),
         ("search: a keystroke, from the key to the grid painted, slowest after the first",
          seconds(m["find_keystroke"]), "Python: `in` over casefolded lines, scan only",
          seconds(m["find_peer"]), speedup("find_peer", "find_keystroke"), "under 0.05 s",

@@ -178,3 +178,12 @@ def label_at(pid, x, y):
             if e.x <= x < e.x + e.width and e.y <= y < e.y + e.height:
                 return acc.name
     return None
+
+
+@_safe
+def gauge_value(pid):
+    """The value of the progress gauge on screen, or None when none shows."""
+    gauge = _first_showing(pid, (pyatspi.ROLE_PROGRESS_BAR,))
+    if gauge is None:
+        return None
+    return gauge.queryValue().currentValue

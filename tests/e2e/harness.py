@@ -423,6 +423,10 @@ class Program:
         left, top, _, height = layout.rect(component)
         return atspi.label_at(self.pid, *self.screen_point(left + 3, top + height // 2))
 
+    def gauge_value(self):
+        """The progress gauge's value, or None when no gauge shows."""
+        return atspi.gauge_value(self.pid)
+
     def tree_items(self):
         """The texts of the tree's items, in order."""
         return atspi.tree_items(self.pid)

@@ -605,6 +605,49 @@ def export_year_after_heading_sort(ctx):
 
 
 @scenario
+def long_export_keeps_the_window_answering(ctx):
+    """A year of 100,000 faults exported: while the report is written the
+    window answers (a frozen one answers nothing, not even the screen
+    reader), its gauge moves, and its close box waits for the export."""
+    ctx.write_settings()
+    texts = ["Кабел прекъснат при ремонт на улицата", "Шум по линия", "Авария захранване"]
+    faults = [[f"{1 + i % 28:02d}.{1 + i % 12:02d}.{ctx.year}", f"{i % 24:02d}:{i % 60:02d}",
+               f"{texts[i % 3]} {i}", "", "", "", "", "Техник Петров"] for i in range(100000)]
+    ctx.write_year(faults)
+    program = start_ready(ctx)
+    program.click_tree_year()
+    wait_until(lambda: program.showing(f"Повреди за {ctx.year} г."), "the whole year listed",
+               timeout=120)
+    program.click("Bexport")
+    program.dialog(SAVE_DIALOG_TITLE)
+    type_text(str(ctx.export_dir / "year.xlsx"))
+    key("Return")
+
+    shown = []
+    closed = False
+
+    def export_ended():
+        nonlocal closed
+        value = program.gauge_value()
+        if value is not None and 0 < value < 100 and value not in shown:
+            shown.append(value)
+            if not closed:
+                program.close_main()  # the close box while the report is written
+                closed = True
+        return program.box_now()
+
+    wait_until(export_ended, "the export's end", timeout=180)
+    program.answer("Данните експортирани успешно.", "OK")
+    check(len(shown) >= 2, f"the gauge showed only {shown} while the report was written")
+    check(program.running() and program.has_main_window(),
+          "the close box during the export ended the program")
+    with zipfile.ZipFile(ctx.export_dir / "year.xlsx") as report:
+        sheet = report.read("xl/worksheets/sheet1.xml")
+    rows = sheet.count(b"<row ")
+    check(rows == 100000 + 4, f"the report has {rows} rows, expected the 100,000 faults and 4")
+
+
+@scenario
 def report_name_with_a_dot_gets_xlsx(ctx):
     ctx.write_settings()
     faults = sort_fault_fields(ctx)

@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 
 #include <optional>
+#include <thread>
 
 QStringList reportGroupHeadings()
 {
@@ -37,14 +38,18 @@ QByteArray LineBreaksForExcel(QByteArrayView text)
 
 ReportRow reportRowOf(QByteArrayView record)
 {
-    const auto field = [record](int k) { return Cp1251::toText(recordField(record, k)); };
-    const auto memo = [record](int k) {
-        return Cp1251::toText(LineBreaksForExcel(recordField(record, k)));
+    const RecordFieldViews fields = recordFieldViews(record);
+    const auto field = [&fields](int k) { return Cp1251::toText(fields[k - 1]); };
+    const auto memo = [&fields](int k) {
+        return Cp1251::toText(LineBreaksForExcel(fields[k - 1]));
     };
     return {field(1), field(2), memo(3), field(7), field(4), field(5), memo(6)};
 }
 
 namespace {
+
+// Below this many rows a second thread costs more than it saves.
+constexpr size_t ParallelRowsFrom = 5000;
 
 // The record index a hidden cell holds: decimal digits only.
 std::optional<qsizetype> indexOf(const QString& cell)
@@ -73,12 +78,12 @@ ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& r
         result.rows.push_back(reportRowOf("^^^^^^^^^"));
         return result;
     }
-    result.rows.reserve(static_cast<size_t>(m));
+    std::vector<qsizetype> indexes;
+    indexes.reserve(static_cast<size_t>(m));
     for (qsizetype k = 0; k < m; ++k) {
         const QString& cell = hiddenCells.at(k);
         const std::optional<qsizetype> index = indexOf(cell);
         if (!index) {
-            result.rows.clear();
             result.status = ReportResult::failure(
                 QStringLiteral("grid row %1: record index \"%2\" is not a number")
                     .arg(k + 1)
@@ -86,7 +91,6 @@ ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& r
             return result;
         }
         if (*index >= records.size()) {
-            result.rows.clear();
             result.status = ReportResult::failure(
                 QStringLiteral("grid row %1: record index %2 is outside the %3 records")
                     .arg(k + 1)
@@ -94,7 +98,21 @@ ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& r
                     .arg(records.size()));
             return result;
         }
-        result.rows.push_back(reportRowOf(records.at(*index)));
+        indexes.push_back(*index);
+    }
+    result.rows.resize(indexes.size());
+    const auto fill = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            result.rows[k] = reportRowOf(records.at(indexes[k]));
+    };
+    // A long list is made on two threads, half each.
+    const size_t half = indexes.size() / 2;
+    if (indexes.size() < ParallelRowsFrom || std::thread::hardware_concurrency() < 2) {
+        fill(0, indexes.size());
+    } else {
+        std::thread helper(fill, half, indexes.size());
+        fill(0, half);
+        helper.join();
     }
     return result;
 }

@@ -113,7 +113,8 @@ QByteArray cellText(const QString& text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text.toUtf8();
-    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    // Rare, and made here so that no two threads share it.
+    const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
     return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
 }
 
