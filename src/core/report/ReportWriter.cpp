@@ -113,7 +113,7 @@ QByteArray cellText(const QString& text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text.toUtf8();
-    // Rare, and made here so that no two threads share it.
+    // Rare; one of its own is safe on any thread.
     const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
     return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
 }
