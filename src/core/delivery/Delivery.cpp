@@ -89,6 +89,7 @@ Delivery::Delivery(QObject* parent) : QObject(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(TickMs);
+    m_worker.setMaxThreadCount(1);
     connect(m_client, &FtpClient::finished, this, &Delivery::operationFinished);
     connect(m_timer, &QTimer::timeout, this, &Delivery::tick);
     connect(&m_archiveWriter, &QFutureWatcher<ArchiveResult>::finished, this,
@@ -113,7 +114,7 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
     m_phase = Phase::Archiving;
     m_archive = dataFile + QStringLiteral(".zip");
     m_settings = settings;
-    m_archiveWriter.setFuture(QtConcurrent::run(writeDataArchive, m_archive, dataFile));
+    m_archiveWriter.setFuture(QtConcurrent::run(&m_worker, writeDataArchive, m_archive, dataFile));
 }
 
 void Delivery::archiveWritten()

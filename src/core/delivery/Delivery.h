@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QObject>
 #include <QString>
 
@@ -85,6 +86,9 @@ private:
 
     FtpClient* m_client = nullptr;
     QTimer* m_timer = nullptr;
+    // The archive's own thread: it ends with the object, not at the process's
+    // exit, so what a library keeps for it is freed while the library lives.
+    QThreadPool m_worker;
     QFutureWatcher<ArchiveResult> m_archiveWriter;
     SettingsValues m_settings;
     Phase m_phase = Phase::Idle;

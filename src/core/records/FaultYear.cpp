@@ -6,6 +6,7 @@
 
 FaultYear::FaultYear(QObject* parent) : QObject(parent)
 {
+    m_worker.setMaxThreadCount(1);
     connect(&m_saveWriter, &QFutureWatcher<SortedWrite>::finished, this, &FaultYear::saveWritten);
 }
 
@@ -38,7 +39,7 @@ void FaultYear::startSave(const QString& fileName)
     m_saving = true;
     m_savedRevision = m_revision;
     // The worker has a copy of its own; a change here leaves it alone.
-    m_saveWriter.setFuture(QtConcurrent::run(sortAndWrite, fileName, m_lines));
+    m_saveWriter.setFuture(QtConcurrent::run(&m_worker, sortAndWrite, fileName, m_lines));
 }
 
 FaultYear::SortedWrite FaultYear::sortAndWrite(const QString& fileName, const RecordList& lines)

@@ -4,6 +4,7 @@
 #include "records/YearFile.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QObject>
 #include <optional>
 
@@ -105,6 +106,9 @@ private:
     int m_year = 0;
     bool m_unsaved = false;
     EditedFault m_edited;
+    // The save's own thread: it ends with the object, not at the process's
+    // exit, so what a library keeps for it is freed while the library lives.
+    QThreadPool m_worker;
     QFutureWatcher<SortedWrite> m_saveWriter;
     quint64 m_savedRevision = 0; // the revision the save under way writes
     bool m_saving = false;

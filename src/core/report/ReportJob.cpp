@@ -6,6 +6,7 @@
 
 ReportJob::ReportJob(QObject* parent) : QObject(parent)
 {
+    m_worker.setMaxThreadCount(1);
     connect(&m_watcher, &QFutureWatcher<ReportResult>::finished, this, &ReportJob::end);
 }
 
@@ -21,7 +22,7 @@ void ReportJob::start(const QString& fileName, const QString& heading,
     m_stop = false;
     m_running = true;
     m_watcher.setFuture(QtConcurrent::run(
-        [this, fileName, heading, hiddenCells, records, gaugeOf = std::move(gaugeOf)] {
+        &m_worker, [this, fileName, heading, hiddenCells, records, gaugeOf = std::move(gaugeOf)] {
             return write(fileName, heading, hiddenCells, records, gaugeOf);
         }));
 }

@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 
@@ -45,6 +46,9 @@ private:
                        const GaugeOf& gaugeOf);
     void end();
 
+    // The report's own thread: it ends with the job, not at the process's
+    // exit, so what a library keeps for it is freed while the library lives.
+    QThreadPool m_worker;
     QFutureWatcher<ReportResult> m_watcher;
     std::atomic<bool> m_stop{false};
     bool m_running = false;
