@@ -167,7 +167,7 @@ private:
         int row = 0;      // the grid's current row at the click
         QString fileName; // the year file written
     };
-    SaveUnderWay m_saving;
+    SaveUnderWay m_saveUnderWay;
     int m_lastSortColumn = 0; // the column of the last heading click, 1 to 4
     QString m_lastExportName;
 };

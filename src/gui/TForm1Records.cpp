@@ -72,7 +72,7 @@ void TForm1::BsaveClick()
     if (!name)
         return;
     Bsave->setEnabled(false);
-    m_saving = {currentRow().value_or(0), *name};
+    m_saveUnderWay = {currentRow().value_or(0), *name};
     m_year->startSave(*name);
 }
 
@@ -83,6 +83,6 @@ void TForm1::yearSaved(const FileResult& written)
         m_dialogs.message(Dialogs::Kind::Error, written.error);
         return;
     }
-    SGRefresh(GridRow::numbered(m_saving.row));
-    deliverDataFile(m_saving.fileName);
+    SGRefresh(GridRow::numbered(m_saveUnderWay.row));
+    deliverDataFile(m_saveUnderWay.fileName);
 }
