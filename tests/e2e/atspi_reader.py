@@ -181,9 +181,14 @@ def label_at(pid, x, y):
 
 
 @_safe
-def gauge_value(pid):
-    """The value of the progress gauge on screen, or None when none shows."""
-    gauge = _first_showing(pid, (pyatspi.ROLE_PROGRESS_BAR,))
-    if gauge is None:
+def gauge(pid):
+    """The progress gauge on screen, or None when none shows."""
+    return _first_showing(pid, (pyatspi.ROLE_PROGRESS_BAR,))
+
+
+@_safe
+def gauge_reading(found):
+    """The value of a gauge found by gauge(), or None once it no longer shows."""
+    if not _showing(found):
         return None
-    return gauge.queryValue().currentValue
+    return found.queryValue().currentValue

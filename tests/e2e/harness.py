@@ -423,9 +423,13 @@ class Program:
         left, top, _, height = layout.rect(component)
         return atspi.label_at(self.pid, *self.screen_point(left + 3, top + height // 2))
 
-    def gauge_value(self):
-        """The progress gauge's value, or None when no gauge shows."""
-        return atspi.gauge_value(self.pid)
+    def gauge(self):
+        """The progress gauge on screen as a function that reads its value
+        (None once the gauge is hidden or gone), or None when no gauge shows.
+        Found once, the gauge is read again without searching the window, so
+        quickly enough to follow a short step."""
+        found = atspi.gauge(self.pid)
+        return None if found is None else (lambda: atspi.gauge_reading(found))
 
     def tree_items(self):
         """The texts of the tree's items, in order."""

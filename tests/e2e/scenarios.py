@@ -11,12 +11,13 @@ import io
 import os
 import re
 import stat
+import time
 import zipfile
 
 import layout
 from ftpservers import Certificate, RealServer, ScriptedServer
 from harness import (PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
-                     to1251, type_text, wait_until)
+                     to1251, trace, type_text, wait_until)
 
 ALL = []
 
@@ -604,15 +605,22 @@ def export_year_after_heading_sort(ctx):
     check(rows == expected, f"the report's rows are {rows}, expected {expected}")
 
 
+LONG_EXPORT_FAULTS = 500000
+
+
 @scenario
 def long_export_keeps_the_window_answering(ctx):
-    """A year of 100,000 faults exported: while the report is written the
+    """A year of 500,000 faults exported: while the report is written the
     window answers (a frozen one answers nothing, not even the screen
-    reader), its gauge moves, and its close box waits for the export."""
+    reader, and a gauge repainted only at the end shows no value between its
+    ends), its gauge shows the rows written so far, and its close box waits
+    for the export. The year is large enough for the export to outlast
+    several readings of the gauge through the screen reader's interface,
+    even on a loaded machine."""
     ctx.write_settings()
     texts = ["Кабел прекъснат при ремонт на улицата", "Шум по линия", "Авария захранване"]
     faults = [[f"{1 + i % 28:02d}.{1 + i % 12:02d}.{ctx.year}", f"{i % 24:02d}:{i % 60:02d}",
-               f"{texts[i % 3]} {i}", "", "", "", "", "Техник Петров"] for i in range(100000)]
+               f"{texts[i % 3]} {i}", "", "", "", "", "Техник Петров"] for i in range(LONG_EXPORT_FAULTS)]
     ctx.write_year(faults)
     program = start_ready(ctx)
     program.click_tree_year()
@@ -623,28 +631,28 @@ def long_export_keeps_the_window_answering(ctx):
     type_text(str(ctx.export_dir / "year.xlsx"))
     key("Return")
 
+    read_gauge = wait_until(program.gauge, "the export's gauge")
     shown = []
-    closed = False
-
-    def export_ended():
-        nonlocal closed
-        value = program.gauge_value()
-        if value is not None and 0 < value < 100 and value not in shown:
+    end = time.monotonic() + 180
+    value = read_gauge()
+    while value is not None and value < 100:
+        check(time.monotonic() < end, f"the export still ran after 180 s, gauge at {value}")
+        if value > 0 and value not in shown:
             shown.append(value)
-            if not closed:
+            if len(shown) == 1:
                 program.close_main()  # the close box while the report is written
-                closed = True
-        return program.box_now()
-
-    wait_until(export_ended, "the export's end", timeout=180)
+        time.sleep(0.01)
+        value = read_gauge()
     program.answer("Данните експортирани успешно.", "OK")
-    check(len(shown) >= 2, f"the gauge showed only {shown} while the report was written")
+    trace(f"the gauge showed {len(shown)} values between its ends")
+    check(shown, "the gauge showed no value between its ends while the report was written")
     check(program.running() and program.has_main_window(),
           "the close box during the export ended the program")
     with zipfile.ZipFile(ctx.export_dir / "year.xlsx") as report:
         sheet = report.read("xl/worksheets/sheet1.xml")
     rows = sheet.count(b"<row ")
-    check(rows == 100000 + 4, f"the report has {rows} rows, expected the 100,000 faults and 4")
+    check(rows == LONG_EXPORT_FAULTS + 4,
+          f"the report has {rows} rows, expected the {LONG_EXPORT_FAULTS:,} faults and 4")
 
 
 @scenario

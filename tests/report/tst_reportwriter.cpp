@@ -42,6 +42,7 @@ class tst_ReportWriter final : public QObject {
 private slots:
     void workbookIsTheReport();
     void emptyPeriodIsOneRowOfEmptyTexts();
+    void manyRowsReadBackWhole();
     void progressGoesRowByRow();
     void stoppedReportLeavesTheEarlierFile();
     void longNameIsWritten();
@@ -69,6 +70,33 @@ void tst_ReportWriter::emptyPeriodIsOneRowOfEmptyTexts()
     TestDir dir;
     const ReportContent content{QStringLiteral("Повреди за 2010 г."), {ReportRow{}}};
     QVERIFY(writeReportFile(QStringLiteral("year.xlsx"), content).ok);
+    const QString problems =
+        reportProblems(dir.filePath("year.xlsx"), content.heading, asLists(content.rows));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void tst_ReportWriter::manyRowsReadBackWhole()
+{
+    // Enough rows for the worksheet to be compressed in many pieces, with
+    // texts that need care at any place: spaces at the ends, line feeds,
+    // control characters, markup, escape look-alikes, and the longest text a
+    // cell holds.
+    TestDir dir;
+    const QStringList texts = {QStringLiteral("Кабел прекъснат при ремонт на улицата"),
+                               QStringLiteral(" начален интервал"),
+                               QStringLiteral("ред\nи още ред\n"),
+                               QStringLiteral("a\u0001b <&> _x0041_ \u0098"),
+                               QString()};
+    ReportContent content{QStringLiteral("Повреди за 2010 г."), {}};
+    for (int i = 0; i < 20000; ++i) {
+        ReportRow row;
+        for (int c = 0; c < ReportColumnCount; ++c)
+            row[c] = texts[(i + c) % texts.size()] + (c == 1 ? QString::number(i) : QString());
+        content.rows.push_back(row);
+    }
+    content.rows[12345][6] = QString(32767, QChar(u'я'));
+    const ReportResult result = writeReportFile(QStringLiteral("year.xlsx"), content);
+    QVERIFY2(result.ok, qPrintable(result.error));
     const QString problems =
         reportProblems(dir.filePath("year.xlsx"), content.heading, asLists(content.rows));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));

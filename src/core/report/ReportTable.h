@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 // The report table: columns A to G of one worksheet, three heading rows and
@@ -34,6 +35,10 @@ struct ReportResult {
     static ReportResult success() { return {}; }
     static ReportResult failure(const QString& why) { return {false, why}; }
 };
+
+// Called with k = 1..m just before data row k is written. Returning false
+// stops the report: it fails and leaves no file.
+using ReportProgress = std::function<bool(int k)>;
 
 // Row 2: the three group headings, over A2:C2, D2 and E2:G2.
 QStringList reportGroupHeadings();

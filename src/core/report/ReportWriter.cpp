@@ -1,10 +1,10 @@
 #include "report/ReportWriter.h"
 
-#include "report/RowHeights.h"
+#include "report/SheetRowsXml.h"
+#include "report/WorkbookRows.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -52,8 +52,8 @@ public:
     }
 
 private:
-    // Rows go out to the file as they are written, in order, with their
-    // texts inline: no table of shared strings to search at every cell.
+    // The few rows the library writes keep their texts inline, as the data
+    // rows put in later do: the workbook needs no table of shared strings.
     static lxw_workbook* newWorkbook(const QByteArray& path)
     {
         lxw_workbook_options options = {};
@@ -105,17 +105,11 @@ void setTextCentred(lxw_format* format)
     format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
 }
 
-// The cell text as the library takes it (UTF-8). The file format writes a
-// control character as _xHHHH_ (the library does that); a text that already
-// looks like such an escape gets its underscore escaped, so that it reads back
-// as typed.
+// The cell text as the library takes it (UTF-8); the library writes a control
+// character as the file format's _xHHHH_ escape.
 QByteArray cellText(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x")))
-        return text.toUtf8();
-    // Rare; one of its own is safe on any thread.
-    const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
-    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
+    return underscoresEscaped(text).toUtf8();
 }
 
 // Builds the one worksheet of the report, block by block.
@@ -123,7 +117,7 @@ class ReportSheet final {
 public:
     ReportSheet(XlsxWorkbook& book, lxw_worksheet* sheet) : m_book(book), m_sheet(sheet) {}
 
-    ReportResult write(const ReportContent& content, const ReportProgress& onDataRow)
+    ReportResult write(const ReportContent& content)
     {
         if (lxw_error e = writeTitle(content.heading))
             return libraryFailure(e, "title");
@@ -133,15 +127,16 @@ public:
             return libraryFailure(e, "column headings");
         if (lxw_error e = setColumnWidths())
             return libraryFailure(e, "column widths");
-        if (lxw_error e = writeData(content.rows, onDataRow))
-            return libraryFailure(e, "data rows");
-        if (m_stopped)
-            return ReportResult::failure(QStringLiteral("stopped before the last row"));
+        if (lxw_error e = writeClosingRow(lxw_row_t(content.rows.size())))
+            return libraryFailure(e, "closing row");
         if (lxw_error e = setUpPage())
             return libraryFailure(e, "page setup");
         setUpWindow();
         return ReportResult::success();
     }
+
+    // Style index of the data cells, known once write() has used it.
+    int dataStyle() const { return m_table->xf_index; }
 
 private:
     lxw_error writeTitle(const QString& heading)
@@ -214,25 +209,13 @@ private:
         return LXW_NO_ERROR;
     }
 
-    // Rows 4 to m + 3 hold the data; row m + 4 stays empty inside the borders.
-    lxw_error writeData(const std::vector<ReportRow>& rows, const ReportProgress& onDataRow)
+    // Rows 4 to m + 3 hold the data and are put in later; row m + 4 stays
+    // empty inside the borders.
+    lxw_error writeClosingRow(lxw_row_t dataRowCount)
     {
-        lxw_row_t row = FirstDataRow;
-        for (const ReportRow& cells : rows) {
-            if (onDataRow && !onDataRow(static_cast<int>(row - FirstDataRow) + 1)) {
-                m_stopped = true;
-                return LXW_NO_ERROR;
-            }
-            if (lxw_error e = worksheet_set_row(m_sheet, row, dataRowHeight(cells), nullptr))
-                return e;
-            for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
-                if (lxw_error e = worksheet_write_string(
-                        m_sheet, row, c, cellText(cells[c]).constData(), tableFormat()))
-                    return e;
-            ++row;
-        }
         for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
-            if (lxw_error e = worksheet_write_blank(m_sheet, row, c, tableFormat()))
+            if (lxw_error e =
+                    worksheet_write_blank(m_sheet, FirstDataRow + dataRowCount, c, tableFormat()))
                 return e;
         return LXW_NO_ERROR;
     }
@@ -266,9 +249,10 @@ private:
     XlsxWorkbook& m_book;
     lxw_worksheet* m_sheet;
     lxw_format* m_table = nullptr;
-    bool m_stopped = false;
 };
 
+// The library writes the workbook with the heading rows and the closing row;
+// the data rows are then put into its worksheet.
 ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
                            const ReportProgress& onDataRow)
 {
@@ -278,10 +262,14 @@ ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
     lxw_worksheet* sheet = book.addWorksheet();
     if (!sheet)
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
-    const ReportResult written = ReportSheet(book, sheet).write(content, onDataRow);
+    ReportSheet frame(book, sheet);
+    const ReportResult written = frame.write(content);
     if (!written.ok)
         return written;
-    return book.close();
+    const int dataStyle = frame.dataStyle();
+    if (const ReportResult closed = book.close(); !closed.ok)
+        return closed;
+    return putDataRows(path, content.rows, dataStyle, onDataRow);
 }
 
 std::filesystem::path nativePath(const QString& name)

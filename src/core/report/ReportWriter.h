@@ -3,7 +3,6 @@
 #include "report/ReportTable.h"
 
 #include <QString>
-#include <functional>
 
 // The save dialog's one file type.
 inline const QString ReportFileFilter = QStringLiteral("Excel files (*.xlsx)");
@@ -12,10 +11,6 @@ inline const QString ReportFileFilter = QStringLiteral("Excel files (*.xlsx)");
 // (letter case aside) gets it, so that "Повреди 03.2026" is saved as
 // "Повреди 03.2026.xlsx"; a name ending in a dot gets "xlsx".
 QString reportFileName(const QString& chosen);
-
-// Called with k = 1..m just before data row k is written. Returning false
-// stops the report: it fails and leaves no file.
-using ReportProgress = std::function<bool(int k)>;
 
 // Writes the report workbook into the named file (Office Open XML). The
 // workbook is written into a temporary file beside it and takes the name only

@@ -1,0 +1,148 @@
+#include "report/SheetRowsXml.h"
+
+#include "report/RowHeights.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+bool needsEscape(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '&' || c == '<' || c == '>' || (byte < 0x20 && c != '\t' && c != '\n');
+}
+
+void appendEscaped(QByteArray& xml, char c)
+{
+    switch (c) {
+    case '&':
+        xml.append("&amp;");
+        return;
+    case '<':
+        xml.append("&lt;");
+        return;
+    case '>':
+        xml.append("&gt;");
+        return;
+    default:
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(c);
+        const char escape[] = {'_', 'x', '0', '0', Hex[byte >> 4], Hex[byte & 0xF], '_'};
+        xml.append(escape, sizeof escape);
+    }
+}
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r');
+}
+
+void appendNumber(QByteArray& xml, int n)
+{
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0)
+        xml.append(digits[--length]);
+}
+
+// Row heights are whole lines of 12.75 points: quarters of a point are
+// written directly, anything else in the shortest exact form.
+void appendHeight(QByteArray& xml, double height)
+{
+    const double quarters = height * 4;
+    if (quarters < 0 || quarters > 1e6 || quarters != double(int(quarters))) {
+        xml.append(QByteArray::number(height, 'g', 15));
+        return;
+    }
+    static constexpr const char* Fractions[] = {"", ".25", ".5", ".75"};
+    appendNumber(xml, int(quarters) / 4);
+    xml.append(Fractions[int(quarters) % 4]);
+}
+
+void appendCellStart(QByteArray& xml, int column, int sheetRow, int style)
+{
+    xml.append("<c r=\"");
+    xml.append(char('A' + column));
+    appendNumber(xml, sheetRow);
+    xml.append("\" s=\"");
+    appendNumber(xml, style);
+    xml.append('"');
+}
+
+// Characters as the file format counts them: a surrogate pair is one.
+qsizetype characterCount(const QString& text)
+{
+    if (text.size() <= MaximumCellCharacters)
+        return text.size();
+    return text.size() -
+           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+} // namespace
+
+QString underscoresEscaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    // Rare; one of its own is safe on any thread.
+    const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_"));
+}
+
+QByteArray cellTextXml(const QString& escaped)
+{
+    const QByteArray utf8 = escaped.toUtf8();
+    qsizetype i = 0;
+    while (i < utf8.size() && !needsEscape(utf8[i]))
+        ++i;
+    if (i == utf8.size())
+        return utf8;
+    QByteArray xml = utf8.left(i);
+    xml.reserve(utf8.size() + 16);
+    for (; i < utf8.size(); ++i) {
+        if (needsEscape(utf8[i]))
+            appendEscaped(xml, utf8[i]);
+        else
+            xml.append(utf8[i]);
+    }
+    return xml;
+}
+
+bool appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
+                      int style)
+{
+    xml.append("<row r=\"");
+    appendNumber(xml, sheetRow);
+    xml.append('"');
+    if (height != DefaultRowHeight) {
+        xml.append(" ht=\"");
+        appendHeight(xml, height);
+        xml.append("\" customHeight=\"1\"");
+    }
+    xml.append('>');
+    for (int column = 0; column < ReportColumnCount; ++column) {
+        const QString& text = cells[column];
+        appendCellStart(xml, column, sheetRow, style);
+        if (text.isEmpty()) {
+            xml.append("/>");
+            continue;
+        }
+        xml.append(" t=\"inlineStr\"><is><t");
+        if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
+            xml.append(" xml:space=\"preserve\"");
+        xml.append('>');
+        const QString escaped = underscoresEscaped(text);
+        if (characterCount(escaped) > MaximumCellCharacters)
+            return false;
+        xml.append(cellTextXml(escaped));
+        xml.append("</t></is></c>");
+    }
+    xml.append("</row>");
+    return true;
+}

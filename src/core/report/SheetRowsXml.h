@@ -1,0 +1,30 @@
+#pragma once
+
+#include "report/ReportTable.h"
+
+#include <QByteArray>
+
+// The worksheet XML of the report's data rows, written straight into a buffer:
+// at a hundred thousand rows this is most of the workbook, and the library's
+// cell-by-cell writer was the slow half of the export.
+
+// The text with the underscore of anything that looks like the file format's
+// _xHHHH_ escape escaped in turn, so that it reads back as typed.
+QString underscoresEscaped(const QString& text);
+
+// The stored form of a cell text inside <t>, from the text after
+// underscoresEscaped(): UTF-8 with &, < and > as entities and control
+// characters other than tab and line feed as the file format's _xHHHH_
+// escapes.
+QByteArray cellTextXml(const QString& escaped);
+
+// The most characters a cell of the file format holds.
+inline constexpr qsizetype MaximumCellCharacters = 32767;
+
+// Appends worksheet row sheetRow (counted from 1): its height, unless it is
+// the default one, and the seven cells with the given style index, each
+// non-empty text inline, each empty one a blank cell with only its style.
+// Returns false, having appended part of the row, when a text is longer than
+// a cell holds.
+bool appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
+                      int style);
