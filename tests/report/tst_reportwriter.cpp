@@ -85,8 +85,7 @@ void tst_ReportWriter::manyRowsReadBackWhole()
     const QStringList texts = {QStringLiteral("Кабел прекъснат при ремонт на улицата"),
                                QStringLiteral(" начален интервал"),
                                QStringLiteral("ред\nи още ред\n"),
-                               QStringLiteral("a\u0001b <&> _x0041_ \u0098"),
-                               QString()};
+                               QStringLiteral("a\u0001b <&> _x0041_ \u0098"), QString()};
     ReportContent content{QStringLiteral("Повреди за 2010 г."), {}};
     for (int i = 0; i < 20000; ++i) {
         ReportRow row;
@@ -185,11 +184,10 @@ void tst_ReportWriter::failedWriteKeepsEarlierFileWhole()
     ReportContent content = sampleContent();
     content.rows[1][2] = QString(32768, QLatin1Char('a'));
     QList<int> rows;
-    const ReportResult result =
-        writeReportFile(dir.filePath("r.xlsx"), content, [&rows](int k) {
-            rows.append(k);
-            return true;
-        });
+    const ReportResult result = writeReportFile(dir.filePath("r.xlsx"), content, [&rows](int k) {
+        rows.append(k);
+        return true;
+    });
     QVERIFY(!result.ok);
     QCOMPARE(rows, (QList<int>{1, 2}));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});

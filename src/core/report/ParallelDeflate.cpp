@@ -35,9 +35,8 @@ void ParallelDeflate::add(QByteArray data)
 ParallelDeflate::Stream ParallelDeflate::finish()
 {
     // The last piece is empty and only closes the stream.
-    m_pieces.push_back(QtConcurrent::run(&m_threads, [level = m_level] {
-        return compress(QByteArray(), level, true);
-    }));
+    m_pieces.push_back(QtConcurrent::run(
+        &m_threads, [level = m_level] { return compress(QByteArray(), level, true); }));
     Stream stream;
     stream.crc = crc32(0, nullptr, 0);
     for (QFuture<Piece>& future : m_pieces) {
@@ -69,7 +68,9 @@ ParallelDeflate::Piece ParallelDeflate::compress(const QByteArray& data, int lev
     z.next_out = reinterpret_cast<Bytef*>(piece.compressed.data());
     z.avail_out = uInt(piece.compressed.size());
     const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    piece.ok = z.avail_in == 0 && (last ? result == Z_STREAM_END : result == Z_OK);
+    // A sync flush is complete only if it left room in the buffer.
+    piece.ok =
+        z.avail_in == 0 && (last ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0);
     piece.compressed.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     return piece;

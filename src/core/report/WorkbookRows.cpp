@@ -96,7 +96,8 @@ zip_int64_t readCompressed(void* state, void* data, zip_uint64_t length, zip_sou
         auto* out = static_cast<char*>(data);
         while (done < length && entry.piece < entry.stream.pieces.size()) {
             const QByteArray& piece = entry.stream.pieces[entry.piece];
-            const auto n = std::min<zip_uint64_t>(length - done, zip_uint64_t(piece.size() - entry.offset));
+            const auto n =
+                std::min<zip_uint64_t>(length - done, zip_uint64_t(piece.size() - entry.offset));
             std::memcpy(out + done, piece.constData() + entry.offset, n);
             done += n;
             entry.offset += qsizetype(n);
