@@ -76,6 +76,11 @@ bool readEntry(zip_t* archive, zip_int64_t index, QByteArray& text)
 // The compressed worksheet as a source of libzip. It says that its data is
 // already Deflate, so the archive takes the bytes as they are.
 struct CompressedEntry {
+    CompressedEntry() { zip_error_init(&error); }
+    ~CompressedEntry() { zip_error_fini(&error); }
+    CompressedEntry(const CompressedEntry&) = delete;
+    CompressedEntry& operator=(const CompressedEntry&) = delete;
+
     ParallelDeflate::Stream stream;
     size_t piece = 0;
     qsizetype offset = 0;
@@ -141,26 +146,12 @@ QByteArray rowTag(int sheetRow)
     return "<row r=\"" + QByteArray::number(sheetRow) + '"';
 }
 
-} // namespace
-
-ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<ReportRow>& rows,
-                         int style, const ReportProgress& onDataRow)
+// The worksheet as the library wrote it, with the data rows made and put in
+// at gap, compressed.
+ReportResult compressSheet(const QByteArray& frame, qsizetype gap,
+                           const std::vector<ReportRow>& rows, int style,
+                           const ReportProgress& onDataRow, ParallelDeflate::Stream& sheet)
 {
-    CompressedEntry entry;
-    zip_error_init(&entry.error);
-    OpenArchive archive(workbookPath);
-    if (!archive.get())
-        return ReportResult::failure(
-            QStringLiteral("the workbook could not be read back: %1").arg(archive.openError()));
-    const zip_int64_t index = zip_name_locate(archive.get(), WorksheetEntry, 0);
-    QByteArray frame;
-    if (index < 0 || !readEntry(archive.get(), index, frame))
-        return ReportResult::failure(QStringLiteral("the worksheet could not be read back"));
-    const int closingRow = FirstDataSheetRow + int(rows.size());
-    const qsizetype gap = frame.indexOf(rowTag(closingRow));
-    if (gap < 0)
-        return ReportResult::failure(QStringLiteral("the worksheet has no closing row"));
-
     ParallelDeflate deflate(CompressionLevel);
     deflate.add(frame.left(gap));
     QByteArray xml;
@@ -176,10 +167,34 @@ ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<Repor
     }
     xml.append(frame.mid(gap));
     deflate.add(std::move(xml));
-    entry.stream = deflate.finish();
-    if (!entry.stream.ok)
+    sheet = deflate.finish();
+    if (!sheet.ok)
         return ReportResult::failure(QStringLiteral("the worksheet could not be compressed"));
+    return ReportResult::success();
+}
 
+} // namespace
+
+ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<ReportRow>& rows,
+                         int style, const ReportProgress& onDataRow)
+{
+    // Outlives the archive, which may still read it while it is discarded.
+    CompressedEntry entry;
+    OpenArchive archive(workbookPath);
+    if (!archive.get())
+        return ReportResult::failure(
+            QStringLiteral("the workbook could not be read back: %1").arg(archive.openError()));
+    const zip_int64_t index = zip_name_locate(archive.get(), WorksheetEntry, 0);
+    QByteArray frame;
+    if (index < 0 || !readEntry(archive.get(), index, frame))
+        return ReportResult::failure(QStringLiteral("the worksheet could not be read back"));
+    const qsizetype gap = frame.indexOf(rowTag(FirstDataSheetRow + int(rows.size())));
+    if (gap < 0)
+        return ReportResult::failure(QStringLiteral("the worksheet has no closing row"));
+
+    if (const ReportResult made = compressSheet(frame, gap, rows, style, onDataRow, entry.stream);
+        !made.ok)
+        return made;
     zip_source_t* source = zip_source_function(archive.get(), readCompressed, &entry);
     if (!source)
         return ReportResult::failure(archive.error());
