@@ -29,3 +29,19 @@ make_bulgarian_locale() {
         as_root localedef -i bg_BG -f UTF-8 bg_BG.UTF-8
     fi
 }
+
+# Exports the sanitizers' options for the runs that follow: leaks are checked
+# (apart from those in the libraries that fuzz/lsan.supp names: theirs, not
+# ours) and undefined behaviour stops the run with a stack trace. The first
+# argument is the repository's root; any further ones are AddressSanitizer
+# options. Options already in the environment come last, so they win.
+export_sanitizer_options() {
+    local root="$1" asan="detect_leaks=1" option
+    shift
+    for option in "$@"; do
+        asan+=":$option"
+    done
+    export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+}

@@ -1,5 +1,6 @@
 #include "report/WorkbookRows.h"
 
+#include "common/ZipArchive.h"
 #include "report/ParallelDeflate.h"
 #include "report/RowHeights.h"
 #include "report/SheetRowsXml.h"
@@ -19,44 +20,6 @@ constexpr int FirstDataSheetRow = 4;
 constexpr int CompressionLevel = 1;
 // Rows are handed to the compressors in pieces of about this size.
 constexpr qsizetype PieceBytes = qsizetype(1) << 20;
-
-// An archive open for changes; one that is not committed is discarded.
-class OpenArchive final {
-public:
-    explicit OpenArchive(const QByteArray& path)
-        : m_archive(zip_open(path.constData(), 0, &m_openError))
-    {
-    }
-    ~OpenArchive()
-    {
-        if (m_archive)
-            zip_discard(m_archive);
-    }
-    OpenArchive(const OpenArchive&) = delete;
-    OpenArchive& operator=(const OpenArchive&) = delete;
-
-    zip_t* get() const { return m_archive; }
-    QString openError() const
-    {
-        zip_error_t error;
-        zip_error_init_with_code(&error, m_openError);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return text;
-    }
-    QString error() const { return QString::fromUtf8(zip_strerror(m_archive)); }
-    bool commit()
-    {
-        if (zip_close(m_archive) != 0)
-            return false;
-        m_archive = nullptr;
-        return true;
-    }
-
-private:
-    int m_openError = 0;
-    zip_t* m_archive;
-};
 
 bool readEntry(zip_t* archive, zip_int64_t index, QByteArray& text)
 {
@@ -180,10 +143,10 @@ ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<Repor
 {
     // Outlives the archive, which may still read it while it is discarded.
     CompressedEntry entry;
-    OpenArchive archive(workbookPath);
-    if (!archive.get())
+    ZipArchive archive(workbookPath, ZipArchive::Open::Existing);
+    if (!archive.isOpen())
         return ReportResult::failure(
-            QStringLiteral("the workbook could not be read back: %1").arg(archive.openError()));
+            QStringLiteral("the workbook could not be read back: %1").arg(archive.error()));
     const zip_int64_t index = zip_name_locate(archive.get(), WorksheetEntry, 0);
     QByteArray frame;
     if (index < 0 || !readEntry(archive.get(), index, frame))
