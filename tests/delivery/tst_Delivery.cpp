@@ -3,6 +3,7 @@
 // can end, and what it reports on the way.
 #include "support/PyFtpServer.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/ServerSettings.h"
 #include "support/TestDir.h"
 #include "support/TlsServers.h"
 
@@ -26,17 +27,6 @@ const QString ConnectFailed = QStringLiteral("Грешка при връзкат
 const QString TypeFailed = QStringLiteral("Грешка при установяване на режим.");
 const QString DirectoryFailed = QStringLiteral("Грешка при смяна на директорията.");
 const QByteArray YearBytes = "05.03.2026^10:00^a^^^^^^\r\n12.03.2026^10:00^b^^^^^^\r\n";
-
-SettingsValues serverSettings(bool passive = true)
-{
-    SettingsValues v;
-    v.host = QStringLiteral("127.0.0.1");
-    v.user = QStringLiteral("user");
-    v.password = QStringLiteral("secret");
-    v.directory = QStringLiteral("/upload");
-    v.passive = passive;
-    return v;
-}
 
 // A delivery with everything it reports kept.
 class WatchedDelivery final {
@@ -69,27 +59,6 @@ public:
     QStringList readOuts;
     QList<DeliveryResult> results;
 };
-
-// Answers the command of the given verb as told, every other one normally.
-ScriptedFtpServer::Responder misbehaveAt(const QByteArray& verb, const QString& how)
-{
-    return [verb, how](ScriptedFtpServer& s, const QByteArray& line) {
-        if (!line.startsWith(verb))
-            return ScriptedFtpServer::answerNormally(s, line);
-        if (how == "nocode")
-            s.send("Entering the mode you asked for\r\n");
-        else if (how == "endless")
-            s.sendForever([] { return QByteArray("150-more text\r\n").repeated(50); });
-        else if (how == "oversized")
-            s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
-        else if (how == "close") {
-            ScriptedFtpServer::answerNormally(s, line);
-            s.closeControl();
-        } else if (how == "refuse")
-            s.send("550 Refused.\r\n");
-        // "silent": no answer at all
-    };
-}
 
 } // namespace
 
@@ -262,7 +231,7 @@ void tst_Delivery::failsAtItsStep()
         closed.close();
     } else {
         const QStringList at = behaviour.split(QLatin1Char(':'));
-        server.responder = misbehaveAt(at.at(0).toLatin1(), at.at(1));
+        server.responder = ScriptedFtpServer::misbehaveAt(at.at(0).toLatin1(), at.at(1));
     }
     WatchedDelivery w(port);
     w.delivery.client().setStepTimeout(1500ms);
@@ -283,52 +252,19 @@ void tst_Delivery::failsAtItsStep()
 
 void tst_Delivery::refusesUnsendableSettings_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("text");
-    const QString control = QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
-                                           "не може да бъде изпратен (нов ред или друг "
-                                           "управляващ знак). Поправете ги в настройките и "
-                                           "запазете отново.");
-    const QString tooLong = QStringLiteral("Стойността на „%1“ в настройките е по-дълга от 1024 "
-                                           "байта и не може да бъде изпратена на сървъра. "
-                                           "Поправете я в настройките и запазете отново.");
-    QTest::newRow("user with a line end") << "user"
-                                          << "user\r\nDELE 2025.dat.zip" << control;
-    QTest::newRow("host of 2000 bytes")
-        << "host" << QString(2000, QLatin1Char('h')) << tooLong.arg(QStringLiteral("Host"));
-    QTest::newRow("password of 1025 bytes")
-        << "password" << QString(1025, QLatin1Char('p')) << tooLong.arg(QStringLiteral("Password"));
-    QTest::newRow("directory of 1025 bytes")
-        << "directory" << QLatin1Char('/') + QString(1024, QLatin1Char('d'))
-        << tooLong.arg(QStringLiteral("Directory"));
-    QTest::newRow("TLS with a pin that is none")
-        << "fingerprint" << QStringLiteral("AB:CD")
-        << QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
-                          "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
-                          "настройките или го изтрийте.");
+    addUnsendableSettingRows();
 }
 
 void tst_Delivery::refusesUnsendableSettings()
 {
-    QFETCH(QString, field);
-    QFETCH(QString, value);
-    QFETCH(QString, text);
+    QFETCH(UnsendableSetting, setting);
     ScriptedFtpServer server;
     WatchedDelivery w(server.port());
-    SettingsValues settings = serverSettings();
-    settings.tls = field == "fingerprint";
-    QString* target = field == "user"          ? &settings.user
-                      : field == "host"        ? &settings.host
-                      : field == "password"    ? &settings.password
-                      : field == "fingerprint" ? &settings.fingerprint
-                                               : &settings.directory;
-    *target = value;
-    w.delivery.start(Data, settings);
+    w.delivery.start(Data, setting.applied());
     // Told once the archive is written, before any connection.
     QTRY_COMPARE(w.results.size(), 1);
     QCOMPARE(w.results.first().step, Step::Settings);
-    QCOMPARE(w.results.first().text, text);
+    QCOMPARE(w.results.first().text, setting.message);
     QVERIFY(w.archiveSizes.isEmpty());
     QVERIFY(!w.delivery.running());
     QTest::qWait(200);

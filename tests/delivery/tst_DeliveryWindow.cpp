@@ -4,6 +4,7 @@
 #include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/ServerSettings.h"
 #include "support/TestConfig.h"
 #include "support/TestDir.h"
 #include "support/TlsServers.h"
@@ -130,11 +131,7 @@ void tst_DeliveryWindow::openWindow(quint16 port, bool passive)
     m_window->show();
     QTRY_VERIFY(m_form->Bsave->isEnabled());
     QTRY_COMPARE(m_form->records().size(), 2);
-    m_form->EftpHost->setText(QStringLiteral("127.0.0.1"));
-    m_form->EftpUser->setText(QStringLiteral("user"));
-    m_form->EftpPass->setText(QStringLiteral("secret"));
-    m_form->EftpDir->setText(QStringLiteral("/upload"));
-    m_form->ChBftpPassMode->setChecked(passive);
+    m_form->enterFtpSettings(serverSettings(passive));
     m_client = m_window->findChild<FtpClient*>(QStringLiteral("FtpClient1"));
     QVERIFY(m_client);
     m_client->setPort(port);
@@ -308,41 +305,20 @@ void tst_DeliveryWindow::saveAfterFailedUploadSendsTheCurrentYear()
 
 void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("message");
-    const QString control = QStringLiteral("Настройките за връзка със сървъра съдържат знак, който "
-                                           "не може да бъде изпратен (нов ред или друг "
-                                           "управляващ знак). Поправете ги в настройките и "
-                                           "запазете отново.");
-    const QString tooLong = QStringLiteral("Стойността на „%1“ в настройките е по-дълга от 1024 "
-                                           "байта и не може да бъде изпратена на сървъра. "
-                                           "Поправете я в настройките и запазете отново.");
-    QTest::newRow("user with a line end")
-        << QStringLiteral("EftpUser") << QStringLiteral("user\r\nDELE 2025.dat.zip") << control;
-    QTest::newRow("directory of 1025 bytes")
-        << QStringLiteral("EftpDir") << QLatin1Char('/') + QString(1024, QLatin1Char('d'))
-        << tooLong.arg(QStringLiteral("Directory"));
-    QTest::newRow("password of 1025 bytes")
-        << QStringLiteral("EftpPass") << QString(1025, QLatin1Char('p'))
-        << tooLong.arg(QStringLiteral("Password"));
-    QTest::newRow("host of 2000 bytes")
-        << QStringLiteral("EftpHost") << QString(2000, QLatin1Char('h'))
-        << tooLong.arg(QStringLiteral("Host"));
+    addUnsendableSettingRows();
 }
 
 void tst_DeliveryWindow::unsendableSettingIsRefusedBeforeConnecting()
 {
-    QFETCH(QString, field);
-    QFETCH(QString, value);
-    QFETCH(QString, message);
+    QFETCH(UnsendableSetting, setting);
     ScriptedFtpServer server;
     openWindow(server.port());
-    auto* edit = m_window->findChild<QLineEdit*>(field);
+    auto* edit = m_window->findChild<QLineEdit*>(QString::fromLatin1(setting.entry));
     QVERIFY(edit);
-    edit->setText(value);
+    edit->setText(setting.value);
+    m_form->ChBftpTls->setChecked(setting.tls);
     save();
-    QCOMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, message}}));
+    QCOMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, setting.message}}));
     verifyRestored();
     QTest::qWait(200);
     QCOMPARE(server.connections, 0);
@@ -525,12 +501,7 @@ void tst_DeliveryWindow::pinThatIsNoneInForceConnectsNowhere()
     frontdoor::type(m_form->EftpFingerprint, QStringLiteral("AB:CD"));
     frontdoor::click(m_form->BsetCancel);
     save();
-    QCOMPARE(messagesOf(*m_dialogs),
-             (QList<Message>{
-                 {Kind::Error,
-                  QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
-                                 "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
-                                 "настройките или го изтрийте.")}}));
+    QCOMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, PinThatIsNone}}));
     verifyRestored();
     QCOMPARE(server.connections, 0);
 }

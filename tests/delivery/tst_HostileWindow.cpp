@@ -3,6 +3,7 @@
 #include "support/FixedToday.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/ServerSettings.h"
 #include "support/TestDir.h"
 #include "support/WindowWidgets.h"
 
@@ -40,29 +41,6 @@ void connectFromForeignAddress(ScriptedFtpServer& s, const QByteArray& line)
     intruder->bind(QHostAddress(QStringLiteral("127.0.0.2")));
     intruder->connectToHost(QHostAddress::LocalHost, port);
     s.send("200 PORT command successful.\r\n");
-}
-
-// Answers the command of the given verb as told, every other one normally.
-ScriptedFtpServer::Responder misbehaveAt(const QByteArray& verb, const QString& how)
-{
-    return [verb, how](ScriptedFtpServer& s, const QByteArray& line) {
-        if (!line.startsWith(verb))
-            return ScriptedFtpServer::answerNormally(s, line);
-        if (how == "nocode")
-            s.send("Entering the mode you asked for\r\n");
-        else if (how == "endless")
-            s.sendForever([] { return QByteArray("150-more text\r\n").repeated(50); });
-        else if (how == "oversized")
-            s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
-        else if (how == "close") {
-            ScriptedFtpServer::answerNormally(s, line);
-            s.closeControl();
-        } else if (how == "garbage") {
-            ScriptedFtpServer::answerNormally(s, line);
-            s.send("Goodbye\r\n");
-        }
-        // "silent": no answer at all
-    };
 }
 
 // Starts the transfer, then drops the control connection while the data flows.
@@ -158,7 +136,7 @@ void tst_HostileWindow::hostileServer()
         server.responder = &connectFromForeignAddress;
     } else if (behaviour.contains(QLatin1Char(':'))) {
         const QStringList step = behaviour.split(QLatin1Char(':'));
-        server.responder = misbehaveAt(step.at(0).toLatin1(), step.at(1));
+        server.responder = ScriptedFtpServer::misbehaveAt(step.at(0).toLatin1(), step.at(1));
     }
 
     ScriptedDialogs dialogs;
@@ -171,11 +149,7 @@ void tst_HostileWindow::hostileServer()
     client->setPort(server.port());
     client->setStepTimeout(1500ms);
     client->setStallTimeout(1500ms);
-    form.EftpHost->setText(QStringLiteral("127.0.0.1"));
-    form.EftpUser->setText(QStringLiteral("user"));
-    form.EftpPass->setText(QStringLiteral("secret"));
-    form.EftpDir->setText(QStringLiteral("/upload"));
-    form.ChBftpPassMode->setChecked(passive);
+    form.enterFtpSettings(serverSettings(passive));
 
     QTest::mouseClick(form.Bsave, Qt::LeftButton);
     // The step timeout of 1.5 s ends every case long before QTRY gives up.

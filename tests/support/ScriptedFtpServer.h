@@ -122,6 +122,34 @@ public:
             s.send("502 Not implemented.\r\n");
     }
 
+    // Answers the command of the given verb as told, every other one normally:
+    // "nocode" (a reply without a code), "endless" (a multi-line reply that
+    // never ends), "oversized" (a line of a megabyte), "close" (the normal
+    // answer, then the control connection closed), "garbage" (the normal
+    // answer, then a line without a code), "refuse" (550) or "silent" (no
+    // answer at all).
+    static Responder misbehaveAt(const QByteArray& verb, const QString& how)
+    {
+        return [verb, how](ScriptedFtpServer& s, const QByteArray& line) {
+            if (!line.startsWith(verb))
+                return answerNormally(s, line);
+            if (how == "nocode")
+                s.send("Entering the mode you asked for\r\n");
+            else if (how == "endless")
+                s.sendForever([] { return QByteArray("150-more text\r\n").repeated(50); });
+            else if (how == "oversized")
+                s.send("227 " + QByteArray(1024 * 1024, '9') + "\r\n");
+            else if (how == "close") {
+                answerNormally(s, line);
+                s.closeControl();
+            } else if (how == "garbage") {
+                answerNormally(s, line);
+                s.send("Goodbye\r\n");
+            } else if (how == "refuse")
+                s.send("550 Refused.\r\n");
+        };
+    }
+
 private:
     void accept()
     {

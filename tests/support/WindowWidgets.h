@@ -4,6 +4,7 @@
 // read only.
 #include "browse/GridModel.h"
 #include "records/FaultYear.h"
+#include "settings/SettingsStore.h"
 #include "support/FrontDoor.h"
 
 #include <QCheckBox>
@@ -81,6 +82,16 @@ struct WindowWidgets {
     QLineEdit* const EftpFingerprint = find<QLineEdit>("EftpFingerprint");
     QPushButton* const BsetSave = find<QPushButton>("BsetSave");
     QPushButton* const BsetCancel = find<QPushButton>("BsetCancel");
+
+    // Puts the FTP settings into the entries of the settings panel.
+    void enterFtpSettings(const SettingsValues& v) const
+    {
+        EftpHost->setText(v.host);
+        EftpUser->setText(v.user);
+        EftpPass->setText(v.password);
+        EftpDir->setText(v.directory);
+        ChBftpPassMode->setChecked(v.passive);
+    }
 
     // The faults of the open year, in the list's order.
     const RecordList& records() const { return year.lines(); }
