@@ -1,6 +1,7 @@
 // The delivery of a saved year without a window: the archive, every step of
 // the upload against a real pyftpdlib server or a scripted one, every way it
 // can end, and what it reports on the way.
+#include "support/DeliveryTexts.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/ServerSettings.h"
@@ -22,10 +23,6 @@ namespace {
 
 const QString Data = QStringLiteral("2026abc.dat");
 const QString Archive = QStringLiteral("2026abc.dat.zip");
-const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
-const QString ConnectFailed = QStringLiteral("Грешка при връзката.");
-const QString TypeFailed = QStringLiteral("Грешка при установяване на режим.");
-const QString DirectoryFailed = QStringLiteral("Грешка при смяна на директорията.");
 const QByteArray YearBytes = "05.03.2026^10:00^a^^^^^^\r\n12.03.2026^10:00^b^^^^^^\r\n";
 
 // A delivery with everything it reports kept.
@@ -152,7 +149,7 @@ void tst_Delivery::refusedByTheServer_data()
         << "" << Step::Directory << DirectoryFailed << QByteArray("TYPE I");
     QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "553"} << "secret"
                                   << "/upload" << Step::Transfer
-                                  << QStringLiteral("Грешка при предаването на данните - 553")
+                                  << TransferFailed + QStringLiteral("553")
                                   << QByteArray("QUIT");
 }
 
@@ -187,9 +184,7 @@ void tst_Delivery::failsAtItsStep_data()
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    const auto transfer = [](int code) {
-        return QStringLiteral("Грешка при предаването на данните - %1").arg(code);
-    };
+    const auto transfer = [](int code) { return TransferFailed + QString::number(code); };
     QTest::newRow("server never greets")
         << "nogreeting" << true << Step::Connect << 0 << ConnectFailed;
     QTest::newRow("connection refused") << "closed" << true << Step::Connect << 0 << ConnectFailed;
@@ -281,7 +276,7 @@ void tst_Delivery::archiveFailureConnectsNowhere()
     QTRY_COMPARE(w.results.size(), 1);
     const DeliveryResult result = w.results.first();
     QCOMPARE(result.step, Step::Archive);
-    QCOMPARE(result.text, QStringLiteral("Грешка при архивиране на файла с данни!"));
+    QCOMPARE(result.text, ArchiveFailed);
     QVERIFY(result.cause.contains(Archive)); // the archiver's own report
     QVERIFY(!w.delivery.running());
     QTest::qWait(200);
@@ -385,11 +380,7 @@ void tst_Delivery::deliversOverTls()
         return;
     }
     QCOMPARE(result.step, Step::Connect);
-    QCOMPARE(result.text,
-             QStringLiteral("Грешка при връзката.\r\nСертификатът на сървъра не е този, чийто "
-                            "отпечатък е зададен в настройките.\r\nОтпечатък (SHA-256) на "
-                            "предложения сертификат:\r\n") +
-                 fingerprintForDisplay(certificate.sha256));
+    QCOMPARE(result.text, wrongCertificate(certificate.sha256));
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
 }
@@ -403,8 +394,7 @@ void tst_Delivery::serverWithoutTlsIsNeverUsedInClear()
     w.delivery.start(Data, settings);
     const DeliveryResult result = w.result();
     QCOMPARE(result.step, Step::Connect);
-    QCOMPARE(result.text, QStringLiteral("Грешка при връзката.\r\nСървърът не прие защитена "
-                                         "връзка (AUTH TLS): отговор 500."));
+    QCOMPARE(result.text, NoTlsOffered);
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
 }

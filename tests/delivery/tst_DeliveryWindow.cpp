@@ -1,5 +1,6 @@
 // Whole saves through the window: the archive, the upload and what the user sees.
 #include "TestPassword.h"
+#include "support/DeliveryTexts.h"
 #include "support/FaultLines.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
@@ -32,7 +33,6 @@ namespace {
 
 const QString Data = QStringLiteral("2026abc.dat");
 const QString Archive = QStringLiteral("2026abc.dat.zip");
-const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
 
 // A fault of March 2026, reported at 10:00.
 QByteArray record(int day, const QString& text)
@@ -222,17 +222,17 @@ void tst_DeliveryWindow::failuresRestoreTheWindow_data()
     QTest::addColumn<QByteArray>("lastCommand");
     QTest::newRow("wrong password")
         << QStringList{} << QStringLiteral("wrong") << QStringLiteral("/upload")
-        << QStringLiteral("Грешка при връзката.") << QByteArray("PASS wrong");
+        << ConnectFailed << QByteArray("PASS wrong");
     QTest::newRow("refused directory")
         << QStringList{} << QStringLiteral("secret") << QStringLiteral("/nowhere")
-        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("CWD /nowhere");
+        << DirectoryFailed << QByteArray("CWD /nowhere");
     QTest::newRow("empty directory")
         << QStringList{} << QStringLiteral("secret") << QString()
-        << QStringLiteral("Грешка при смяна на директорията.") << QByteArray("TYPE I");
+        << DirectoryFailed << QByteArray("TYPE I");
     QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
                                                  QStringLiteral("553")}
                                   << QStringLiteral("secret") << QStringLiteral("/upload")
-                                  << QStringLiteral("Грешка при предаването на данните - 553")
+                                  << TransferFailed + QStringLiteral("553")
                                   << QByteArray("QUIT");
 }
 
@@ -276,8 +276,7 @@ void tst_DeliveryWindow::connectFailures()
     openWindow(port);
     m_client->setStepTimeout(300ms);
     save();
-    QTRY_COMPARE(messagesOf(*m_dialogs),
-                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.")}}));
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, ConnectFailed}}));
     verifyRestored();
     QVERIFY(QFile::exists(Archive));
     if (listening)
@@ -334,7 +333,7 @@ void tst_DeliveryWindow::archiveFailureMakesNoConnection()
     QCOMPARE(messages.size(), 2);
     QVERIFY(messages.at(0).text.contains(Archive)); // the archiver's own report
     QCOMPARE(messages.at(1),
-             (Message{Kind::Plain, QStringLiteral("Грешка при архивиране на файла с данни!")}));
+             (Message{Kind::Plain, ArchiveFailed}));
     verifyRestored();
     QVERIFY(m_form->Label17->isHidden()); // the local save stands
     QTest::qWait(200);
@@ -430,12 +429,8 @@ void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
             readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
         QCOMPARE(back.content, readAllBytes(Data));
     } else {
-        const QString text =
-            QStringLiteral("Грешка при връзката.\r\nСертификатът на сървъра не е този, чийто "
-                           "отпечатък е зададен в настройките.\r\nОтпечатък (SHA-256) на "
-                           "предложения сертификат:\r\n") +
-            fingerprintForDisplay(certificate.sha256);
-        QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, text}}));
+        QTRY_COMPARE(messagesOf(*m_dialogs),
+                     (QList<Message>{{Kind::Error, wrongCertificate(certificate.sha256)}}));
         QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
         QVERIFY(QFile::exists(Archive));
     }
@@ -457,10 +452,7 @@ void tst_DeliveryWindow::serverWithoutTlsIsNeverUsedInClear()
     PyFtpServer server;
     openWindow(server.port());
     save();
-    QTRY_COMPARE(messagesOf(*m_dialogs),
-                 (QList<Message>{{Kind::Error, QStringLiteral("Грешка при връзката.\r\nСървърът не "
-                                                              "прие защитена връзка (AUTH TLS): "
-                                                              "отговор 500.")}}));
+    QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Error, NoTlsOffered}}));
     verifyRestored();
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));

@@ -1,5 +1,6 @@
 // Saves against servers that misbehave: each ends with the message of the step
 // that failed, within the step timeout, and leaves a window that works.
+#include "support/DeliveryTexts.h"
 #include "support/FixedToday.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
@@ -23,10 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString ConnectFailed = QStringLiteral("Грешка при връзката.");
-const QString TransferFailed = QStringLiteral("Грешка при предаването на данните - ");
-const QString Success = QStringLiteral("Предаването на данните бе осъществено успешно.");
 
 // Answers PORT by connecting to the client's data port from another local address.
 void connectFromForeignAddress(ScriptedFtpServer& s, const QByteArray& line)
@@ -79,9 +76,9 @@ void tst_HostileWindow::hostileServer_data()
     const QString noDataConnection = TransferFailed + QStringLiteral("550");
     const QString broken = TransferFailed + QStringLiteral("426");
     const std::pair<QString, QString> rows[] = {
-        {"TYPE:nocode", QStringLiteral("Грешка при установяване на режим.")},
-        {"CWD:nocode", QStringLiteral("Грешка при смяна на директорията.")},
-        {"CWD:silent", QStringLiteral("Грешка при смяна на директорията.")},
+        {"TYPE:nocode", TypeFailed},
+        {"CWD:nocode", DirectoryFailed},
+        {"CWD:silent", DirectoryFailed},
         {"CWD:close", lost},
         {"CWD:garbage", lost},
         {"PASV:nocode", lost},

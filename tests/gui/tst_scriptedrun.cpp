@@ -5,13 +5,15 @@
 #include "common/Clock.h"
 #include "delivery/FtpClient.h"
 #include "gui/TForm1.h"
+#include "support/DeliveryTexts.h"
 #include "support/FixedToday.h"
 #include "support/FrontDoor.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServerSettings.h"
 #include "support/TestDir.h"
+#include "support/WindowWidgets.h"
 
-#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,15 +77,11 @@ void tst_ScriptedRun::wholeSession()
 
     // Save with upload.
     form->findChild<FtpClient*>("FtpClient1")->setPort(server.port());
-    edit("EftpHost")->setText("127.0.0.1");
-    edit("EftpUser")->setText("user");
-    edit("EftpPass")->setText("secret");
-    edit("EftpDir")->setText("/upload");
-    frontdoor::child<QCheckBox>(*form, "ChBftpPassMode")->setChecked(true);
+    WindowWidgets(*form).enterFtpSettings(serverSettings());
     dialogs.clear();
     frontdoor::click(child("Bsave"));
     QTRY_VERIFY_WITH_TIMEOUT(child("Bsave")->isEnabled(), 20000);
-    QCOMPARE(dialogs.messages(), QStringList{"Предаването на данните бе осъществено успешно."});
+    QCOMPARE(dialogs.messages(), QStringList{Success});
     QVERIFY(QFile::exists(server.filePath("upload/2024.dat.zip")));
 
     // Export.
