@@ -3,6 +3,7 @@
 #include "settings/Scramble.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "support/ServerSettings.h"
 #include "support/TestConfig.h"
 #include "support/TestDir.h"
 
@@ -235,21 +236,7 @@ private slots:
         QCOMPARE(error, message);
     }
 
-    void directory_data()
-    {
-        QTest::addColumn<QString>("entered");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("upload") << "upload"
-                                << "/upload";
-        QTest::newRow("empty") << ""
-                               << "/";
-        QTest::newRow("/upload") << "/upload"
-                                 << "/upload";
-        QTest::newRow("leading space") << " upload"
-                                       << "/ upload";
-        QTest::newRow("//twice") << "//twice"
-                                 << "//twice";
-    }
+    void directory_data() { addRemoteDirectoryRows(); }
     void directory()
     {
         QFETCH(QString, entered);

@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "support/FrontDoor.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ServerSettings.h"
 #include "support/TestConfig.h"
 #include "support/TestDir.h"
 #include "support/WindowWidgets.h"
@@ -219,17 +220,7 @@ private slots:
         QCOMPARE(again.calls.size(), 0);
     }
 
-    void storeNormalisesDirectory_data()
-    {
-        QTest::addColumn<QString>("entered");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("upload") << "upload"
-                                << "/upload";
-        QTest::newRow("empty") << ""
-                               << "/";
-        QTest::newRow("/upload") << "/upload"
-                                 << "/upload";
-    }
+    void storeNormalisesDirectory_data() { addRemoteDirectoryRows(); }
     void storeNormalisesDirectory()
     {
         QFETCH(QString, entered);
