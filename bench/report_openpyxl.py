@@ -5,6 +5,7 @@ Usage: report_openpyxl.py ROWS_JSON WORKBOOK
 Prints the seconds spent building and saving the workbook: elapsed, then CPU.
 """
 import json
+import os
 import sys
 import time
 
@@ -13,15 +14,11 @@ from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
 from openpyxl.utils import get_column_letter
 from openpyxl.worksheet.properties import PageSetupProperties  # noqa: F401 (loaded before timing)
 
-FONT = "Times New Roman CYR"
-WIDTHS = [11.0, 9.0, 35.71, 27.14, 11.0, 9.0, 37.57]
-GROUPS = ["Завеждане на повреда", "Отсрещна централа", "Отстраняване на повреда"]
-HEADINGS = [
-    "дата месец година", "час минути",
-    "състояние на съоръженията констатирано от дежурния техник",
-    "име на техник информиран за повредата", "дата месец година", "час минути",
-    "причина за повредата констатирано от дежурния техник",
-]
+# The layout lives beside the test that reads the report back.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "report"))
+from report_layout import (BLACK, DEFAULT_HEIGHT, FONT, GREEN, GREY, GROUPS,  # noqa: E402
+                           HEADINGS, RED, TOP_ROW_HEIGHTS, WIDTHS, YELLOW)
 
 
 def write(data, path):
@@ -31,8 +28,8 @@ def write(data, path):
     box = Border(left=thin, right=thin, top=thin, bottom=thin)
     centred = Alignment(horizontal="center", vertical="center")
     wrapped = Alignment(horizontal="center", vertical="center", wrap_text=True)
-    grey = PatternFill(fill_type="solid", fgColor="FFC0C0C0")
-    table_font = Font(name=FONT, size=10, color="FF000000")
+    grey = PatternFill(fill_type="solid", fgColor=GREY)
+    table_font = Font(name=FONT, size=10, color=BLACK)
 
     def style(cell, font, alignment=centred, border=None, fill=None):
         cell.font = font
@@ -44,20 +41,20 @@ def write(data, path):
             cell.fill = fill
 
     ws.merge_cells("A1:G1")
-    ws.row_dimensions[1].height = 26.25
+    ws.row_dimensions[1].height = TOP_ROW_HEIGHTS[1]
     for c in range(1, 8):
-        style(ws.cell(1, c), Font(name=FONT, size=16, color="FF000000", bold=True))
+        style(ws.cell(1, c), Font(name=FONT, size=16, color=BLACK, bold=True))
     ws["A1"] = data["heading"]
 
     ws.merge_cells("A2:C2")
     ws.merge_cells("E2:G2")
-    ws.row_dimensions[2].height = 19.75
+    ws.row_dimensions[2].height = TOP_ROW_HEIGHTS[2]
     for c in range(1, 8):
-        colour = "FFFF0000" if c <= 3 else "FFFFFF00" if c == 4 else "FF008000"
+        colour = RED if c <= 3 else YELLOW if c == 4 else GREEN
         style(ws.cell(2, c), Font(name=FONT, size=12, color=colour, bold=True), border=box, fill=grey)
     ws["A2"], ws["D2"], ws["E2"] = GROUPS
 
-    ws.row_dimensions[3].height = 40.5
+    ws.row_dimensions[3].height = TOP_ROW_HEIGHTS[3]
     for c, text in enumerate(HEADINGS, start=1):
         cell = ws.cell(3, c, text)
         style(cell, table_font, wrapped, box)
@@ -68,7 +65,7 @@ def write(data, path):
 
     rows = data["rows"]
     for k, row in enumerate(rows, start=4):
-        if row["height"] != 15.0:
+        if row["height"] != DEFAULT_HEIGHT:
             ws.row_dimensions[k].height = row["height"]
         for c, text in enumerate(row["cells"], start=1):
             cell = ws.cell(k, c, text if text else None)

@@ -16,18 +16,9 @@ from xml.etree import ElementTree
 import openpyxl
 from openpyxl.utils import get_column_letter
 
-FONT = "Times New Roman CYR"
-BLACK, RED, YELLOW, GREEN, GREY = "FF000000", "FFFF0000", "FFFFFF00", "FF008000", "FFC0C0C0"
-WIDTHS = [11.0, 9.0, 35.71, 27.14, 11.0, 9.0, 37.57]
-GROUPS = ["Завеждане на повреда", "Отсрещна централа", "Отстраняване на повреда"]
-HEADINGS = [
-    "дата месец година", "час минути",
-    "състояние на съоръженията констатирано от дежурния техник",
-    "име на техник информиран за повредата", "дата месец година", "час минути",
-    "причина за повредата констатирано от дежурния техник",
-]
-FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
-LINE_HEIGHT, DEFAULT_HEIGHT = 12.75, 15.0
+from report_layout import (BLACK, DEFAULT_HEIGHT, FONT, FOOTER, GREEN, GREY, GROUPS, HEADINGS,
+                           LINE_HEIGHT, RED, TOP_ROW_HEIGHTS, WIDTHS, YELLOW)
+
 MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 
 problems = []
@@ -147,9 +138,8 @@ def check_sizes(ws, rows, known_heights):
     default = ws.sheet_format.defaultRowHeight
     expect("default row height", default, DEFAULT_HEIGHT)
     heights = {r: ws.row_dimensions[r].height or default for r in range(1, len(rows) + 5)}
-    expect("row 1 height", heights[1], 26.25)
-    expect("row 2 height", heights[2], 19.75)
-    expect("row 3 height", heights[3], 40.5)
+    for r, height in TOP_ROW_HEIGHTS.items():
+        expect(f"row {r} height", heights[r], height)
     for k, row in enumerate(rows, start=4):
         lines = max(text.count("\n") + 1 for text in row)
         least = max(DEFAULT_HEIGHT, min(409.0, lines * LINE_HEIGHT))
