@@ -3,6 +3,7 @@
 // close, a second save or an export in the middle of another step are told.
 #include "support/FaultLines.h"
 #include "support/PyFtpServer.h"
+#include "support/ServerSettings.h"
 #include "support/TestDir.h"
 
 #include "delivery/Delivery.h"
@@ -28,17 +29,6 @@ const QString ExportWhileDelivering =
                    "то приключи.");
 const QString SaveWhileExporting =
     QStringLiteral("Данните още се експортират. Запазете, когато експортирането приключи.");
-
-SettingsValues serverSettings()
-{
-    SettingsValues v;
-    v.host = QStringLiteral("127.0.0.1");
-    v.user = QStringLiteral("user");
-    v.password = QStringLiteral("secret");
-    v.directory = QStringLiteral("/upload");
-    v.passive = true;
-    return v;
-}
 
 // A workbench with everything it reports kept: the notices told, the busy
 // states it went through, and the progress box as the window would show it.
