@@ -71,7 +71,6 @@ void TForm1::reportFinished(const ReportResult& result)
         m_dialogs.message(Dialogs::Kind::Information,
                           QStringLiteral("Данните експортирани успешно."));
     else
-        m_dialogs.message(Dialogs::Kind::Error,
-                          QStringLiteral("Грешка при екпортирането на данните в Excel."));
+        m_dialogs.message(Dialogs::Kind::Error, reportFailureText(result));
     GBsave->end();
 }
