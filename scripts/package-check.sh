@@ -30,7 +30,7 @@ dpkg-deb --field "$deb" Package Version Depends
 
 # Any error or warning fails; the informational tags are shown, and stay.
 # lintian notes on standard error that it runs as root; that is no tag.
-lintian --info --display-info --fail-on error,warning "$deb" ||
+lintian --display-info --fail-on error,warning "$deb" ||
     { echo "package-check: lintian found errors or warnings in $deb" >&2; exit 1; }
 
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --reinstall "$deb"
