@@ -235,6 +235,13 @@ def key(*names):
     xdotool("key", "--clearmodifiers", *names)
 
 
+def focused_window():
+    """The X window that has the keyboard, or 0."""
+    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                         timeout=60)
+    return int(out.stdout.strip() or 0) if out.returncode == 0 else 0
+
+
 def type_text(text):
     """Types text as a user does; Cyrillic through the keyboard's Bulgarian layout."""
     xdotool("type", "--delay", "15", text)
@@ -360,11 +367,16 @@ class Program:
                    f"the box {box.text!r} to go")
 
     def dialog(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits for the dialog and for it to have the keyboard: keys typed
+        before it has would go to the window below, or nowhere."""
         def found():
             check(self.running(), f"{self.name} ended while the dialog {title!r} was awaited")
             ws = self.ctx.x.find(title=title, pid=self.pid)
             return ws[0] if ws else None
-        return wait_until(found, f"the dialog {title!r}", timeout)
+        window = wait_until(found, f"the dialog {title!r}", timeout)
+        wait_until(lambda: focused_window() == window.id,
+                   f"the dialog {title!r} to have the keyboard", timeout)
+        return window
 
     # --- the user's hands --------------------------------------------------
 
@@ -496,11 +508,13 @@ class Context:
     def write_settings(self, host="127.0.0.1", user="", password="", directory="/upload",
                        passive=True, suffix="", section="Поддръжка", tls=None, fingerprint=""):
         """The seven lines of Quendar.ini; with tls given, the protected
-        connection's two more: "true"/"false" and the pinned fingerprint."""
+        connection's two more: "true"/"false" (or tls itself, when it is text
+        typed by hand) and the pinned fingerprint."""
         lines = [host, user, scramble(password), directory, "true" if passive else "false",
                  suffix, section]
         if tls is not None:
-            lines += ["true" if tls else "false", fingerprint]
+            switch = tls if isinstance(tls, str) else "true" if tls else "false"
+            lines += [switch, fingerprint]
         data = b"".join(to1251(line) + b"\r\n" for line in lines)
         (self.data / "Quendar.ini").write_bytes(data)
         return data
