@@ -1,6 +1,8 @@
 // Sorting the year node by each column heading in the main window: from the
-// heading's release to the grid painted in the new order. Each column starts
-// from the list in the year's order.
+// heading's release to the grid painted in the new order. Two ways a user
+// meets it: each column sorted from the list in the year's order, and the
+// four headings clicked one after another, each sort starting from the
+// order the one before left.
 //   sort_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -9,6 +11,17 @@
 
 #include <QApplication>
 #include <algorithm>
+
+namespace {
+
+double timedRelease(bench::BenchWindow& window, int column)
+{
+    bench::Stopwatch watch;
+    window.releaseOnHeading(column);
+    return watch.seconds();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,15 +40,20 @@ int main(int argc, char** argv)
 
     double slowest = 0;
     for (int column = 1; column <= 4; ++column) {
-        bench::Stopwatch watch;
-        window.releaseOnHeading(column);
-        const double seconds = watch.seconds();
+        const double seconds = timedRelease(window, column);
         slowest = std::max(slowest, seconds);
-        const QByteArray key = "sort_column_" + QByteArray::number(column);
-        bench::printFigure(key.constData(), seconds);
+        bench::printFigure(("sort_column_" + QByteArray::number(column)).constData(), seconds);
         window.clickOpen(); // the list in the year's order again
         window.listYearNode();
     }
     bench::printFigure("sort_slowest", slowest);
+
+    double slowestInTurn = 0;
+    for (int column = 1; column <= 4; ++column) {
+        const double seconds = timedRelease(window, column);
+        slowestInTurn = std::max(slowestInTurn, seconds);
+        bench::printFigure(("sort_in_turn_" + QByteArray::number(column)).constData(), seconds);
+    }
+    bench::printFigure("sort_in_turn_slowest", slowestInTurn);
     return 0;
 }
