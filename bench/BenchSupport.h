@@ -2,6 +2,8 @@
 // What every benchmark shares: its options, the year it measures (a year file
 // of the user's, or generated faults), a working folder, clocks, memory and
 // the one line of figures that bench/run.sh reads.
+#include "FaultGenerator.h"
+
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -13,6 +15,7 @@ namespace bench {
 struct Options {
     QString file;          // --file PATH: a year file to measure instead of generated faults
     int faults = 100000;   // --faults N: how many faults to generate
+    FaultText text = FaultText::Plain; // --text plain|memo: the kind of text generated
     QString out;           // --out PATH: where a benchmark writes what it makes
     QStringList arguments; // everything else, in order
 };
