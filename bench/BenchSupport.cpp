@@ -2,6 +2,7 @@
 
 #include "FaultGenerator.h"
 
+#include "common/HeapReuse.h"
 #include "records/YearFile.h"
 
 #include <QDir>
@@ -170,6 +171,7 @@ void printFigure(const char* key, double value)
 
 void prepareWindowEnvironment()
 {
+    keepFreedMemoryForReuse(); // as the program does
     static QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toLocal8Bit());

@@ -67,7 +67,8 @@ qint64 residentBytes();
 void printFigure(const char* key, double value);
 
 // A window benchmark runs offscreen with HOME and the configuration folder in
-// a temporary folder, so nothing of the user's is read or written.
+// a temporary folder, so nothing of the user's is read or written, and keeps
+// freed memory for reuse as the program does.
 void prepareWindowEnvironment();
 
 } // namespace bench

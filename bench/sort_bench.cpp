@@ -11,14 +11,28 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
-double timedRelease(bench::BenchWindow& window, int column)
+double processCpuSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Prints the processor time of the click (all threads) beside it, a figure
+// that a busy machine changes less than the wall clock; returns the seconds.
+double timedRelease(bench::BenchWindow& window, int column, const QByteArray& key)
+{
+    const double cpuBefore = processCpuSeconds();
     bench::Stopwatch watch;
     window.releaseOnHeading(column);
-    return watch.seconds();
+    const double seconds = watch.seconds();
+    bench::printFigure(key.constData(), seconds);
+    bench::printFigure((key + "_cpu").constData(), processCpuSeconds() - cpuBefore);
+    return seconds;
 }
 
 } // namespace
@@ -40,9 +54,8 @@ int main(int argc, char** argv)
 
     double slowest = 0;
     for (int column = 1; column <= 4; ++column) {
-        const double seconds = timedRelease(window, column);
+        const double seconds = timedRelease(window, column, "sort_column_" + QByteArray::number(column));
         slowest = std::max(slowest, seconds);
-        bench::printFigure(("sort_column_" + QByteArray::number(column)).constData(), seconds);
         window.clickOpen(); // the list in the year's order again
         window.listYearNode();
     }
@@ -50,9 +63,8 @@ int main(int argc, char** argv)
 
     double slowestInTurn = 0;
     for (int column = 1; column <= 4; ++column) {
-        const double seconds = timedRelease(window, column);
+        const double seconds = timedRelease(window, column, "sort_in_turn_" + QByteArray::number(column));
         slowestInTurn = std::max(slowestInTurn, seconds);
-        bench::printFigure(("sort_in_turn_" + QByteArray::number(column)).constData(), seconds);
     }
     bench::printFigure("sort_in_turn_slowest", slowestInTurn);
     return 0;

@@ -54,8 +54,9 @@ template <typename View, typename Append> void appendDateTimeKey(View text, Appe
 // collation weights as in their characters, and so compare as the whole
 // lines do.
 enum class KeyExtent { Whole, ThroughNumber };
-// Bytes of a cut key line with a description of average length.
-constexpr std::size_t TypicalCutLine = 128;
+// Room reserved for a cut key line: most descriptions fit, so the bytes are
+// seldom moved; room never written costs nothing.
+constexpr std::size_t TypicalCutLine = 256;
 
 // Key lines of grid rows as Windows-1251 bytes, one after another: the cells
 // are the records' bytes, so nothing is decoded.
