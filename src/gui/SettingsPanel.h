@@ -22,6 +22,10 @@ public:
     // caret and all.
     void setValues(const SettingsValues& values);
 
+signals:
+    // A control changed, by the user or by setValues().
+    void valuesEdited(const SettingsValues& values);
+
 private:
     QLineEdit* m_host = nullptr;
     QLineEdit* m_user = nullptr;
@@ -32,4 +36,5 @@ private:
     QLineEdit* m_section = nullptr;
     QCheckBox* m_tls = nullptr;
     QLineEdit* m_fingerprint = nullptr;
+    QString m_unreadableTls; // shown by the half-ticked TLS box
 };
