@@ -2,6 +2,7 @@
 
 #include "browse/GridModel.h"
 #include "common/Cp1251.h"
+#include "common/TwoThreads.h"
 #include "records/RecordSort.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 namespace {
@@ -250,17 +250,20 @@ std::vector<int> sortedRowOrder(const GridModel& grid, int column, const TextOrd
     const std::vector<int> rows = rowsInRecordOrder(grid, n);
     const std::span<const int> all(rows);
     const std::size_t half = n >= 20000 ? rows.size() / 2 : rows.size();
+    std::optional<KeyLines> firstHalf;
     std::optional<KeyLines> secondHalf;
-    std::optional<std::thread> helper;
+    const auto writeFirst = [&] {
+        firstHalf.emplace(grid, column, all.first(half), KeyExtent::ThroughNumber);
+    };
     if (half < rows.size())
-        helper.emplace(
-            [&] { secondHalf.emplace(grid, column, all.subspan(half), KeyExtent::ThroughNumber); });
-    const KeyLines firstHalf(grid, column, all.first(half), KeyExtent::ThroughNumber);
-    if (helper)
-        helper->join();
+        runOnTwoThreads(
+            [&] { secondHalf.emplace(grid, column, all.subspan(half), KeyExtent::ThroughNumber); },
+            writeFirst);
+    else
+        writeFirst();
     std::vector<QByteArrayView> lines;
     lines.reserve(n);
-    firstHalf.appendLinesTo(lines);
+    firstHalf->appendLinesTo(lines);
     if (secondHalf)
         secondHalf->appendLinesTo(lines);
     std::vector<int> sorted = order.orderOfLines(lines);

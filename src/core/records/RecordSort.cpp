@@ -1,6 +1,7 @@
 #include "records/RecordSort.h"
 
 #include "common/Cp1251.h"
+#include "common/TwoThreads.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <span>
-#include <thread>
 
 namespace {
 
@@ -451,7 +451,7 @@ constexpr qsizetype ParallelFrom = 20000;
 
 bool twoThreads(qsizetype size)
 {
-    return size >= ParallelFrom && std::thread::hardware_concurrency() >= 2;
+    return size >= ParallelFrom && hasSecondCore();
 }
 
 // Splits ranked lines at a middle head: every line of a run of equal heads
@@ -496,9 +496,8 @@ struct TextOrder::Impl {
             });
             const auto second = splitAtMiddleHead(Span(all.begin(), unranked));
             RankSort helperSort(lines, *ranks, locale);
-            std::thread helper([&] { helperSort.sortRanked(Span(all.begin(), second), 0); });
-            sort.sortRanked(Span(second, unranked), 0);
-            helper.join();
+            runOnTwoThreads([&] { helperSort.sortRanked(Span(all.begin(), second), 0); },
+                            [&] { sort.sortRanked(Span(second, unranked), 0); });
             sort.mergeUnranked(all, unranked);
         } else {
             sort.sortHeads(all, 0);
