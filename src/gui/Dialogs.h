@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Every message box, question, file dialog and password prompt of the program
@@ -29,4 +31,8 @@ public:
     virtual std::optional<QString> saveFileName(const QString& filter, const QString& offered) = 0;
     // The masked password prompt; nullopt when cancelled.
     virtual std::optional<QString> password(const QString& caption, const QString& prompt) = 0;
+    // The print preview of the pages that paint() paints on the printer, from
+    // which the user prints, on paper of another size or the other way round
+    // too; paint() paints them again for each change and for the printing.
+    virtual void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 };

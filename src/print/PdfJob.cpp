@@ -1,0 +1,68 @@
+#include "print/PdfJob.h"
+
+#include "print/PdfWriter.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Measuring the rows takes this share of the gauge, painting the pages the rest.
+constexpr int MeasuredShare = 20;
+
+} // namespace
+
+PdfJob::PdfJob(QObject* parent) : QObject(parent)
+{
+    m_worker.setMaxThreadCount(1);
+    connect(&m_watcher, &QFutureWatcher<ReportResult>::finished, this, &PdfJob::end);
+}
+
+PdfJob::~PdfJob()
+{
+    m_stop = true;
+    m_watcher.waitForFinished();
+}
+
+void PdfJob::start(const QString& fileName, const QString& heading,
+                   const QStringList& hiddenCells, const RecordList& records)
+{
+    m_stop = false;
+    m_shown = -1;
+    m_running = true;
+    m_watcher.setFuture(QtConcurrent::run(&m_worker, [this, fileName, heading, hiddenCells,
+                                                      records] {
+        return write(fileName, heading, hiddenCells, records);
+    }));
+}
+
+// Runs on the worker thread.
+ReportResult PdfJob::write(const QString& fileName, const QString& heading,
+                           const QStringList& hiddenCells, const RecordList& records)
+{
+    ExportRows listed = collectExportRows(hiddenCells, records);
+    if (!listed.status.ok)
+        return listed.status;
+    const ReportContent content{heading, std::move(listed.rows)};
+    const auto measured = [this](int done, int total) {
+        showGauge(done * MeasuredShare / std::max(total, 1));
+        return !m_stop;
+    };
+    const auto painted = [this](int done, int total) {
+        showGauge(MeasuredShare + done * (100 - MeasuredShare) / std::max(total, 1));
+        return !m_stop;
+    };
+    return writePdfFile(fileName, content, measured, painted);
+}
+
+void PdfJob::showGauge(int value)
+{
+    if (m_shown.exchange(value) == value)
+        return;
+    QMetaObject::invokeMethod(this, [this, value] { emit gauge(value); }, Qt::QueuedConnection);
+}
+
+void PdfJob::end()
+{
+    m_running = false;
+    emit finished(m_watcher.result());
+}
