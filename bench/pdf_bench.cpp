@@ -106,14 +106,18 @@ int main(int argc, char** argv)
     printer.setFullPage(true);
     bench::SilentDialogs dialogs;
     int pages = 0;
-    dialogs.printPreview(printer, [&month, &pages](QPrinter& target) {
+    double paintSeconds = 0;
+    dialogs.printPreview(printer, [&month, &pages, &paintSeconds](QPrinter& target) {
+        const bench::Stopwatch paintClock;
         ReportPages laidOut(month, target);
         laidOut.layOut();
         QPainter painter(&target);
         laidOut.paint(painter);
         pages = laidOut.pageCount();
+        paintSeconds = paintClock.seconds();
     });
     bench::printFigure("preview_month", dialogs.lastPreviewSeconds);
+    bench::printFigure("preview_month_paint", paintSeconds);
     bench::printFigure("preview_month_pages", pages);
     return 0;
 }

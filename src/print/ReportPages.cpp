@@ -154,6 +154,7 @@ void ReportPages::paintPage(QPainter& painter, int page) const
     const PageRows rows = m_pages.at(page);
     const int dataRows = static_cast<int>(m_content.rows.size());
     const ReportRow closingRow;
+    painter.setFont(m_cellFont);
     double top = HeadingRowsHeight * m_unitY;
     for (int r = rows.first; r < rows.first + rows.count; ++r) {
         const double height = m_rowHeights[r];
@@ -164,15 +165,14 @@ void ReportPages::paintPage(QPainter& painter, int page) const
     paintFooter(painter, page);
 }
 
-void ReportPages::paintCell(QPainter& painter, const QRectF& cell, const QString& text,
-                            const QFont& font) const
+void ReportPages::paintCell(QPainter& painter, const QRectF& cell, const QString& text) const
 {
     if (text.isEmpty())
         return;
-    painter.setFont(font);
+    static const QTextOption option = cellOption();
     const QRectF inside = cell.adjusted(CellPaddingX * m_unitX, CellPaddingY * m_unitY,
                                         -CellPaddingX * m_unitX, -CellPaddingY * m_unitY);
-    painter.drawText(inside, text, cellOption());
+    painter.drawText(inside, text, option);
 }
 
 void ReportPages::paintHeadings(QPainter& painter) const
@@ -180,12 +180,14 @@ void ReportPages::paintHeadings(QPainter& painter) const
     const double width = m_columnLeft.back();
     double top = 0;
     const QRectF title(0, top, width, TitleRowHeight * m_unitY);
-    paintCell(painter, title, m_content.heading, m_titleFont);
+    painter.setFont(m_titleFont);
+    paintCell(painter, title, m_content.heading);
     top += title.height();
 
     const QStringList groups = reportGroupHeadings();
     const int groupColumns[][2] = {{0, 3}, {3, 4}, {4, 7}};
     const double groupHeight = GroupRowHeight * m_unitY;
+    painter.setFont(m_groupFont);
     for (int g = 0; g < 3; ++g) {
         const QRectF cell(m_columnLeft[groupColumns[g][0]], top,
                           m_columnLeft[groupColumns[g][1]] - m_columnLeft[groupColumns[g][0]],
@@ -194,18 +196,19 @@ void ReportPages::paintHeadings(QPainter& painter) const
         painter.drawRect(cell);
         painter.save();
         painter.setPen(GroupColours[g]);
-        paintCell(painter, cell, groups.at(g), m_groupFont);
+        paintCell(painter, cell, groups.at(g));
         painter.restore();
     }
     top += groupHeight;
 
     const QStringList headings = reportColumnHeadings();
     const double headingHeight = ColumnHeadingRowHeight * m_unitY;
+    painter.setFont(m_cellFont);
     for (int c = 0; c < ReportColumnCount; ++c) {
         const QRectF cell(m_columnLeft[c], top, m_columnLeft[c + 1] - m_columnLeft[c],
                           headingHeight);
         painter.drawRect(cell);
-        paintCell(painter, cell, headings.at(c), m_cellFont);
+        paintCell(painter, cell, headings.at(c));
     }
 }
 
@@ -217,13 +220,13 @@ void ReportPages::paintRow(QPainter& painter, const ReportRow& row, double top,
         const QRectF cell(m_columnLeft[c], top, m_columnLeft[c + 1] - m_columnLeft[c], height);
         painter.drawRect(cell);
         if (!cut) {
-            paintCell(painter, cell, row[c], m_cellFont);
+            paintCell(painter, cell, row[c]);
             continue;
         }
         // A row cut to a page's height shows only what fits.
         painter.save();
         painter.setClipRect(cell);
-        paintCell(painter, cell, row[c], m_cellFont);
+        paintCell(painter, cell, row[c]);
         painter.restore();
     }
 }

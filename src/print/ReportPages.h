@@ -48,8 +48,8 @@ private:
     void paintHeadings(QPainter& painter) const;
     void paintRow(QPainter& painter, const ReportRow& row, double top, double height) const;
     void paintFooter(QPainter& painter, int page) const;
-    void paintCell(QPainter& painter, const QRectF& cell, const QString& text,
-                   const QFont& font) const;
+    // The text centred in the cell, in the painter's font.
+    void paintCell(QPainter& painter, const QRectF& cell, const QString& text) const;
 
     const ReportContent& m_content;
     QPagedPaintDevice& m_device;
