@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <numeric>
 
 namespace {
 
@@ -59,10 +60,8 @@ double peerSeconds(const QString& text, const QString& pdf)
 
 double stallWhileWriting(const RecordList& records, const QString& pdf)
 {
-    QStringList listed;
-    listed.reserve(records.size());
-    for (qsizetype k = 0; k < records.size(); ++k)
-        listed.append(QString::number(k));
+    std::vector<int> listed(records.size());
+    std::iota(listed.begin(), listed.end(), 0);
     PdfJob job;
     QEventLoop loop;
     QObject::connect(&job, &PdfJob::finished, &loop, &QEventLoop::quit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -36,3 +37,14 @@ public:
     // too; paint() paints them again for each change and for the printing.
     virtual void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 };
+
+// A file that is written is replaced only when the user agrees; the question
+// names that file, an extension added to the chosen name included.
+inline bool mayReplaceFile(Dialogs& dialogs, const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
+                                 .arg(QFileInfo(fileName).fileName());
+    return dialogs.question(question) == Dialogs::Answer::Yes;
+}

@@ -11,7 +11,7 @@ constexpr int MeasuredShare = 20;
 
 } // namespace
 
-PdfJob::PdfJob(QObject* parent) : QObject(parent)
+PdfJob::PdfJob(QObject* parent) : DocumentJob(parent)
 {
     m_worker.setMaxThreadCount(1);
     connect(&m_watcher, &QFutureWatcher<ReportResult>::finished, this, &PdfJob::end);
@@ -23,23 +23,22 @@ PdfJob::~PdfJob()
     m_watcher.waitForFinished();
 }
 
-void PdfJob::start(const QString& fileName, const QString& heading,
-                   const QStringList& hiddenCells, const RecordList& records)
+void PdfJob::start(const QString& fileName, const QString& heading, std::vector<int> indexes,
+                   const RecordList& records)
 {
     m_stop = false;
     m_shown = -1;
-    m_running = true;
-    m_watcher.setFuture(QtConcurrent::run(&m_worker, [this, fileName, heading, hiddenCells,
-                                                      records] {
-        return write(fileName, heading, hiddenCells, records);
-    }));
+    m_watcher.setFuture(QtConcurrent::run(
+        &m_worker, [this, fileName, heading, indexes = std::move(indexes), records] {
+            return write(fileName, heading, indexes, records);
+        }));
 }
 
 // Runs on the worker thread.
 ReportResult PdfJob::write(const QString& fileName, const QString& heading,
-                           const QStringList& hiddenCells, const RecordList& records)
+                           const std::vector<int>& indexes, const RecordList& records)
 {
-    ExportRows listed = collectExportRows(hiddenCells, records);
+    ExportRows listed = collectExportRows(indexes, records);
     if (!listed.status.ok)
         return listed.status;
     const ReportContent content{heading, std::move(listed.rows)};
@@ -63,6 +62,5 @@ void PdfJob::showGauge(int value)
 
 void PdfJob::end()
 {
-    m_running = false;
     emit finished(m_watcher.result());
 }

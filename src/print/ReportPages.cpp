@@ -51,7 +51,7 @@ QString withLineSeparators(QString text)
 ReportPages::ReportPages(const ReportContent& content, QPagedPaintDevice& device)
     : m_content(content), m_device(device), m_titleFont(reportFont(16, true)),
       m_groupFont(reportFont(12, true)), m_cellFont(reportFont(10, false)),
-      m_footerFont(reportFont(FooterPointSize, false))
+      m_footerFont(reportFont(FooterPointSize, false)), m_cellMetrics(m_cellFont, &device)
 {
     m_unitX = device.logicalDpiX() / 72.0;
     m_unitY = device.logicalDpiY() / 72.0;
@@ -95,12 +95,11 @@ bool ReportPages::layOut(const Progress& progress)
     return true;
 }
 
-double ReportPages::textHeight(const QString& text, const QFont& font, double width) const
+double ReportPages::cellTextHeight(const QString& text, double width) const
 {
-    const QFontMetricsF metrics(font, &m_device);
-    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width)
-        return metrics.height();
-    QTextLayout layout(withLineSeparators(text), font, &m_device);
+    if (!text.contains(QLatin1Char('\n')) && m_cellMetrics.horizontalAdvance(text) <= width)
+        return m_cellMetrics.height();
+    QTextLayout layout(withLineSeparators(text), m_cellFont, &m_device);
     layout.setTextOption(cellOption());
     layout.beginLayout();
     double height = 0;
@@ -121,7 +120,7 @@ double ReportPages::rowHeight(const ReportRow& row) const
         if (row[c].isEmpty())
             continue;
         const double width = m_columnLeft[c + 1] - m_columnLeft[c] - 2 * CellPaddingX * m_unitX;
-        tallest = std::max(tallest, textHeight(row[c], m_cellFont, width));
+        tallest = std::max(tallest, cellTextHeight(row[c], width));
     }
     const double height = std::max(DefaultRowHeight * m_unitY, tallest + 2 * CellPaddingY * m_unitY);
     return std::min(height, bodyHeightInPoints() * m_unitY);

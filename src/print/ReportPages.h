@@ -4,6 +4,7 @@
 #include "report/ReportTable.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <functional>
 #include <vector>
@@ -44,7 +45,7 @@ public:
 
 private:
     double rowHeight(const ReportRow& row) const;
-    double textHeight(const QString& text, const QFont& font, double width) const;
+    double cellTextHeight(const QString& text, double width) const;
     void paintHeadings(QPainter& painter) const;
     void paintRow(QPainter& painter, const ReportRow& row, double top, double height) const;
     void paintFooter(QPainter& painter, int page) const;
@@ -62,6 +63,7 @@ private:
     QFont m_groupFont;
     QFont m_cellFont;
     QFont m_footerFont;
+    QFontMetricsF m_cellMetrics; // of the cell font on the device
     std::vector<double> m_rowHeights; // in device units of the table
     std::vector<PageRows> m_pages;
 };
