@@ -169,7 +169,9 @@ def keys_of_the_window(ctx):
     program.answer(DELETE_QUESTION, "Yes")
     wait_until(lambda: program.showing("Файлът с данни не е съхранен!"), "the unsaved marker")
 
-    # Ctrl+S saves and delivers.
+    # Ctrl+S saves and delivers. (Without a window manager a closed box leaves
+    # the keyboard nowhere: a click on the grid gives it back to the window.)
+    program.click_row(1)
     key("ctrl+s")
     program.answer(UPLOAD_OK, "OK", timeout=40)
     expected = b"".join(record_line(f) for f in sorted(
@@ -180,6 +182,7 @@ def keys_of_the_window(ctx):
     check("STOR" in server.log.verbs(), f"the server received {short(server.log.commands())}")
 
     # Ctrl+E exports.
+    program.click_row(1)
     key("ctrl+e")
     program.dialog(SAVE_DIALOG_TITLE)
     type_text(str(ctx.export_dir / "keys.xlsx"))
