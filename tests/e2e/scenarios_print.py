@@ -205,16 +205,31 @@ class CupsServer:
         self.base = base
         self.output = base / "printed"
         self.proc = None
+        self.log = self  # what the suite keeps of a server: cupsd's error log
+
+    def text(self):
+        log = self.base / "log" / "error_log"
+        return log.read_text(errors="replace") if log.exists() else ""
 
     def start(self):
         if os.geteuid() != 0 or not shutil.which("cupsd") or \
                 not Path("/usr/lib/cups/backend/cups-pdf").exists():
             raise Failure("the print scenario needs root, cupsd and cups-pdf")
+        # cups-pdf reads its settings from /etc/cups only: the scenario binds its
+        # own there, which it may do only in a mount namespace of its own.
+        # (The first process of the suite's process namespace has a /proc of its own.)
+        if os.getppid() != 0 and \
+                os.readlink("/proc/self/ns/mnt") == os.readlink(f"/proc/{os.getppid()}/ns/mnt"):
+            raise Failure("the print scenario needs the suite's own mount namespace")
         conf = self.base / "etc"
         for sub in ("etc/ppd", "spool/tmp", "cache", "log", "run"):
             (self.base / sub).mkdir(parents=True, exist_ok=True)
         self.output.mkdir(parents=True, exist_ok=True)
         os.chmod(self.base / "spool", 0o710)
+        shutil.chown(self.base / "spool", group="lp")
+        for sub in ("cache", "run", "spool/tmp"):
+            shutil.chown(self.base / sub, group="lp")
+            os.chmod(self.base / sub, 0o770)
         os.chmod(self.output, 0o777)
         (conf / "cupsd.conf").write_text(
             f"Listen 127.0.0.1:{CUPS_PORT}\n"
@@ -232,7 +247,6 @@ class CupsServer:
             f"ErrorLog {self.base / 'log/error_log'}\n"
             f"AccessLog {self.base / 'log/access_log'}\n"
             f"PageLog {self.base / 'log/page_log'}\n"
-            "User root\nGroup root\n"
             "Sandboxing Relaxed\n"
             "FileDevice Yes\n")
         (conf / "cups-pdf.conf").write_text(
@@ -252,7 +266,6 @@ class CupsServer:
                         "-P", ppd], check=True, capture_output=True)
         subprocess.run(["lpadmin", "-h", self.server, "-d", "PDF"], check=True,
                        capture_output=True)
-        # cups-pdf reads its settings from /etc/cups: the scenario's own are bound there.
         subprocess.run(["mount", "--bind", str(conf / "cups-pdf.conf"),
                         "/etc/cups/cups-pdf.conf"], check=True)
         return self
@@ -284,6 +297,7 @@ def print_from_the_preview(ctx):
     ctx.write_settings()
     ctx.write_year(marked_year(ctx))
     program = start_ready(ctx)
+    program.click_row(1)
     key("ctrl+p")
     program.dialog(PREVIEW_TITLE)
     # The preview's own print button asks for the printer; Enter prints on the default one.

@@ -144,7 +144,7 @@ void tst_Bprint::keysPressTheButtons()
     QVERIFY(!panel->isVisible());
 
     // Insert and Ctrl+N open the panel on a new fault.
-    for (const QKeySequence keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
         grid.setFocus();
         QTest::keySequence(&window.form(), keys);
         QVERIFY2(panel->isVisible(), qPrintable(keys.toString()));

@@ -333,7 +333,6 @@ void tst_Workbench::pdfIsOneStepAmongTheOthers()
     w.work.setPdfJob(job);
     QVERIFY(!w.work.openYear(2026));
     w.openWithFaults(3);
-    QSignalSpy gauge(&w.work, &Workbench::progressValue);
 
     // While the save delivers, the PDF is refused and told why.
     QVERIFY(!w.work.startSave());
@@ -343,6 +342,7 @@ void tst_Workbench::pdfIsOneStepAmongTheOthers()
     QVERIFY(w.waitIdle());
     QVERIFY(job->started.isEmpty());
 
+    QSignalSpy gauge(&w.work, &Workbench::progressValue);
     QVERIFY(!w.work.startPdf(w.exportOrder(QStringLiteral("a.pdf"))));
     QCOMPARE(w.work.busy(), Busy::Printing);
     QCOMPARE(job->started, QStringList{QStringLiteral("a.pdf|Повреди за 2026 г.|3")});
