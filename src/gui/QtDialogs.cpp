@@ -100,6 +100,8 @@ void QtDialogs::printPreview(QPrinter& printer, const std::function<void(QPrinte
 {
     QPrintPreviewDialog preview(&printer, m_parent);
     preview.setObjectName(QStringLiteral("PrintPreview"));
+    // Large enough for its whole tool bar, the print button at its end included.
+    preview.resize(940, 700);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&paint](QPrinter* target) { paint(*target); });
     preview.exec();
