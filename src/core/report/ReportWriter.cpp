@@ -224,6 +224,11 @@ private:
     {
         worksheet_set_paper(m_sheet, PaperA4);
         worksheet_set_landscape(m_sheet);
+        // One page wide, as many tall as the rows need. Excel measures the
+        // columns narrower than the page and prints them as they are; other
+        // programs measure them wider and would put the last column on pages
+        // of its own.
+        worksheet_fit_to_pages(m_sheet, 1, 0);
         if (lxw_error e = worksheet_repeat_rows(m_sheet, 0, 2))
             return e;
         worksheet_set_margins(m_sheet, SideMargin, SideMargin, TopMargin, BottomMargin);
