@@ -25,6 +25,7 @@ struct DeliveryResult;
 struct FileResult;
 struct Listing;
 struct ReportResult;
+struct SaveResult;
 
 // Geometry of the main window that follows the primary screen's height.
 int windowHeightForScreen(int screenHeight);
@@ -103,7 +104,7 @@ private:
     // nullopt (after saying why) when the suffix cannot be part of a file name.
     std::optional<QString> checkedDataFileName();
     // The end of the save started by BsaveClick.
-    void yearSaved(const FileResult& written);
+    void yearSaved(const SaveResult& written);
 
     // --- the delivery after a save (TForm1Delivery.cpp) ---
     void deliverDataFile(const QString& dataFile);

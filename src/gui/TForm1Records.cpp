@@ -60,7 +60,7 @@ void TForm1::ButtonsEn()
 
 void TForm1::BsaveClick()
 {
-    if (m_year->lines().isEmpty() || m_year->saving())
+    if (m_year->saving())
         return;
     if (m_delivery->running()) {
         m_dialogs.message(Dialogs::Kind::Plain,
@@ -77,12 +77,14 @@ void TForm1::BsaveClick()
 }
 
 // The local half's end: the grid in the saved order, then the delivery.
-void TForm1::yearSaved(const FileResult& written)
+void TForm1::yearSaved(const SaveResult& written)
 {
     if (!written.ok) {
         m_dialogs.message(Dialogs::Kind::Error, written.error);
         return;
     }
     SGRefresh(GridRow::numbered(m_saveUnderWay.row));
+    if (!written.notice.isEmpty())
+        m_dialogs.message(Dialogs::Kind::Warning, written.notice);
     deliverDataFile(m_saveUnderWay.fileName);
 }
