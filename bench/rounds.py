@@ -110,7 +110,9 @@ def run(args, bin_dir, work):
             print(f"round {round_number + 1} of {args.rounds}", file=sys.stderr)
             note("sort", ours("sort_bench")["sort_slowest"])
 
-            note("save", ours("save_bench")["save"])
+            saved = ours("save_bench")
+            note("save", saved["save"])
+            note("save_merge", saved["save_merge"])
             note("save_peer", timed(["sort", "-f", "--parallel=1", "-o",
                                      os.path.join(work, "sorted.utf8"), utf8_file]))
 
@@ -169,8 +171,12 @@ def print_table(results, faults, size, rounds):
     rows = [
         ("sort the year node by a heading, slowest of the 4 columns", seconds(m["sort"]),
          "—", "", "", "under 0.1 s", m["sort"] < 0.1),
-        ("save: sort + atomic write", seconds(m["save"]), "GNU sort -f, bg_BG, 1 thread",
-         seconds(m["save_peer"]), speedup("save_peer", "save"), "under 0.2 s", m["save"] < 0.2),
+        ("save: the file read again to check it, sort + atomic write", seconds(m["save"]),
+         "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]), speedup("save_peer", "save"),
+         "under 0.2 s", m["save"] < 0.2),
+        ("save after another program changed the file: read, merge, sort + atomic write",
+         seconds(m["save_merge"]), "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]),
+         speedup("save_peer", "save_merge"), "under 0.3 s", m["save_merge"] < 0.3),
         ("open + list the year node, fresh process", seconds(m["open"]), "Python read + split",
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
         ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
