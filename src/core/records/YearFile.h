@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileResult.h"
 #include "records/RecordCodec.h"
 
 #include <QByteArray>
@@ -14,13 +15,6 @@ QString yearFileName(int year, const QString& suffix);
 // belongs to its line.
 RecordList splitYearFileLines(QByteArrayView bytes);
 QByteArray joinYearFileLines(const RecordList& lines);
-
-struct FileResult {
-    bool ok = true;
-    QString error; // names the file and the system's reason
-};
-
-enum class ReadOutcome { Read, Missing, Failed };
 
 // What a read found in the file, or a write left there: enough to tell later
 // whether another program has changed the file since.
