@@ -118,7 +118,9 @@ def run(args, bin_dir, work, text):
             for key, value in sorted_.items():
                 note(key, value)
 
-            note("save", ours("save_bench")["save"])
+            saved = ours("save_bench")
+            note("save", saved["save"])
+            note("save_merge", saved["save_merge"])
             note("save_peer", timed(["sort", "-f", "--parallel=1", "-o",
                                      os.path.join(work, "sorted.utf8"), utf8_file]))
 
@@ -201,8 +203,12 @@ def print_table(results, faults, size, rounds, text):
         ("sort the year node by the 4 headings one after another, slowest click",
          seconds(m["sort_in_turn_slowest"]), "—", "", "", "under 0.1 s",
          m["sort_in_turn_slowest"] < 0.1),
-        ("save: sort + atomic write", seconds(m["save"]), "GNU sort -f, bg_BG, 1 thread",
-         seconds(m["save_peer"]), speedup("save_peer", "save"), "under 0.2 s", m["save"] < 0.2),
+        ("save: the file read again to check it, sort + atomic write", seconds(m["save"]),
+         "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]), speedup("save_peer", "save"),
+         "under 0.2 s", m["save"] < 0.2),
+        ("save after another program changed the file: read, merge, sort + atomic write",
+         seconds(m["save_merge"]), "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]),
+         speedup("save_peer", "save_merge"), "under 0.3 s", m["save_merge"] < 0.3),
         ("open + list the year node, fresh process", seconds(m["open"]), "Python read + split",
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
         ("export of the year node", seconds(m["export"]), "—", "", "", "under 0.7 s",

@@ -149,7 +149,7 @@ std::optional<Workbench::Refusal> Workbench::startSave()
     return std::nullopt;
 }
 
-void Workbench::saveWritten(const FileResult& written)
+void Workbench::saveWritten(const SaveResult& written)
 {
     if (!written.ok) {
         emit told(error(written.error));
@@ -157,6 +157,9 @@ void Workbench::saveWritten(const FileResult& written)
         return;
     }
     emit yearSaved();
+    // What another program had written into the file, merged, is told first.
+    if (!written.notice.isEmpty())
+        emit told({Notice::Kind::Warning, written.notice});
     setBusy(Busy::Delivering);
     m_delivery->start(m_savedFile, m_settings);
 }

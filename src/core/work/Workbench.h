@@ -16,6 +16,7 @@ class YearListings;
 struct DeliveryResult;
 struct FileResult;
 struct ReportResult;
+struct SaveResult;
 
 // The work on the open year: the year and its lists, the settings in force,
 // the save with the delivery that follows it, and the export. One step runs
@@ -121,7 +122,7 @@ signals:
 private:
     std::optional<Notice> suffixProblem() const;
     void setBusy(Busy busy);
-    void saveWritten(const FileResult& written);
+    void saveWritten(const SaveResult& written);
     void deliveryConnecting(qint32 archiveSize);
     void deliveryProgress(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
