@@ -3,7 +3,7 @@
 
 #include "browse/GridModel.h"
 #include "browse/Listing.h"
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 #include "browse/Period.h"
 #include "browse/YearListings.h"
 #include "common/Clock.h"
