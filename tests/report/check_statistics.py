@@ -89,7 +89,7 @@ def check_sheet(ws, expected):
         expect(f"A{r}", ws[f"A{r}"].value, text)
         check_figure(ws, f"H{r}", "count", count)
         check_figure(ws, f"I{r}", "time", median)
-    expect("column K hidden", ws.column_dimensions["K"].hidden, True)
+    expect("K3", ws["K3"].value, "80 % (часове)")
 
 
 def check_print(ws):
@@ -97,9 +97,10 @@ def check_print(ws):
     expect("paper", str(ps.paperSize), "9")
     expect("orientation", ps.orientation, "landscape")
     expect("fit to page", ws.sheet_properties.pageSetUpPr.fitToPage, True)
-    expect("pages wide", ps.fitToWidth, 1)
+    expect("pages wide", ps.fitToWidth in (None, 1), True)  # 1 unless written
     expect("pages tall", ps.fitToHeight, 0)
-    expect("print titles", ws.print_title_rows, "1:3")
+    expect("print titles", ws.print_title_rows, "$1:$3")
+    expect("print area", ws.print_area, ["$A$1:$J$43"])
     expect("footer", ws.oddFooter.center.text is not None, True)
     expect("centred", ws.print_options.horizontalCentered, True)
 
@@ -117,7 +118,6 @@ def check_charts(path):
     expect("bar series", refs(bar), ["Sheet1!$A$4:$A$15", "Sheet1!$B$4:$B$15",
                                      "Sheet1!$A$4:$A$15", "Sheet1!$C$4:$C$15"])
     expect("line series", refs(line), ["Sheet1!$A$4:$A$15", "Sheet1!$K$4:$K$15"])
-    expect("line shows the hidden column", '<c:plotVisOnly val="0"/>' in line, True)
 
 
 def main():

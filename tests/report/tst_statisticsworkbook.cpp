@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -90,6 +92,7 @@ class tst_StatisticsWorkbook final : public QObject {
 private slots:
     void figuresReadBack_data();
     void figuresReadBack();
+    void printsOnWholePages();
     void noFileInAFolderThatTakesNone();
 };
 
@@ -121,6 +124,58 @@ void tst_StatisticsWorkbook::figuresReadBack()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // Nothing is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+}
+
+// LibreOffice opens the workbook and prints it one page wide: every page
+// A4 landscape, the table's first and last columns on the first page.
+void tst_StatisticsWorkbook::printsOnWholePages()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    TestDir dir;
+    RecordList lines;
+    for (int m = 1; m <= 12; ++m)
+        lines << fault(QStringLiteral("03.%1.2026 08:00").arg(m, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("04.%1.2026 09:30").arg(m, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Подменена платка"));
+    const QString name = dir.filePath(QStringLiteral("statistics.xlsx"));
+    QVERIFY(writeStatisticsFile(name, computeYearStatistics(lines, 2026, Now)).ok);
+
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), name});
+    QVERIFY(convert.waitForFinished(240000));
+    const QString pdf = dir.filePath(QStringLiteral("statistics.pdf"));
+    QVERIFY2(QFileInfo::exists(pdf), convert.readAll().constData());
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    QVERIFY(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAll());
+    const QRegularExpression pageSize(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
+    int pages = 0;
+    for (auto it = pageSize.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch page = it.next();
+        ++pages;
+        // A4 landscape: 842 x 595 points.
+        QCOMPARE(qRound(page.captured(1).toDouble()), 842);
+        QCOMPARE(qRound(page.captured(2).toDouble()), 595);
+    }
+    QVERIFY2(pages >= 1, qPrintable(text));
+
+    QProcess firstPage;
+    firstPage.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                     QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVERIFY(firstPage.waitForFinished(60000));
+    const QString page1 = QString::fromUtf8(firstPage.readAll());
+    QVERIFY2(page1.contains(QStringLiteral("Статистика за 2026 г.")), qPrintable(page1));
+    QVERIFY2(page1.contains(QStringLiteral("Период")), qPrintable(page1));
+    QVERIFY2(page1.contains(QStringLiteral("неотстранена")), qPrintable(page1)); // column J
+    QVERIFY2(page1.contains(QStringLiteral("Декември")), qPrintable(page1));
 }
 
 void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()

@@ -21,7 +21,7 @@ constexpr lxw_row_t CausesHeadingRow = CausesTitleRow + 1;
 constexpr lxw_row_t FirstCauseRow = CausesHeadingRow + 1;
 constexpr lxw_row_t ChartRow = FirstCauseRow + TopCauseCount + 1;
 constexpr lxw_col_t LastColumn = 9;         // J
-constexpr lxw_col_t ChartHoursColumn = 10;  // K, hidden
+constexpr lxw_col_t ChartHoursColumn = 10;  // K, for the chart
 constexpr lxw_col_t CauseCountColumn = 7;   // H
 constexpr lxw_col_t CauseMedianColumn = 8;  // I
 constexpr double PeriodColumnWidth = 14;
@@ -63,6 +63,7 @@ public:
             m_duration[b] = tableFormat(bold, DurationFormat);
             m_share[b] = tableFormat(bold, ShareFormat);
         }
+        m_hours = tableFormat(false, "0.0");
         m_label = tableFormat(false, TextFormat);
         format_set_align(m_label, LXW_ALIGN_LEFT);
         m_yearLabel = tableFormat(true, TextFormat);
@@ -151,7 +152,8 @@ private:
                                         cellText(headings[c - 1]).constData(), m_heading),
                  "column headings");
         STEP(worksheet_write_string(m_sheet, HeadingRow, ChartHoursColumn,
-                                    cellText(QStringLiteral("80 % (часове)")).constData(), nullptr),
+                                    cellText(QStringLiteral("80 % (часове)")).constData(),
+                                    m_heading),
              "chart column heading");
         return ReportResult::success();
     }
@@ -201,7 +203,7 @@ private:
         // The chart's line: hours, or nothing, where the line has a gap.
         if (!bold && f.percentile80)
             STEP(worksheet_write_number(m_sheet, row, ChartHoursColumn,
-                                        double(*f.percentile80) / 60.0, nullptr),
+                                        double(*f.percentile80) / 60.0, m_hours),
                  "chart hours");
         return ReportResult::success();
     }
@@ -248,11 +250,9 @@ private:
         STEP(worksheet_set_column(m_sheet, 0, 0, PeriodColumnWidth, nullptr), "column widths");
         STEP(worksheet_set_column(m_sheet, 1, LastColumn, FigureColumnWidth, nullptr),
              "column widths");
-        lxw_row_col_options hidden = {};
-        hidden.hidden = LXW_TRUE;
-        STEP(worksheet_set_column_opt(m_sheet, ChartHoursColumn, ChartHoursColumn,
-                                      FigureColumnWidth, nullptr, &hidden),
-             "hidden column");
+        STEP(worksheet_set_column(m_sheet, ChartHoursColumn, ChartHoursColumn, FigureColumnWidth,
+                                  nullptr),
+             "chart column");
         return ReportResult::success();
     }
 
@@ -303,8 +303,7 @@ private:
         lxw_chart_series* line = chart_add_series(times, nullptr, nullptr);
         setMonthSeries(line, ChartHoursColumn, QStringLiteral("80 % (часове)"));
         chart_series_set_marker_type(line, LXW_CHART_MARKER_CIRCLE);
-        // The helper column is hidden; a month without a figure is a gap.
-        chart_show_hidden_data(times);
+        // A month without a figure is a gap in the line.
         chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
 
         lxw_chart_options left = {};
@@ -336,6 +335,7 @@ private:
     lxw_format* m_count[2];
     lxw_format* m_duration[2];
     lxw_format* m_share[2];
+    lxw_format* m_hours;
     lxw_format* m_label;
     lxw_format* m_yearLabel;
     lxw_format* m_note;
