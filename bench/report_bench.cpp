@@ -55,16 +55,16 @@ int main(int argc, char** argv)
     RecordList records = bench::yearRecords(options);
     if (records.size() > rowCount)
         records.resize(rowCount);
-    QStringList hiddenCells;
-    for (qsizetype i = 0; i < records.size(); ++i)
-        hiddenCells.append(QString::number(i));
+    std::vector<int> indexes(size_t(records.size()));
+    for (size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = int(i);
     QTemporaryDir temporary;
     const QString workbook =
         options.out.isEmpty() ? temporary.filePath(QStringLiteral("report.xlsx")) : options.out;
     const QString heading = QStringLiteral("Повреди за 2024 г.");
 
     bench::Stopwatch watch;
-    ExportRows exported = collectExportRows(hiddenCells, records);
+    ExportRows exported = collectExportRows(indexes, records);
     const double collecting = watch.seconds();
     const ReportContent content{heading, std::move(exported.rows)};
     const ReportResult result = writeReportFile(workbook, content);

@@ -1,7 +1,6 @@
 // The report writer fed arbitrary record lines.
-// The first byte chooses the grid's hidden index column: every record in
-// order, in reverse, none, or with an index that is not a number or lies past
-// the records. The rest is year file bytes; its first line is the period
+// The first byte chooses the listed indexes: every record in order, in
+// reverse, none, or with an index that lies outside the records. The rest is year file bytes; its first line is the period
 // heading. Properties: nothing crashes; collecting either gives the rows or
 // a reason and no rows; writing either leaves a whole report or a reason and
 // no file, and never a temporary file beside it.
@@ -27,26 +26,27 @@ const QTemporaryDir& workFolder()
     return folder;
 }
 
-QStringList hiddenCellsFor(quint8 mode, qsizetype recordCount)
+// The listed indexes: every record, in the file's order or reversed, and at
+// times one outside the records or none at all.
+std::vector<int> listedIndexesFor(quint8 mode, qsizetype recordCount)
 {
-    QStringList cells;
+    std::vector<int> indexes;
     for (qsizetype k = 0; k < recordCount; ++k)
-        cells.append(QString::number(mode & 1 ? recordCount - 1 - k : k));
+        indexes.push_back(int(mode & 1 ? recordCount - 1 - k : k));
     switch ((mode >> 1) % 4) {
     case 1:
-        cells.insert(cells.size() / 2, QStringLiteral("1x"));
+        indexes.insert(indexes.begin() + qsizetype(indexes.size() / 2), -1);
         break;
     case 2:
-        cells.append(QString::number(recordCount + mode));
+        indexes.push_back(int(recordCount + mode));
         break;
     case 3:
-        cells.prepend(QString());
+        indexes.clear();
         break;
     default:
         break;
     }
-    cells.append(QString()); // the grid's last, empty row
-    return cells;
+    return indexes;
 }
 
 QStringList folderEntries()
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArrayView(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     const QString heading = lines.isEmpty() ? QString() : Cp1251::toText(lines.takeFirst());
 
-    const ExportRows collected = collectExportRows(hiddenCellsFor(mode, lines.size()), lines);
+    const ExportRows collected = collectExportRows(listedIndexesFor(mode, lines.size()), lines);
     if (!collected.status.ok) {
         if (!collected.rows.empty() || collected.status.error.isEmpty())
             std::abort();

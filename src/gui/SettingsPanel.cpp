@@ -53,6 +53,13 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
 
     chainTabOrder({m_password, m_user, m_host, m_directory, m_passive, m_suffix, buttons.save,
                    buttons.close, m_section, m_tls, m_fingerprint});
+
+    const auto edited = [this] { emit valuesEdited(values()); };
+    for (QLineEdit* edit :
+         {m_host, m_user, m_password, m_directory, m_suffix, m_section, m_fingerprint})
+        connect(edit, &QLineEdit::textChanged, this, edited);
+    for (QCheckBox* box : {m_passive, m_tls})
+        connect(box, &QCheckBox::toggled, this, edited);
 }
 
 SettingsValues SettingsPanel::values() const

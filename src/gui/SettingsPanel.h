@@ -22,6 +22,10 @@ public:
     // caret and all.
     void setValues(const SettingsValues& values);
 
+signals:
+    // A control changed, by the user or by setValues().
+    void valuesEdited(const SettingsValues& values);
+
 private:
     QLineEdit* m_host = nullptr;
     QLineEdit* m_user = nullptr;

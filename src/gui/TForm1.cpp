@@ -4,7 +4,6 @@
 #include "browse/GridModel.h"
 #include "browse/YearListings.h"
 #include "common/Clock.h"
-#include "delivery/Delivery.h"
 #include "gui/DetailPanel.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
@@ -12,7 +11,6 @@
 #include "gui/SettingsPanel.h"
 #include "gui/WidgetFactory.h"
 #include "records/FaultYear.h"
-#include "report/ReportJob.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -86,11 +84,7 @@ void TForm1::FormCreate()
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    m_year = new FaultYear(this);
-    m_year->setObjectName(QStringLiteral("Records"));
-    m_listings = new YearListings(*m_year, this);
-    m_delivery = new Delivery(this);
-    m_report = new ReportJob(this);
+    m_work = new Workbench(this);
     createMainWidgets();
     wireEvents();
     installKeyPreview();
@@ -110,7 +104,11 @@ void TForm1::FormCreate()
         SEyear->setValue(std::clamp(Clock::today().year(), 1990, 2100));
     }
     setWindowTitle(title());
-    loadSettings();
+    const std::optional<Notice> notice = m_work->loadSettings();
+    const SettingsValues loaded = m_work->settings(); // the panel's edits update the original
+    PanelSetings->setValues(loaded);
+    if (notice)
+        tell(*notice);
 }
 
 void TForm1::createMainWidgets()
@@ -146,7 +144,7 @@ void TForm1::createMainWidgets()
     TVDataChangeDelay->setSingleShot(true);
     TVDataChangeDelay->setInterval(50);
 
-    m_grid = new GridModel(&m_year->lines(), this);
+    m_grid = new GridModel(&m_work->year().lines(), this);
     SGData = new QTableView(this);
     SGData->setObjectName(QStringLiteral("SGData"));
     SGData->setModel(m_grid);
@@ -230,24 +228,28 @@ void TForm1::wireEvents()
     connect(panel_Detaili, &DetailPanel::closeClicked, this, &TForm1::btn_closeClick);
     connect(PanelSetings, &SettingsPanel::saveClicked, this, &TForm1::BsetSaveClick);
     connect(PanelSetings, &SettingsPanel::closeClicked, this, &TForm1::BsetCancelClick);
+    // The panel's controls are the settings in force.
+    connect(PanelSetings, &SettingsPanel::valuesEdited, m_work, &Workbench::setSettings);
 
     // The unsaved-data marker and the locked year selector show the year's flag.
-    connect(m_year, &FaultYear::unsavedChanged, this, [this](bool unsaved) {
+    FaultYear& year = m_work->year();
+    connect(&year, &FaultYear::unsavedChanged, this, [this](bool unsaved) {
         Label17->setVisible(unsaved);
         SEyear->setEnabled(!unsaved);
     });
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
-    connect(m_year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
-    connect(m_listings, &YearListings::openCountChanged, this, &TForm1::showOpenCount);
+    connect(&year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
+    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOpenCount);
 
-    connect(m_delivery, &Delivery::connecting, this, &TForm1::deliveryConnecting);
-    connect(m_delivery, &Delivery::progress, this, &TForm1::Timer1Timer);
-    connect(m_delivery, &Delivery::readOut, GBsave, &ProgressBox::setText);
-    connect(m_delivery, &Delivery::finished, this, &TForm1::deliveryFinished);
-    connect(m_report, &ReportJob::gauge, GBsave, &ProgressBox::setValue);
-    connect(m_report, &ReportJob::finished, this, &TForm1::reportFinished);
-    connect(m_year, &FaultYear::saved, this, &TForm1::yearSaved);
+    // The progress box has one owner: the work under way.
+    connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);
+    connect(m_work, &Workbench::progressValue, GBsave, &ProgressBox::setValue);
+    connect(m_work, &Workbench::progressText, GBsave, &ProgressBox::setText);
+    connect(m_work, &Workbench::progressEnded, GBsave, &ProgressBox::end);
+    connect(m_work, &Workbench::busyChanged, this, &TForm1::showBusy);
+    connect(m_work, &Workbench::told, this, &TForm1::tell);
+    connect(m_work, &Workbench::yearSaved, this, &TForm1::yearSaved);
 
     Label17->installEventFilter(this);
     ImageSet->installEventFilter(this);
@@ -315,10 +317,17 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormClose()
 {
-    // A save, a transfer or an export under way ends first.
-    if (m_year->saving() || m_delivery->transferring() || m_report->running())
+    std::optional<FaultEntry> typed;
+    if (panel_Detaili->isVisible())
+        typed = panel_Detaili->entry();
+    switch (m_work->closing(typed)) {
+    case Workbench::Closing::Wait:
         return false;
-    if (m_year->isUnsaved()) {
+    case Workbench::Closing::AskTypedEntry:
+        if (!settleTypedEntry())
+            return false;
+        return FormClose(); // the year's question follows
+    case Workbench::Closing::AskUnsaved: {
         const Dialogs::Answer answer = m_dialogs.question(
             QStringLiteral("Данните не се съхранени локално и в сървъра.\r\nЗа да го направите, "
                            "натиснете \"Yes\"."));
@@ -329,14 +338,29 @@ bool TForm1::FormClose()
         // A box closed without an answer keeps the window and the changes.
         if (answer != Dialogs::Answer::No)
             return false;
+        break;
     }
-    m_year->clear();
-    // Every pending step of a delivery ends quietly.
-    const bool delivering = m_delivery->running();
-    m_delivery->abort();
-    if (delivering) {
-        GBsave->end();
-        Bsave->setEnabled(true);
+    case Workbench::Closing::Allowed:
+        break;
     }
+    m_work->close();
+    return true;
+}
+
+// Asks about the entry typed into the detail panel and not yet stored: Yes
+// stores it, No drops it. False keeps the window: the box was closed without
+// an answer, or the entry could not be stored.
+bool TForm1::settleTypedEntry()
+{
+    const Dialogs::Answer answer = m_dialogs.question(
+        QStringLiteral("Повредата в панела не е запазена.\r\nЗа да я запазите, натиснете "
+                       "\"Yes\"."));
+    if (answer == Dialogs::Answer::Yes) {
+        btn_SaveClick();
+        return panel_Detaili->isHidden();
+    }
+    if (answer != Dialogs::Answer::No)
+        return false;
+    panel_Detaili->hide();
     return true;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "browse/GridRow.h"
+#include "work/Workbench.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
 
-class Delivery;
 class DetailPanel;
 class Dialogs;
-class FaultYear;
 class GridModel;
 class ProgressBox;
-class ReportJob;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,26 +20,23 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SettingsPanel;
-class YearListings;
-struct DeliveryResult;
-struct FileResult;
 struct Listing;
-struct ReportResult;
 
 // Geometry of the main window that follows the primary screen's height.
 int windowHeightForScreen(int screenHeight);
 int gridHeightForScreen(int screenHeight);
 
-// The main window. The open year, its delivery and the panels are objects of
-// their own; the window places the widgets, wires them and answers their
+// The main window. The work on the open year (the year, its save and
+// delivery, the export, the settings in force and what may run now) is the
+// Workbench's; the window places the widgets, wires them and answers their
 // events, each handler reading widgets, calling an object and writing widgets
 // back. Widgets keep their component names as object names, and handlers the
 // names of the events they answer.
 //
 // The handlers are spread over files by subject; none calls into a file
 // above it: TForm1.cpp (creation, wiring, showing, closing) calls the rest,
-// and TForm1Records.cpp, TForm1Edit.cpp and TForm1Sort.cpp call
-// TForm1Browse.cpp, TForm1Settings.cpp and TForm1Delivery.cpp, which call none.
+// and TForm1Records.cpp, TForm1Edit.cpp, TForm1Report.cpp and TForm1Sort.cpp
+// call TForm1Browse.cpp and TForm1Settings.cpp, which call none.
 class TForm1 final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
@@ -55,24 +52,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The row that becomes current when the grid is loaded.
-    struct GridRow {
-        enum class Kind {
-            LastFilled, // the last row that shows a fault, else the first row
-            Numbered,   // row `number` (from 0), or the nearest row there is
-        };
-        Kind kind = Kind::LastFilled;
-        int number = 0;
-        static GridRow lastFilled() { return {Kind::LastFilled, 0}; }
-        static GridRow numbered(int number) { return {Kind::Numbered, number}; }
-    };
-
     // --- creation and wiring (TForm1.cpp) ---
     void FormCreate();
     void createMainWidgets();
     void wireEvents();
     void installKeyPreview(); // TForm1KeyPreview.cpp
     bool FormClose();         // true when the window may close
+    bool settleTypedEntry();
 
     // --- the period tree, the search and the grid (TForm1Browse.cpp) ---
     void TVDataRefresh();
@@ -86,6 +72,8 @@ private:
     // What the grid is to list: the search while the entry holds text, else
     // the tree's current node.
     Listing shownListing() const;
+    // The month of the tree's current node; 0 for the year or the open faults.
+    int chosenMonth() const;
     void SGRefresh(GridRow select);
     void SGDataLoad(const Listing& what, GridRow select);
     void showHeading(const QString& heading);
@@ -93,27 +81,12 @@ private:
     std::optional<int> currentRow() const;
     void setCurrentRow(int row);
 
-    // --- the year: opening, saving (TForm1Records.cpp) ---
+    // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
     void returnToHeldYear();
-
-    // --- the settings (TForm1Settings.cpp) ---
-    void loadSettings();
-    // The year file's name for the year shown and the suffix in force, or
-    // nullopt (after saying why) when the suffix cannot be part of a file name.
-    std::optional<QString> checkedDataFileName();
-    // The end of the save started by BsaveClick.
-    void yearSaved(const FileResult& written);
-
-    // --- the delivery after a save (TForm1Delivery.cpp) ---
-    void deliverDataFile(const QString& dataFile);
-    void deliveryConnecting(qint32 archiveSize);
-    void Timer1Timer(qint32 bytesSent);
-    void deliveryFinished(const DeliveryResult& result);
-    void tellDeliveryResult(const DeliveryResult& result);
-
-    // --- the export's end (TForm1Report.cpp) ---
-    void reportFinished(const ReportResult& result);
+    void yearSaved();
+    void showBusy(Workbench::Busy busy);
+    void tell(const Notice& notice);
 
     // --- sorting by a heading (TForm1Sort.cpp) ---
     void SGDataMouseUp(Qt::MouseButton button, int x, int y);
@@ -137,10 +110,9 @@ private slots:
 
 private:
     Dialogs& m_dialogs;
-    FaultYear* m_year = nullptr; // "Records"
-    YearListings* m_listings = nullptr;
-    Delivery* m_delivery = nullptr; // its FTP client "FtpClient1", its timer "Timer1"
-    ReportJob* m_report = nullptr;  // the export under way
+    // The open year ("Records"), its delivery (the FTP client "FtpClient1",
+    // the timer "Timer1") and the export.
+    Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
 
     QLabel* Label2 = nullptr;   // the period heading
@@ -163,11 +135,6 @@ private:
 
     bool m_shownOnce = false; // the first showing has opened a year
     GridRow m_rowToReselect;  // after a save from the detail panel
-    struct SaveUnderWay {
-        int row = 0;      // the grid's current row at the click
-        QString fileName; // the year file written
-    };
-    SaveUnderWay m_saveUnderWay;
-    int m_lastSortColumn = 0; // the column of the last heading click, 1 to 4
+    int m_rowAtSave = 0;      // the grid's current row when the save began
     QString m_lastExportName;
 };

@@ -21,6 +21,17 @@ namespace {
 
 // The tree's top-level nodes: the year with its months, then the open faults.
 constexpr int OpenFaultsNodeIndex = 1;
+// Each node keeps what it lists: a month's number, 0 for the year, or
+// OpenFaultsNode.
+constexpr int NodeRole = Qt::UserRole;
+constexpr int OpenFaultsNode = -1;
+
+QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int node)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
+    item->setData(0, NodeRole, node);
+    return item;
+}
 // The heading ends this far before the buttons beside it.
 constexpr int HeadingGap = 6;
 
@@ -30,10 +41,12 @@ void TForm1::TVDataRefresh()
 {
     TVData->setUpdatesEnabled(false);
     TVData->clear();
-    auto* yearNode = new QTreeWidgetItem(TVData, {SEyear->text()});
+    QTreeWidgetItem* yearNode =
+        addNode(TVData, nullptr, QString::number(m_work->year().year()), 0);
+    int month = 0;
     for (const QString& name : MonthNames())
-        new QTreeWidgetItem(yearNode, {name});
-    new QTreeWidgetItem(TVData, {openFaultsNodeText(m_listings->openCount())});
+        addNode(TVData, yearNode, name, ++month);
+    addNode(TVData, nullptr, openFaultsNodeText(m_work->listings().openCount()), OpenFaultsNode);
     TVData->setUpdatesEnabled(true);
 }
 
@@ -89,10 +102,17 @@ Listing TForm1::shownListing() const
     if (!Esearch->text().isEmpty())
         return Listing::search(Esearch->text());
     const QTreeWidgetItem* node = TVData->currentItem();
-    if (node && node == openFaultsNode())
+    const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
+    if (chosen == OpenFaultsNode)
         return Listing::openFaults();
-    const QString name = node ? node->text(0) : QString();
-    return Listing::period(name == SEyear->text() ? 0 : monthNumberOf(name));
+    return Listing::period(chosen);
+}
+
+int TForm1::chosenMonth() const
+{
+    const QTreeWidgetItem* node = TVData->currentItem();
+    const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
+    return chosen == OpenFaultsNode ? 0 : chosen;
 }
 
 void TForm1::SGRefresh(GridRow select)
@@ -103,27 +123,24 @@ void TForm1::SGRefresh(GridRow select)
 
 void TForm1::SGDataLoad(const Listing& what, GridRow select)
 {
-    const Listed listed = m_listings->list(what, SEyear->text(), Clock::today());
+    const Listed listed = m_work->listings().list(what, QString::number(m_work->year().year()),
+                                                  Clock::today());
     showHeading(listed.heading);
 
     SGData->setUpdatesEnabled(false);
     m_grid->beginLoad();
     m_grid->clear();
+    m_grid->setHeading(listed.heading);
     for (const int index : listed.indexes)
         m_grid->appendRecord(index);
     m_grid->setRowCount(gridRowCountAfterLoad(m_grid->filledRows()));
     m_grid->endLoad();
     SGData->setUpdatesEnabled(true);
 
-    const int filled = m_grid->filledRows();
-    if (select.kind == GridRow::Kind::LastFilled) {
+    // The last fault is shown from the top of the list.
+    if (select.kind == GridRow::Kind::LastFilled)
         setCurrentRow(0);
-        if (filled > 0)
-            setCurrentRow(filled - 1);
-        return;
-    }
-    // A row that is not there takes the nearest row there is.
-    setCurrentRow(std::clamp(select.number, 0, m_grid->rowCount() - 1));
+    setCurrentRow(select.in(m_grid->filledRows(), m_grid->rowCount()));
 }
 
 // The heading takes the width of its text; a long searched text is cut

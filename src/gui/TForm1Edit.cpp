@@ -13,36 +13,39 @@
 
 void TForm1::BaddClick()
 {
-    const QTreeWidgetItem* node = TVData->currentItem();
-    const int month = node ? monthNumberOf(node->text(0)) : 0; // 0: the year node
     FaultEntry entry;
-    entry.inDate = reportedDatePrefill(month, SEyear->value());
+    entry.inDate = reportedDatePrefill(chosenMonth(), m_work->year().year());
     panel_Detaili->setEntry(entry);
-    m_year->editNew();
+    m_work->year().editNew();
     panel_Detaili->open(DetailPanel::Caret::AtStart);
+    m_work->editingStarted(panel_Detaili->entry());
 }
 
 void TForm1::SGDataDblClick()
 {
     const std::optional<int> row = currentRow();
     const std::optional<int> index = row ? m_grid->recordIndexAt(*row) : std::nullopt;
-    if (!index || !m_year->editExisting(*index))
+    FaultYear& year = m_work->year();
+    if (!index || !year.editExisting(*index))
         return;
     m_rowToReselect = GridRow::numbered(*row);
-    panel_Detaili->setEntry(entryFromRecordLine(m_year->lines().at(*index)));
+    panel_Detaili->setEntry(entryFromRecordLine(year.lines().at(*index)));
     panel_Detaili->open(DetailPanel::Caret::AllSelected);
+    m_work->editingStarted(panel_Detaili->entry());
 }
 
 void TForm1::btn_SaveClick()
 {
     if (panel_Detaili->isHidden())
         return;
-    const RecordLineResult built = checkedRecordLine(panel_Detaili->entry(), SEyear->text());
+    FaultYear& year = m_work->year();
+    const RecordLineResult built =
+        checkedRecordLine(panel_Detaili->entry(), QString::number(year.year()));
     if (!built.ok()) {
         m_dialogs.message(Dialogs::Kind::Plain, built.error);
         return;
     }
-    switch (m_year->storeEdited(built.line)) {
+    switch (year.storeEdited(built.line)) {
     case FaultYear::StoreOutcome::Added:
         m_rowToReselect = GridRow::lastFilled();
         break;
@@ -59,7 +62,7 @@ void TForm1::btn_SaveClick()
     SGRefresh(m_rowToReselect);
     // A sort since the fault was opened has moved it away from the row it was
     // opened from; the reload shows the list's order again.
-    if (const std::optional<int> index = m_year->editedIndex()) {
+    if (const std::optional<int> index = year.editedIndex()) {
         if (const std::optional<int> row = m_grid->rowOfRecord(*index))
             setCurrentRow(*row);
     }
@@ -74,9 +77,10 @@ void TForm1::BdelClick()
 {
     const std::optional<int> row = currentRow();
     const std::optional<int> index = row ? m_grid->recordIndexAt(*row) : std::nullopt;
-    if (!index || *index < 0 || *index >= m_year->lines().size())
+    FaultYear& year = m_work->year();
+    if (!index || *index < 0 || *index >= year.lines().size())
         return;
-    const QByteArray line = m_year->lines().at(*index);
+    const QByteArray line = year.lines().at(*index);
     const Dialogs::Answer answer = m_dialogs.question(
         QStringLiteral("Данните за маркираната повреда ще бъдат изтрити.\r\nАко сте съгласни "
                        "това да стане, натиснете \"Yes\"."));
@@ -84,7 +88,7 @@ void TForm1::BdelClick()
         return;
     // The list or the grid may have changed while the question was open.
     const bool sameRow = currentRow() == row && m_grid->recordIndexAt(*row) == index;
-    if (!sameRow || !m_year->remove(*index, line)) {
+    if (!sameRow || !year.remove(*index, line)) {
         m_dialogs.message(Dialogs::Kind::Plain,
                           QStringLiteral("Списъкът с повреди се промени, докато въпросът беше "
                                          "отворен. Нищо не е изтрито; опитайте отново."));

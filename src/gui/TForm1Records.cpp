@@ -1,8 +1,7 @@
-// Opening a year and the local half of saving it.
+// Opening a year, saving it, and what the work under way shows.
 #include "gui/TForm1.h"
 
 #include "common/Clock.h"
-#include "delivery/Delivery.h"
 #include "gui/Dialogs.h"
 #include "records/FaultYear.h"
 
@@ -14,18 +13,8 @@
 
 void TForm1::BopenClick()
 {
-    if (m_year->isUnsaved()) {
-        m_dialogs.message(Dialogs::Kind::Plain,
-                          QStringLiteral("Преди да отворите данните за друга година, съхранете "
-                                         "тези за текущата."));
-        return;
-    }
-    const std::optional<QString> name = checkedDataFileName();
-    if (!name)
-        return returnToHeldYear();
-    const FileResult opened = m_year->open(*name, SEyear->value());
-    if (!opened.ok) {
-        m_dialogs.message(Dialogs::Kind::Error, opened.error);
+    if (const std::optional<Notice> refused = m_work->openYear(SEyear->value())) {
+        tell(*refused);
         return returnToHeldYear();
     }
     ButtonsEn();
@@ -41,7 +30,7 @@ void TForm1::BopenClick()
 // The year selector shows the year held again after a year failed to open.
 void TForm1::returnToHeldYear()
 {
-    const int held = m_year->year();
+    const int held = m_work->year().year();
     if (held != 0 && SEyear->value() != held) {
         const QSignalBlocker blocker(SEyear);
         SEyear->setValue(held);
@@ -50,7 +39,7 @@ void TForm1::returnToHeldYear()
 
 void TForm1::ButtonsEn()
 {
-    Bsave->setEnabled(true);
+    Bsave->setEnabled(m_work->busy() == Workbench::Busy::Idle);
     Bexport->setEnabled(true);
     Badd->setEnabled(true);
     Bdel->setEnabled(true);
@@ -60,29 +49,40 @@ void TForm1::ButtonsEn()
 
 void TForm1::BsaveClick()
 {
-    if (m_year->lines().isEmpty() || m_year->saving())
-        return;
-    if (m_delivery->running()) {
-        m_dialogs.message(Dialogs::Kind::Plain,
-                          QStringLiteral("Предаването на данните в сървъра още не е завършило. "
-                                         "Запазете отново, когато то приключи."));
+    const int row = currentRow().value_or(0);
+    if (const std::optional<Workbench::Refusal> refused = m_work->startSave()) {
+        if (refused->notice)
+            tell(*refused->notice);
         return;
     }
-    const std::optional<QString> name = checkedDataFileName();
-    if (!name)
-        return;
-    Bsave->setEnabled(false);
-    m_saveUnderWay = {currentRow().value_or(0), *name};
-    m_year->startSave(*name);
+    m_rowAtSave = row;
 }
 
-// The local half's end: the grid in the saved order, then the delivery.
-void TForm1::yearSaved(const FileResult& written)
+// The year file holds the sorted lines: the grid shows them in that order.
+void TForm1::yearSaved()
 {
-    if (!written.ok) {
-        m_dialogs.message(Dialogs::Kind::Error, written.error);
-        return;
+    SGRefresh(GridRow::numbered(m_rowAtSave));
+}
+
+// Запази waits while a save or a delivery runs; the whole window while an
+// export runs.
+void TForm1::showBusy(Workbench::Busy busy)
+{
+    if (m_work->year().year() != 0)
+        Bsave->setEnabled(busy == Workbench::Busy::Idle || busy == Workbench::Busy::Exporting);
+    setEnabled(busy != Workbench::Busy::Exporting);
+}
+
+void TForm1::tell(const Notice& notice)
+{
+    switch (notice.kind) {
+    case Notice::Kind::Plain:
+        return m_dialogs.message(Dialogs::Kind::Plain, notice.text);
+    case Notice::Kind::Information:
+        return m_dialogs.message(Dialogs::Kind::Information, notice.text);
+    case Notice::Kind::Warning:
+        return m_dialogs.message(Dialogs::Kind::Warning, notice.text);
+    case Notice::Kind::Error:
+        return m_dialogs.message(Dialogs::Kind::Error, notice.text);
     }
-    SGRefresh(GridRow::numbered(m_saveUnderWay.row));
-    deliverDataFile(m_saveUnderWay.fileName);
 }

@@ -2,15 +2,10 @@
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
-#include "delivery/Delivery.h"
 #include "gui/Dialogs.h"
-#include "gui/ProgressBox.h"
-#include "records/FaultYear.h"
-#include "report/ReportJob.h"
 #include "report/ReportWriter.h"
 
 #include <QFileInfo>
-#include <QLabel>
 
 namespace {
 
@@ -25,26 +20,13 @@ bool mayReplace(Dialogs& dialogs, const QString& fileName)
     return dialogs.question(question) == Dialogs::Answer::Yes;
 }
 
-// The texts of the grid's hidden index column, every row below the heading.
-QStringList indexCells(const GridModel& grid)
-{
-    const int rows = grid.rowCount();
-    QStringList cells;
-    cells.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        cells.append(grid.cell(r, GridModel::IndexColumn));
-    return cells;
-}
-
 } // namespace
 
 void TForm1::BexportClick()
 {
-    // The progress box serves one task at a time.
-    if (m_delivery->running()) {
-        m_dialogs.message(Dialogs::Kind::Plain,
-                          QStringLiteral("Предаването на данните в сървъра още не е завършило. "
-                                         "Експортирайте, когато то приключи."));
+    if (const auto refused = m_work->refusalToStart(Workbench::Busy::Exporting)) {
+        if (refused->notice)
+            tell(*refused->notice);
         return;
     }
     const std::optional<QString> chosen =
@@ -55,23 +37,9 @@ void TForm1::BexportClick()
     m_lastExportName = fileName;
     if (!mayReplace(m_dialogs, fileName))
         return;
-
-    setEnabled(false);
-    GBsave->begin(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
-    // The gauge counts the heading row among the grid's rows.
-    const int gridRows = m_grid->rowCount() + 1;
-    m_report->start(fileName, Label2->text(), indexCells(*m_grid), m_year->lines(),
-                    [gridRows](int k) { return (k + 1) * 100 / gridRows; });
-}
-
-void TForm1::reportFinished(const ReportResult& result)
-{
-    setEnabled(true);
-    if (result.ok)
-        m_dialogs.message(Dialogs::Kind::Information,
-                          QStringLiteral("Данните експортирани успешно."));
-    else
-        m_dialogs.message(Dialogs::Kind::Error,
-                          QStringLiteral("Грешка при екпортирането на данните в Excel."));
-    GBsave->end();
+    // The grid's rows with its heading row count for the gauge.
+    Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes(),
+                                 m_grid->rowCount() + 1};
+    if (const auto refused = m_work->startExport(std::move(order)); refused && refused->notice)
+        tell(*refused->notice);
 }

@@ -36,10 +36,8 @@ void TForm1::SGDataMouseUp(Qt::MouseButton button, int x, int y)
     const int lastHeadingPixelRow = heading.height() - 1;
     const std::optional<int> column =
         headingColumnAt(x, y, lastHeadingPixelRow, m_grid->rowCount(), headingEdgesOf(heading));
-    if (!column)
-        return;
-    m_lastSortColumn = *column;
-    SortStringGrid(*column);
+    if (column)
+        SortStringGrid(*column);
 }
 
 // Runs within the click: no other event can reload or change the grid

@@ -185,9 +185,10 @@ class ScriptedServer:
     pasv_drop      the control connection closed when PASV comes
     cwd_drop       the control connection closed right after CWD's 250
     stor_garbage   the data taken, then STOR's final reply a line that is no reply
+    cwd_held       CWD answered only once release() is called; then a normal upload
     """
 
-    FAULTS = ("pasv_garbage", "pasv_flood", "pasv_drop", "cwd_drop", "stor_garbage")
+    FAULTS = ("pasv_garbage", "pasv_flood", "pasv_drop", "cwd_drop", "stor_garbage", "cwd_held")
 
     def __init__(self, root: Path, fault: str):
         assert fault in self.FAULTS
@@ -200,6 +201,11 @@ class ScriptedServer:
         self._listener.settimeout(0.2)
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._sessions = []
+        self._released = threading.Event()
+
+    def release(self):
+        """Lets a held CWD be answered."""
+        self._released.set()
 
     def start(self):
         self._thread.start()
@@ -267,6 +273,8 @@ class ScriptedServer:
                 elif cmd == "TYPE":
                     self._send(conn, "200 type set\r\n")
                 elif cmd == "CWD":
+                    if self.fault == "cwd_held":
+                        self._released.wait(60)
                     self._send(conn, "250 directory changed\r\n")
                     if self.fault == "cwd_drop":
                         self.log.note("-- control connection closed")
@@ -310,6 +318,9 @@ class ScriptedServer:
                         self.stored = b"".join(chunks)
                     data_listener.close()
                     data_listener = None
+                    if self.fault == "cwd_held":
+                        self._send(conn, "226 transfer complete\r\n")
+                        continue
                     self._send(conn, "this line is no reply to STOR\r\n")
                     self._hold(conn)
                     return

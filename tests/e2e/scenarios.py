@@ -655,6 +655,38 @@ def long_export_keeps_the_window_answering(ctx):
           f"the report has {rows} rows, expected the {LONG_EXPORT_FAULTS:,} faults and 4")
 
 
+EXPORT_WHILE_UPLOADING = ("Предаването на данните в сървъра още не е завършило. "
+                          "Експортирайте, когато то приключи.")
+
+
+@scenario
+def save_then_export_at_once(ctx):
+    """Запази, then Експорт while the upload still runs: the export waits for
+    its turn with a word, the upload ends and is told, then the export runs.
+    One progress box at a time, and none is left behind."""
+    server = ctx.serve(ScriptedServer(ctx.base / "ftp", "cwd_held"))
+    ctx.write_settings(user="otchet", password="Parola7", directory="/upload")
+    fields = [ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""]
+    data = ctx.write_year([fields])
+    program = start_ready(ctx)
+    program.click("Bsave")
+    wait_until(lambda: "CWD" in server.log.verbs(), "the upload to reach CWD")
+    program.click("Bexport")
+    program.answer(EXPORT_WHILE_UPLOADING, "OK")
+    check(program.no_box(), "a second box is open after the refusal")
+    server.release()
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(archive_entries(server.stored) == {f"{ctx.year}.dat": data},
+          "the archive stored is wrong")
+    wait_until(lambda: program.gauge() is None, "the upload's progress box to go")
+    export_as(program, ctx, "after.xlsx")
+    title, rows = read_report(ctx.export_dir / "after.xlsx")
+    check(title == month_heading(ctx), f"the report's title is {title!r}")
+    check(rows == [report_row(fields)], f"the report's rows are {rows}")
+    wait_until(lambda: program.gauge() is None, "the export's progress box to go")
+    check(program.no_box(), "a box was left open")
+
+
 @scenario
 def report_name_with_a_dot_gets_xlsx(ctx):
     ctx.write_settings()
@@ -779,6 +811,74 @@ def close_unsaved_question_closed_by_its_close_box_keeps_all(ctx):
     program.answer(UNSAVED_QUESTION, "Yes")
     program.answer(UPLOAD_OK, "OK", timeout=40)
     check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the kept fault was not saved")
+
+
+TYPED_ENTRY_QUESTION = ("Повредата в панела не е запазена.\r\nЗа да я запазите, натиснете "
+                        "\"Yes\".")
+
+
+def typed_entry_world(ctx):
+    """A saved year of one fault and the detail panel open on a new fault
+    with its time and text typed, nothing stored yet."""
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    before = one_fault(ctx)
+    program = start_ready(ctx)
+    program.click("Badd")
+    wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
+               "the prefilled reported date")
+    type_text("09")
+    program.fill("ed_inHM", "13:30")
+    program.fill("memo_in", "Нова повреда")
+    return server, before, program
+
+
+@scenario
+def close_with_a_typed_entry_answered_yes_stores_it_then_asks_about_the_year(ctx):
+    server, before, program = typed_entry_world(ctx)
+    program.close_main()
+    program.answer(TYPED_ENTRY_QUESTION, "Yes")
+    program.answer(UNSAVED_QUESTION, "Yes")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    check(ctx.year_file().read_bytes() == with_new_fault(ctx), "the typed fault was not saved")
+    program.close_main()
+    check(program.wait_exit() == 0, "the saved program did not close")
+
+
+@scenario
+def close_with_a_typed_entry_answered_no_drops_it(ctx):
+    server, before, program = typed_entry_world(ctx)
+    program.close_main()
+    program.answer(TYPED_ENTRY_QUESTION, "No")
+    check(program.wait_exit() == 0, "the program did not end after No")
+    check(ctx.year_file().read_bytes() == before, "the year file changed although No was chosen")
+    check(server.log.commands() == [], "something was uploaded although No was chosen")
+
+
+@scenario
+def close_with_a_typed_entry_question_closed_by_its_close_box_keeps_all(ctx):
+    server, before, program = typed_entry_world(ctx)
+    program.close_main()
+    box = program.box()
+    check(box.text == TYPED_ENTRY_QUESTION, f"expected the typed entry question, saw {box}")
+    ctx.x.close(box.window)
+    program.wait_gone(box)
+    check(program.running() and program.has_main_window(),
+          "closing the question by its close box ended the program")
+    check(program.showing("Завеждане на повредата"), "the detail panel is gone")
+    check(program.text_of("ed_inHM") == "13:30", "the typed entry was lost")
+    check(ctx.year_file().read_bytes() == before, "the close box saved something")
+
+
+@scenario
+def close_with_an_untouched_panel_asks_nothing(ctx):
+    ctx.write_settings()
+    one_fault(ctx)
+    program = start_ready(ctx)
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата"), "the detail panel")
+    program.close_main()
+    check(program.wait_exit() == 0, "the program did not end with an untouched panel")
 
 
 # --------------------------------------------------------------------------

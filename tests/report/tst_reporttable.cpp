@@ -1,4 +1,4 @@
-// The report's rows: fields taken from the records through the grid's hidden
+// The report's rows: fields taken from the records through the grid's
 // indexes, line breaks made cell line feeds, and the row heights that fit them.
 #include "common/Cp1251.h"
 #include "report/ReportTable.h"
@@ -7,6 +7,9 @@
 #include "support/FaultLines.h"
 
 #include <QtTest>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -16,11 +19,6 @@ const RecordList Records = {
     cp1251("06.03.2010^10:00^Шум^^^^^^"),
     cp1251("07.03.2010^11:00^Прекъсване^08.03.2010^12:00^Кабел^Петров^^"),
 };
-
-QStringList blankCells(int count)
-{
-    return QStringList(count, QString());
-}
 
 } // namespace
 
@@ -71,28 +69,19 @@ void tst_ReportTable::rowOfRecordTakesFieldsInReportOrder()
 
 void tst_ReportTable::collectExportRows_data()
 {
-    QTest::addColumn<QStringList>("hiddenCells");
+    QTest::addColumn<std::vector<int>>("indexes");
     QTest::addColumn<QList<int>>("recordsTaken"); // -1: the row of empty texts
 
-    QStringList five = blankCells(30);
-    for (int k = 0; k < 5; ++k)
-        five[k] = QString::number(k % 3);
-    QTest::newRow("5 faults in 31 rows") << five << QList<int>{0, 1, 2, 0, 1};
-    QTest::newRow("empty period") << blankCells(30) << QList<int>{-1};
-    QTest::newRow("every row filled") << QStringList{"2", "0", "1"} << QList<int>{2, 0, 1};
-    QTest::newRow("sorted order kept") << QStringList{"2", "1", "0", "", ""} << QList<int>{2, 1, 0};
-    QStringList gap = blankCells(30);
-    gap[0] = "1";
-    gap[2] = "2"; // after the first empty cell: not taken
-    QTest::newRow("stops at first empty") << gap << QList<int>{1};
-    QTest::newRow("no rows at all") << QStringList() << QList<int>{-1};
+    QTest::newRow("5 faults") << std::vector<int>{0, 1, 2, 0, 1} << QList<int>{0, 1, 2, 0, 1};
+    QTest::newRow("empty period") << std::vector<int>{} << QList<int>{-1};
+    QTest::newRow("sorted order kept") << std::vector<int>{2, 1, 0} << QList<int>{2, 1, 0};
 }
 
 void tst_ReportTable::collectExportRows()
 {
-    QFETCH(QStringList, hiddenCells);
+    QFETCH(std::vector<int>, indexes);
     QFETCH(QList<int>, recordsTaken);
-    const ExportRows result = ::collectExportRows(hiddenCells, Records);
+    const ExportRows result = ::collectExportRows(indexes, Records);
     QVERIFY2(result.status.ok, qPrintable(result.status.error));
     QCOMPARE(result.rows.size(), size_t(recordsTaken.size()));
     for (qsizetype k = 0; k < recordsTaken.size(); ++k) {
@@ -104,19 +93,15 @@ void tst_ReportTable::collectExportRows()
 
 void tst_ReportTable::badIndexFails_data()
 {
-    QTest::addColumn<QStringList>("hiddenCells");
-    QTest::newRow("not a number") << QStringList{"0", "x1", ""};
-    QTest::newRow("sign") << QStringList{"-1"};
-    QTest::newRow("space") << QStringList{" 1"};
-    QTest::newRow("hexadecimal") << QStringList{"0x1"};
-    QTest::newRow("past the end") << QStringList{"0", "3", ""};
-    QTest::newRow("far past the end") << QStringList{"99999999999999999999999"};
+    QTest::addColumn<std::vector<int>>("indexes");
+    QTest::newRow("negative") << std::vector<int>{0, -1};
+    QTest::newRow("past the end") << std::vector<int>{0, 3};
 }
 
 void tst_ReportTable::badIndexFails()
 {
-    QFETCH(QStringList, hiddenCells);
-    const ExportRows result = ::collectExportRows(hiddenCells, Records);
+    QFETCH(std::vector<int>, indexes);
+    const ExportRows result = ::collectExportRows(indexes, Records);
     QVERIFY(!result.status.ok);
     QVERIFY(!result.status.error.isEmpty());
     QVERIFY(result.rows.empty());

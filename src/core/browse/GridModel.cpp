@@ -65,6 +65,7 @@ void GridModel::clear()
     if (own)
         beginResetModel();
     m_rows.clear();
+    m_heading.clear();
     m_rowCount = MinimumGridRows;
     if (own)
         endResetModel();
@@ -124,6 +125,15 @@ std::optional<int> GridModel::recordIndexAt(int row) const
     if (row < 0 || row >= filledRows())
         return std::nullopt;
     return m_rows[row].recordIndex;
+}
+
+std::vector<int> GridModel::listedIndexes() const
+{
+    std::vector<int> indexes;
+    indexes.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        indexes.push_back(row.recordIndex);
+    return indexes;
 }
 
 std::optional<int> GridModel::rowOfRecord(int recordIndex) const

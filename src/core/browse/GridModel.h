@@ -39,8 +39,11 @@ public:
     // A bulk change: the view hears of it once, at endLoad().
     void beginLoad();
     void endLoad();
-    // Blanks every row and sets the row count to MinimumGridRows.
+    // Blanks every row, forgets the heading and sets the row count to MinimumGridRows.
     void clear();
+    // What the filled rows are, as the period heading names it.
+    void setHeading(const QString& heading) { m_heading = heading; }
+    const QString& heading() const { return m_heading; }
     // Fills the next free row with the record at recordIndex.
     void appendRecord(int recordIndex);
     // The row count; never fewer than the filled rows.
@@ -60,6 +63,8 @@ public:
     static constexpr qsizetype MaxShownFieldBytes = 500;
     // The record index of a row, or nullopt for a blank row.
     std::optional<int> recordIndexAt(int row) const;
+    // The record indexes of the filled rows, in the order shown.
+    std::vector<int> listedIndexes() const;
     // The first row that shows the record, or nullopt.
     std::optional<int> rowOfRecord(int recordIndex) const;
     // Puts the filled rows in the given order (a permutation of 0..n-1 of the
@@ -76,6 +81,7 @@ private:
 
     const RecordList* m_records;
     std::vector<Row> m_rows;
+    QString m_heading;
     int m_rowCount = MinimumGridRows;
     bool m_loading = false;
 };

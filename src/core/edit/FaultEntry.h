@@ -15,6 +15,8 @@ struct FaultEntry {
     QString out;     // cause, several lines
     QString atc;     // opposite side, one line
     QString note;    // note, several lines
+
+    friend bool operator==(const FaultEntry&, const FaultEntry&) = default;
 };
 
 // Shape of a date: the dots and digits of the text, and nothing else, make

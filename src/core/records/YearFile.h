@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileResult.h"
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -12,13 +13,6 @@ QString yearFileName(int year, const QString& suffix);
 // belongs to its line.
 RecordList splitYearFileLines(QByteArrayView bytes);
 QByteArray joinYearFileLines(const RecordList& lines);
-
-struct FileResult {
-    bool ok = true;
-    QString error; // names the file and the system's reason
-};
-
-enum class ReadOutcome { Read, Missing, Failed };
 
 // Reads the file into lines. A file that does not exist gives Missing and no lines.
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error);

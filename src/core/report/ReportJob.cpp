@@ -16,23 +16,24 @@ ReportJob::~ReportJob()
     m_watcher.waitForFinished();
 }
 
-void ReportJob::start(const QString& fileName, const QString& heading,
-                      const QStringList& hiddenCells, const RecordList& records, GaugeOf gaugeOf)
+void ReportJob::start(const QString& fileName, const QString& heading, std::vector<int> indexes,
+                      const RecordList& records, GaugeOf gaugeOf)
 {
     m_stop = false;
     m_running = true;
     m_watcher.setFuture(QtConcurrent::run(
-        &m_worker, [this, fileName, heading, hiddenCells, records, gaugeOf = std::move(gaugeOf)] {
-            return write(fileName, heading, hiddenCells, records, gaugeOf);
+        &m_worker, [this, fileName, heading, indexes = std::move(indexes), records,
+                     gaugeOf = std::move(gaugeOf)] {
+            return write(fileName, heading, indexes, records, gaugeOf);
         }));
 }
 
 // Runs on the worker thread.
 ReportResult ReportJob::write(const QString& fileName, const QString& heading,
-                              const QStringList& hiddenCells, const RecordList& records,
+                              const std::vector<int>& indexes, const RecordList& records,
                               const GaugeOf& gaugeOf)
 {
-    ExportRows exported = collectExportRows(hiddenCells, records);
+    ExportRows exported = collectExportRows(indexes, records);
     if (!exported.status.ok)
         return exported.status;
     const ReportContent content{heading, std::move(exported.rows)};

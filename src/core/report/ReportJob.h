@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // One report written on a worker thread, so that the window stays painted
 // while a year of faults goes into a workbook. The job works on its own
@@ -29,10 +30,9 @@ public:
     // True from start() until finished().
     bool running() const { return m_running; }
 
-    // Starts writing the report into fileName. hiddenCells are the texts of
-    // the grid's hidden index column, row by row as shown (see
-    // collectExportRows); records are the year's fault lines.
-    void start(const QString& fileName, const QString& heading, const QStringList& hiddenCells,
+    // Starts writing the report into fileName: the faults at `indexes` of
+    // the year's lines `records`, in that order (see collectExportRows).
+    void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
                const RecordList& records, GaugeOf gaugeOf);
 
 signals:
@@ -42,7 +42,7 @@ signals:
 
 private:
     ReportResult write(const QString& fileName, const QString& heading,
-                       const QStringList& hiddenCells, const RecordList& records,
+                       const std::vector<int>& indexes, const RecordList& records,
                        const GaugeOf& gaugeOf);
     void end();
 

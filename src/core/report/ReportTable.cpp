@@ -1,9 +1,7 @@
 #include "report/ReportTable.h"
 
 #include "common/Cp1251.h"
-
-#include <optional>
-#include <thread>
+#include "common/TwoThreads.h"
 
 QStringList reportGroupHeadings()
 {
@@ -51,54 +49,24 @@ namespace {
 // Below this many rows a second thread costs more than it saves.
 constexpr size_t ParallelRowsFrom = 5000;
 
-// The record index a hidden cell holds: decimal digits only.
-std::optional<qsizetype> indexOf(const QString& cell)
-{
-    if (cell.isEmpty())
-        return std::nullopt;
-    for (const QChar c : cell)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qlonglong index = cell.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<qsizetype>(index);
-}
-
 } // namespace
 
-ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& records)
+ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records)
 {
-    qsizetype m = 0;
-    while (m < hiddenCells.size() && !hiddenCells.at(m).isEmpty())
-        ++m;
     ExportRows result;
-    if (m == 0) {
+    if (indexes.empty()) {
         result.rows.push_back(reportRowOf("^^^^^^^^^"));
         return result;
     }
-    std::vector<qsizetype> indexes;
-    indexes.reserve(static_cast<size_t>(m));
-    for (qsizetype k = 0; k < m; ++k) {
-        const QString& cell = hiddenCells.at(k);
-        const std::optional<qsizetype> index = indexOf(cell);
-        if (!index) {
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        if (indexes[k] < 0 || indexes[k] >= records.size()) {
             result.status = ReportResult::failure(
-                QStringLiteral("grid row %1: record index \"%2\" is not a number")
+                QStringLiteral("listed row %1: record index %2 is outside the %3 records")
                     .arg(k + 1)
-                    .arg(cell));
-            return result;
-        }
-        if (*index >= records.size()) {
-            result.status = ReportResult::failure(
-                QStringLiteral("grid row %1: record index %2 is outside the %3 records")
-                    .arg(k + 1)
-                    .arg(*index)
+                    .arg(indexes[k])
                     .arg(records.size()));
             return result;
         }
-        indexes.push_back(*index);
     }
     result.rows.resize(indexes.size());
     const auto fill = [&](size_t from, size_t to) {
@@ -107,12 +75,9 @@ ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& r
     };
     // A long list is made on two threads, half each.
     const size_t half = indexes.size() / 2;
-    if (indexes.size() < ParallelRowsFrom || std::thread::hardware_concurrency() < 2) {
+    if (indexes.size() < ParallelRowsFrom || !hasSecondCore())
         fill(0, indexes.size());
-    } else {
-        std::thread helper(fill, half, indexes.size());
-        fill(0, half);
-        helper.join();
-    }
+    else
+        runOnTwoThreads([&] { fill(half, indexes.size()); }, [&] { fill(0, half); });
     return result;
 }

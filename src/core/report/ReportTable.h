@@ -53,12 +53,11 @@ QByteArray LineBreaksForExcel(QByteArrayView text);
 // description and the cause with their line breaks made cell line feeds.
 ReportRow reportRowOf(QByteArrayView record);
 
-// The data rows of the report, in grid order. hiddenCells are the texts of
-// the grid's hidden index column, for every row below its heading. The rows
-// taken are those before the first empty index; when the first is already
-// empty, one row of empty texts stands for the empty period.
+// The data rows of the report: the records at `indexes`, in that order (the
+// grid's). No index at all gives one row of empty texts, for an empty period;
+// an index outside the records fails the whole list.
 struct ExportRows {
     std::vector<ReportRow> rows;
     ReportResult status;
 };
-ExportRows collectExportRows(const QStringList& hiddenCells, const RecordList& records);
+ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records);

@@ -1,0 +1,239 @@
+#include "work/Workbench.h"
+
+#include "browse/YearListings.h"
+#include "delivery/Delivery.h"
+#include "delivery/TransferReadOut.h"
+#include "records/FaultYear.h"
+#include "records/YearFile.h"
+#include "report/ReportJob.h"
+#include "settings/CertificatePin.h"
+#include "settings/FileSuffix.h"
+#include "settings/RegistrySettings.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+Notice plain(const QString& text)
+{
+    return {Notice::Kind::Plain, text};
+}
+
+Notice error(const QString& text)
+{
+    return {Notice::Kind::Error, text};
+}
+
+} // namespace
+
+Workbench::Workbench(QObject* parent) : QObject(parent)
+{
+    m_year = new FaultYear(this);
+    m_year->setObjectName(QStringLiteral("Records"));
+    m_listings = new YearListings(*m_year, this);
+    m_delivery = new Delivery(this);
+    m_report = new ReportJob(this);
+
+    connect(m_year, &FaultYear::saved, this, &Workbench::saveWritten);
+    connect(m_delivery, &Delivery::connecting, this, &Workbench::deliveryConnecting);
+    connect(m_delivery, &Delivery::progress, this, &Workbench::deliveryProgress);
+    connect(m_delivery, &Delivery::readOut, this, &Workbench::progressText);
+    connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
+    connect(m_report, &ReportJob::gauge, this, &Workbench::progressValue);
+    connect(m_report, &ReportJob::finished, this, &Workbench::reportFinished);
+}
+
+Workbench::~Workbench() = default;
+
+void Workbench::setSettings(const SettingsValues& values)
+{
+    m_settings = values;
+}
+
+std::optional<Notice> Workbench::loadSettings()
+{
+    const SettingsLoad load = loadStoredSettings(settingsFileName());
+    switch (load.source) {
+    case SettingsLoad::Source::Failed:
+        return error(load.error);
+    case SettingsLoad::Source::None:
+        return Notice{Notice::Kind::Warning,
+                      QStringLiteral("Програмата не е настроена за работа.\r\nМоля извършете "
+                                     "нужните настройки.")};
+    case SettingsLoad::Source::File:
+    case SettingsLoad::Source::Registry:
+        m_settings = settingsFromList(load.lines);
+        break;
+    }
+    return std::nullopt;
+}
+
+Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
+{
+    SettingsValues values = typed;
+    values.directory = normalisedDirectory(values.directory);
+    QString problem;
+    const std::optional<SettingsList> lines = settingsToList(values, &problem);
+    if (!lines)
+        return {false, typed, plain(problem)};
+    values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
+    m_settings = values;
+    const FileResult written = writeSettingsFile(settingsFileName(), *lines);
+    if (!written.ok)
+        return {false, values, error(written.error)};
+    if (!WriteRegistrySettings(*lines))
+        return {true, values, plain(QStringLiteral("Грешка при записването на настройките."))};
+    return {true, values, std::nullopt};
+}
+
+std::optional<Notice> Workbench::suffixProblem() const
+{
+    const std::optional<QString> problem = fileSuffixProblem(m_settings.suffix);
+    if (!problem)
+        return std::nullopt;
+    return plain(QStringLiteral("Файлът с данни не може да бъде отворен или записан: суфиксът на "
+                                "файла в настройките %1.\r\nПоправете го в настройките.")
+                     .arg(*problem));
+}
+
+std::optional<Notice> Workbench::openYear(int year)
+{
+    if (m_year->isUnsaved())
+        return plain(QStringLiteral("Преди да отворите данните за друга година, съхранете "
+                                    "тези за текущата."));
+    if (std::optional<Notice> problem = suffixProblem())
+        return problem;
+    const FileResult opened = m_year->open(yearFileName(year, m_settings.suffix), year);
+    if (!opened.ok)
+        return error(opened.error);
+    return std::nullopt;
+}
+
+std::optional<Workbench::Refusal> Workbench::refusalToStart(Busy step) const
+{
+    if (m_busy == Busy::Idle)
+        return std::nullopt;
+    // The same step twice is the first one still going: nothing to say.
+    if (m_busy == step)
+        return Refusal{};
+    const bool uploading = m_busy == Busy::Saving || m_busy == Busy::Delivering;
+    if (step == Busy::Saving && m_busy == Busy::Delivering)
+        return Refusal{plain(QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                            "Запазете отново, когато то приключи."))};
+    if (step == Busy::Saving)
+        return Refusal{plain(QStringLiteral("Данните още се експортират. Запазете, когато "
+                                            "експортирането приключи."))};
+    if (uploading)
+        return Refusal{plain(QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                            "Експортирайте, когато то приключи."))};
+    return Refusal{};
+}
+
+std::optional<Workbench::Refusal> Workbench::startSave()
+{
+    if (std::optional<Refusal> refusal = refusalToStart(Busy::Saving))
+        return refusal;
+    if (m_year->year() == 0) // no year has been opened
+        return Refusal{};
+    if (std::optional<Notice> problem = suffixProblem())
+        return Refusal{problem};
+    m_savedFile = yearFileName(m_year->year(), m_settings.suffix);
+    setBusy(Busy::Saving);
+    m_year->startSave(m_savedFile);
+    return std::nullopt;
+}
+
+void Workbench::saveWritten(const FileResult& written)
+{
+    if (!written.ok) {
+        emit told(error(written.error));
+        setBusy(Busy::Idle);
+        return;
+    }
+    emit yearSaved();
+    setBusy(Busy::Delivering);
+    m_delivery->start(m_savedFile, m_settings);
+}
+
+void Workbench::deliveryConnecting(qint32 archiveSize)
+{
+    m_archiveSize = archiveSize;
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се предават в сървъра."),
+                       archiveSize);
+}
+
+void Workbench::deliveryProgress(qint32 bytesSent)
+{
+    emit progressValue(gaugePosition(bytesSent, m_archiveSize));
+}
+
+void Workbench::deliveryFinished(const DeliveryResult& result)
+{
+    // A transfer's box goes before its result is told; a failure before the
+    // transfer is told with the box still up.
+    if (result.step == DeliveryResult::Step::Transfer)
+        emit progressEnded();
+    if (result.ok) {
+        emit told({Notice::Kind::Information, result.text});
+    } else if (result.step == DeliveryResult::Step::Archive) {
+        emit told(error(result.cause));
+        emit told(plain(result.text));
+    } else {
+        emit told(error(result.text));
+    }
+    emit progressEnded();
+    setBusy(Busy::Idle);
+}
+
+std::optional<Workbench::Refusal> Workbench::startExport(ExportOrder order)
+{
+    if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
+        return refusal;
+    setBusy(Busy::Exporting);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    const int gridRows = std::max(order.gridRows, 1);
+    m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
+                    [gridRows](int k) { return (k + 1) * 100 / gridRows; });
+    return std::nullopt;
+}
+
+void Workbench::reportFinished(const ReportResult& result)
+{
+    setBusy(Busy::Idle);
+    if (result.ok)
+        emit told({Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")});
+    else
+        emit told(error(QStringLiteral("Грешка при екпортирането на данните в Excel.")));
+    emit progressEnded();
+}
+
+Workbench::Closing Workbench::closing(const std::optional<FaultEntry>& typed) const
+{
+    const bool waits = m_busy == Busy::Saving || m_busy == Busy::Exporting ||
+                       (m_busy == Busy::Delivering && m_delivery->transferring());
+    if (waits)
+        return Closing::Wait;
+    if (typed && *typed != m_openedEntry)
+        return Closing::AskTypedEntry;
+    if (m_year->isUnsaved())
+        return Closing::AskUnsaved;
+    return Closing::Allowed;
+}
+
+void Workbench::close()
+{
+    m_year->clear();
+    // Every pending step of a delivery ends quietly.
+    m_delivery->abort();
+    if (m_busy == Busy::Delivering) {
+        emit progressEnded();
+        setBusy(Busy::Idle);
+    }
+}
+
+void Workbench::setBusy(Busy busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}

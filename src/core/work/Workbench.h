@@ -1,0 +1,133 @@
+#pragma once
+
+#include "edit/FaultEntry.h"
+#include "settings/SettingsStore.h"
+#include "work/Notice.h"
+
+#include <QObject>
+#include <optional>
+#include <vector>
+
+class Delivery;
+class FaultYear;
+class ReportJob;
+class YearListings;
+struct DeliveryResult;
+struct FileResult;
+struct ReportResult;
+
+// The work on the open year: the year and its lists, the settings in force,
+// the save with the delivery that follows it, and the export. One step runs
+// at a time, and this object alone decides which may start and what follows
+// what; the window asks it and shows its answers.
+//
+// A long step reports through signals: busyChanged() as it starts and ends,
+// the progress box's beginning, values, text and end, and the notices the
+// user is told, in the order they are to be shown.
+class Workbench final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Workbench)
+public:
+    // What is under way.
+    enum class Busy {
+        Idle,
+        Saving,     // the year file is written
+        Delivering, // the saved year goes to the server: archive, connection, transfer
+        Exporting,  // a report workbook is written
+    };
+    // Whether the window may close now.
+    enum class Closing {
+        Allowed,
+        Wait,          // a save, a transfer or an export ends first
+        AskTypedEntry, // the detail panel holds an entry not yet stored: the user is asked first
+        AskUnsaved,    // the year holds changes: the user is asked first
+    };
+    // What an export writes.
+    struct ExportOrder {
+        QString fileName;
+        QString heading;
+        std::vector<int> indexes; // the listed faults, as shown
+        int gridRows = 0;         // the grid's rows with its heading row, for the gauge
+    };
+    // The settings panel's store: whether the panel closes, the values as
+    // stored (to show again), and what to tell.
+    struct SettingsStored {
+        bool closePanel = false;
+        SettingsValues shown;
+        std::optional<Notice> notice;
+    };
+
+    explicit Workbench(QObject* parent = nullptr);
+    ~Workbench() override;
+
+    FaultYear& year() { return *m_year; }
+    const FaultYear& year() const { return *m_year; }
+    YearListings& listings() { return *m_listings; }
+    Delivery& delivery() { return *m_delivery; }
+    Busy busy() const { return m_busy; }
+
+    // --- the settings in force ---
+    const SettingsValues& settings() const { return m_settings; }
+    // The panel's controls as the user changes them: they are in force at once.
+    void setSettings(const SettingsValues& values);
+    // Takes the stored settings at start-up; what to tell when there are none
+    // or they cannot be read.
+    std::optional<Notice> loadSettings();
+    // Normalises and checks the values, writes the settings file, then the copy.
+    SettingsStored storeSettings(const SettingsValues& typed);
+
+    // --- the year ---
+    // Opens the year file of `year`; nullopt when it is open, else why not.
+    std::optional<Notice> openYear(int year);
+
+    // --- long steps ---
+    // Why `step` may not start now: nullopt when it may; a refusal with no
+    // notice when it is already under way and nothing needs saying.
+    struct Refusal {
+        std::optional<Notice> notice;
+    };
+    std::optional<Refusal> refusalToStart(Busy step) const;
+    // Saves the year, then delivers the saved file to the server.
+    std::optional<Refusal> startSave();
+    std::optional<Refusal> startExport(ExportOrder order);
+
+    // --- the detail panel's entry ---
+    // The entry as the panel shows it when it opens; what is typed later is
+    // compared with it.
+    void editingStarted(const FaultEntry& shown) { m_openedEntry = shown; }
+
+    // --- closing ---
+    // typed: the detail panel's entry while the panel is open.
+    Closing closing(const std::optional<FaultEntry>& typed = std::nullopt) const;
+    // Drops the year and ends a delivery that has not reached its transfer.
+    void close();
+
+signals:
+    void busyChanged(Busy busy);
+    // The year file is written and the lines hold its sorted order.
+    void yearSaved();
+    void progressBegan(const QString& text, int maximum);
+    void progressValue(int value);
+    void progressText(const QString& text);
+    void progressEnded();
+    void told(const Notice& notice);
+
+private:
+    std::optional<Notice> suffixProblem() const;
+    void setBusy(Busy busy);
+    void saveWritten(const FileResult& written);
+    void deliveryConnecting(qint32 archiveSize);
+    void deliveryProgress(qint32 bytesSent);
+    void deliveryFinished(const DeliveryResult& result);
+    void reportFinished(const ReportResult& result);
+
+    FaultYear* m_year = nullptr;
+    YearListings* m_listings = nullptr;
+    Delivery* m_delivery = nullptr;
+    ReportJob* m_report = nullptr;
+    SettingsValues m_settings;
+    Busy m_busy = Busy::Idle;
+    QString m_savedFile;     // the year file the save under way writes
+    qint32 m_archiveSize = 0; // the gauge's end during a transfer
+    FaultEntry m_openedEntry; // the detail panel's entry as it opened
+};
