@@ -88,7 +88,7 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
 
 StatisticsView::~StatisticsView() = default;
 
-void StatisticsView::show(const YearStatistics& stats)
+void StatisticsView::showFigures(const YearStatistics& stats)
 {
     m_table->setRows(statisticsRows(stats));
     m_causes->setRows(topCausesRows(stats));

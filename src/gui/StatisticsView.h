@@ -21,7 +21,7 @@ public:
     explicit StatisticsView(QWidget* parent = nullptr);
     ~StatisticsView() override;
 
-    void show(const YearStatistics& stats);
+    void showFigures(const YearStatistics& stats);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

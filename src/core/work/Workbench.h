@@ -2,6 +2,7 @@
 
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
+#include "stats/YearStatistics.h"
 #include "work/Notice.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 class Delivery;
 class FaultYear;
 class ReportJob;
+class StatisticsJob;
 class YearListings;
 struct DeliveryResult;
 struct FileResult;
@@ -33,7 +35,7 @@ public:
         Idle,
         Saving,     // the year file is written
         Delivering, // the saved year goes to the server: archive, connection, transfer
-        Exporting,  // a report workbook is written
+        Exporting,  // a report workbook, or the statistics workbook, is written
     };
     // Whether the window may close now.
     enum class Closing {
@@ -90,6 +92,13 @@ public:
     // Saves the year, then delivers the saved file to the server.
     std::optional<Refusal> startSave();
     std::optional<Refusal> startExport(ExportOrder order);
+    // Writes the figures of the open year into fileName; an export like the
+    // report's, told the same way.
+    std::optional<Refusal> startStatisticsExport(const QString& fileName);
+
+    // --- the figures ---
+    // The figures of the open year as of now.
+    YearStatistics statistics() const;
 
     // --- the detail panel's entry ---
     // The entry as the panel shows it when it opens; what is typed later is
@@ -125,6 +134,7 @@ private:
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
     ReportJob* m_report = nullptr;
+    StatisticsJob* m_statistics = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
     QString m_savedFile;     // the year file the save under way writes
