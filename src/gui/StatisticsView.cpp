@@ -1,6 +1,5 @@
 #include "gui/StatisticsView.h"
 
-#include "common/MonthNames.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
 #include "stats/YearStatistics.h"
@@ -48,9 +47,13 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
     return view;
 }
 
-QString shortMonthName(int month)
+// The months as Roman numerals, as dates are often written here: short
+// enough for twelve under a narrow chart.
+QString monthNumeral(int month)
 {
-    return MonthNames().at(month).left(3);
+    static const QStringList numerals = {"I",   "II",   "III", "IV", "V",  "VI",
+                                         "VII", "VIII", "IX",  "X",  "XI", "XII"};
+    return numerals.at(month);
 }
 
 } // namespace
@@ -107,6 +110,7 @@ void StatisticsView::showChart(const YearStatistics& stats)
     auto* cleared = new QBarSet(QStringLiteral("Отстранени"));
     auto* hours = new QLineSeries;
     hours->setName(QStringLiteral("80 % (часове)"));
+    hours->setPointsVisible(true);
     QStringList months;
     int mostFaults = 0;
     double mostHours = 0;
@@ -120,7 +124,7 @@ void StatisticsView::showChart(const YearStatistics& stats)
             hours->append(m, h);
             mostHours = std::max(mostHours, h);
         }
-        months << shortMonthName(m);
+        months << monthNumeral(m);
     }
     auto* bars = new QBarSeries;
     bars->append(reported);
