@@ -4,6 +4,7 @@
 #   docs/detail-panel.png  the same with a fault opened in the detail panel
 #   docs/search.png        the faults of the year that hold a searched word,
 #                          the tree scrolled to the node of the open faults
+#   docs/statistics.png    the figures of the year on the statistics node
 # The program runs in a temporary working folder with a small sample year
 # file and settings file, with a home and configuration folder of its own, so
 # nothing of the user's is read or changed.
@@ -126,3 +127,13 @@ xdotool type --delay 40 "кабел"
 xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
 sleep 1
 shot "$out/search$suffix.png"
+
+# Leave the search, then choose the tree's last node, the statistics: a click
+# in the tree, then End.
+xdotool key Escape
+xdotool mousemove --window "$window" $(( 100 * scale )) $(( 100 * scale ))
+xdotool click 1
+xdotool key End
+xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
+sleep 1
+shot "$out/statistics$suffix.png"
