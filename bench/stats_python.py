@@ -23,7 +23,7 @@ def moment(date, hm):
     if len(date) != 10 or len(hm) != 5 or date[2] != "." or date[5] != "." or hm[2] != ":":
         return None
     try:
-        return datetime.strptime(date + " " + hm, "%d.%m.%Y %H:%M")
+        return datetime(int(date[6:]), int(date[3:5]), int(date[:2]), int(hm[:2]), int(hm[3:]))
     except ValueError:
         return None
 
@@ -68,7 +68,8 @@ def figures(lines, year):
 def main():
     path, year = sys.argv[1], int(sys.argv[2])
     with open(path, "rb") as f:
-        lines = f.read().decode("cp1251").splitlines()
+        # Not splitlines(): a stored line break (bytes 12 and 9) is no end of line.
+        lines = f.read().decode("cp1251").split("\r\n")
     start = time.perf_counter()
     out, _ = figures(lines, year)
     seconds = time.perf_counter() - start
