@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     libzip-dev libxlsxwriter-dev zlib1g-dev
     python3 python3-pyftpdlib python3-openpyxl
+    libreoffice-calc-nogui poppler-utils
     openssl python3-openssl vsftpd curl
     fonts-dejavu-core fonts-liberation
     locales

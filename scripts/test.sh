@@ -9,4 +9,8 @@ QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
 QUENDAR_E2E_ARTIFACTS="$PWD/e2e-artifacts" bash "$root/tests/e2e/run.sh" "$PWD/src/Quendar"
 if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ]; then bash "$root/scripts/sanitize.sh"; fi
 if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ]; then bash "$root/scripts/fuzz.sh"; fi
-if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then bash "$root/scripts/package-check.sh"; fi
+# The package check installs the built package system-wide (as root, or
+# through sudo): only under CI or when asked.
+if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ] || [ "${QUENDAR_PACKAGE_CHECK:-}" = 1 ]; then
+    bash "$root/scripts/package-check.sh"
+fi

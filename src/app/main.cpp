@@ -12,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
+    QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::AppId));
     QApplication::setWindowIcon(quendarIcon());
 
     InstanceServer instance;

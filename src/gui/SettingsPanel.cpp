@@ -48,6 +48,12 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
     m_tls = new QCheckBox(QStringLiteral("Защитена връзка (TLS)"), this);
     m_tls->setObjectName(QStringLiteral("ChBftpTls"));
     m_tls->setGeometry(26, 158, 200, 17);
+    // A TLS setting read as neither true nor false shows half ticked; the
+    // user's first click chooses, and the box has two states again.
+    connect(m_tls, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state != Qt::PartiallyChecked)
+            m_tls->setTristate(false);
+    });
     addLabel(this, QStringLiteral("Отпечатък SHA-256"), {26, 184, 0, 0});
     m_fingerprint = addEdit(this, "EftpFingerprint", {140, 180, 279, 21});
 
@@ -58,8 +64,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
     for (QLineEdit* edit :
          {m_host, m_user, m_password, m_directory, m_suffix, m_section, m_fingerprint})
         connect(edit, &QLineEdit::textChanged, this, edited);
-    for (QCheckBox* box : {m_passive, m_tls})
-        connect(box, &QCheckBox::toggled, this, edited);
+    connect(m_passive, &QCheckBox::toggled, this, edited);
+    // The half-ticked box and the ticked one are both checked: any change of state counts.
+    connect(m_tls, &QCheckBox::stateChanged, this, edited);
 }
 
 SettingsValues SettingsPanel::values() const
@@ -72,7 +79,9 @@ SettingsValues SettingsPanel::values() const
     v.passive = m_passive->isChecked();
     v.suffix = m_suffix->text();
     v.section = m_section->text();
-    v.tls = m_tls->isChecked();
+    v.tls = m_tls->checkState() == Qt::Checked;
+    if (m_tls->checkState() == Qt::PartiallyChecked)
+        v.unreadableTls = m_unreadableTls;
     v.fingerprint = m_fingerprint->text();
     return v;
 }
@@ -86,7 +95,11 @@ void SettingsPanel::setValues(const SettingsValues& values)
     m_passive->setChecked(values.passive);
     showText(m_suffix, values.suffix);
     showText(m_section, values.section);
-    m_tls->setChecked(values.tls);
+    m_unreadableTls = values.unreadableTls;
+    m_tls->setTristate(!m_unreadableTls.isEmpty());
+    m_tls->setCheckState(!m_unreadableTls.isEmpty() ? Qt::PartiallyChecked
+                         : values.tls                ? Qt::Checked
+                                                     : Qt::Unchecked);
     if (m_fingerprint->text() != values.fingerprint) {
         m_fingerprint->setText(values.fingerprint);
         m_fingerprint->home(false); // longer than the field: its start shows

@@ -36,4 +36,5 @@ private:
     QLineEdit* m_section = nullptr;
     QCheckBox* m_tls = nullptr;
     QLineEdit* m_fingerprint = nullptr;
+    QString m_unreadableTls; // shown by the half-ticked TLS box
 };

@@ -23,6 +23,8 @@ class TestFaultSearch : public QObject {
 private slots:
     void matches_data();
     void matches();
+    void everyByteIsFoundInAnyCase_data();
+    void everyByteIsFoundInAnyCase();
     void followsTheYear();
     void agreesWithALineByLineScan();
     void openFaults_data();
@@ -61,6 +63,35 @@ void TestFaultSearch::matches()
     FaultSearch search;
     const std::vector<int> found = search.matches(Year, text);
     QCOMPARE(QList<int>(found.begin(), found.end()), expected);
+}
+
+// For every byte a line can hold but the field closer: a fault whose
+// description holds it is found by the character it stands for, by that
+// character's upper case and by its lower case, and no other fault is.
+void TestFaultSearch::everyByteIsFoundInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+    for (int b = 0; b < 256; ++b)
+        if (char(b) != FieldCloser)
+            QTest::addRow("byte %02X", b) << QByteArray(1, char(b));
+}
+
+void TestFaultSearch::everyByteIsFoundInAnyCase()
+{
+    QFETCH(QByteArray, byte);
+    const RecordList year = {
+        "01.02.2026^10:00^q" + byte + "z^^^^^^",
+        "01.02.2026^10:00^qz^^^^^^",
+    };
+    const QString character = Cp1251::toText(byte);
+    for (const QString& typed : {character, character.toUpper(), character.toLower()}) {
+        FaultSearch search;
+        const std::vector<int> found = search.matches(year, "Q" + typed + "Z");
+        QVERIFY2(found == std::vector<int>{0},
+                 qPrintable(QStringLiteral("U+%1 finds %2 faults")
+                                .arg(typed.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                                .arg(found.size())));
+    }
 }
 
 void TestFaultSearch::followsTheYear()

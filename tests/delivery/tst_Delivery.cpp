@@ -8,7 +8,11 @@
 
 #include "delivery/Delivery.h"
 #include "settings/CertificatePin.h"
+#include "settings/RegistrySettings.h"
+#include "settings/Scramble.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "support/TestConfig.h"
 
 #include <QtTest>
 
@@ -25,6 +29,8 @@ const QString Success = QStringLiteral("Предаването на даннит
 const QString ConnectFailed = QStringLiteral("Грешка при връзката.");
 const QString TypeFailed = QStringLiteral("Грешка при установяване на режим.");
 const QString DirectoryFailed = QStringLiteral("Грешка при смяна на директорията.");
+const QString TlsSetting = QStringLiteral("„Защитена връзка (TLS)“");
+const QString PinSetting = QStringLiteral("„Отпечатък SHA-256“");
 const QByteArray YearBytes = "05.03.2026^10:00^a^^^^^^\r\n12.03.2026^10:00^b^^^^^^\r\n";
 
 SettingsValues serverSettings(bool passive = true)
@@ -113,6 +119,8 @@ private slots:
     void deliversOverTls_data();
     void deliversOverTls();
     void serverWithoutTlsIsNeverUsedInClear();
+    void tlsSettingsAsStored_data();
+    void tlsSettingsAsStored();
 
 private:
     std::unique_ptr<TestDir> m_dir;
@@ -120,6 +128,8 @@ private:
 
 void tst_Delivery::init()
 {
+    QVERIFY(registryCopyIsUnderTestConfig());
+    removeRegistryCopy();
     m_dir = std::make_unique<TestDir>();
     QVERIFY(writeAllBytes(Data, YearBytes));
 }
@@ -471,6 +481,74 @@ void tst_Delivery::serverWithoutTlsIsNeverUsedInClear()
                                          "връзка (AUTH TLS): отговор 500."));
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
+}
+
+// The TLS settings as a hand-edited settings file or registry copy holds
+// them, read as at start-up and delivered to a plain server: a TLS setting
+// read as on asks for AUTH TLS and goes no further; one that cannot be read,
+// or a pin that is none while TLS is on, ends the delivery before it connects.
+// The password is never sent in clear text unless the settings say off.
+void tst_Delivery::tlsSettingsAsStored_data()
+{
+    QTest::addColumn<bool>("inRegistryCopy");
+    QTest::addColumn<QByteArray>("tlsLine");
+    QTest::addColumn<QByteArray>("pinLine");
+    // "clear", "tls", or the setting that a refusal names
+    QTest::addColumn<QString>("outcome");
+    const QByteArray pin = QByteArray(32, '\x5a').toHex().toUpper();
+    for (const bool copy : {false, true}) {
+        const char* where = copy ? "copy" : "file";
+        const auto row = [&](const char* name) {
+            return &(QTest::addRow("%s: %s", where, name) << copy);
+        };
+        *row("TRUE, a pin") << QByteArray("TRUE") << pin << "tls";
+        *row("true and a blank, a pin") << QByteArray("true ") << pin << "tls";
+        *row("True, no pin") << QByteArray(" True") << QByteArray() << "tls";
+        *row("yes") << QByteArray("yes") << pin << TlsSetting;
+        *row("1") << QByteArray("1") << QByteArray() << TlsSetting;
+        *row("true, a pin that is none") << QByteArray("true") << QByteArray("AB:CD") << PinSetting;
+        *row("TRUE, 63 digits") << QByteArray("TRUE") << pin.left(63) << PinSetting;
+        *row("FALSE") << QByteArray("FALSE ") << pin << "clear";
+        *row("empty") << QByteArray() << QByteArray() << "clear";
+    }
+}
+
+void tst_Delivery::tlsSettingsAsStored()
+{
+    QFETCH(bool, inRegistryCopy);
+    QFETCH(QByteArray, tlsLine);
+    QFETCH(QByteArray, pinLine);
+    QFETCH(QString, outcome);
+    const SettingsList lines{"127.0.0.1", "user", ScrambleText("secret"), "/upload", "true",
+                             "",          "",     tlsLine,                pinLine};
+    if (inRegistryCopy)
+        QVERIFY(WriteRegistrySettings(lines));
+    else
+        QVERIFY(writeAllBytes(settingsFileName(), lines.join("\r\n") + "\r\n"));
+    const SettingsLoad load = loadStoredSettings(settingsFileName());
+    QCOMPARE(load.source,
+             inRegistryCopy ? SettingsLoad::Source::Registry : SettingsLoad::Source::File);
+
+    PyFtpServer server;
+    WatchedDelivery w(server.port());
+    w.delivery.start(Data, settingsFromList(load.lines));
+    const DeliveryResult result = w.result();
+    if (outcome == "clear") {
+        QVERIFY(result.ok);
+        QCOMPARE(server.commands().mid(0, 2), (QList<QByteArray>{"USER user", "PASS secret"}));
+        return;
+    }
+    QVERIFY(!result.ok);
+    QVERIFY(QFile::exists(Archive));
+    if (outcome == "tls") {
+        QCOMPARE(result.step, Step::Connect);
+        QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
+        return;
+    }
+    QCOMPARE(result.step, Step::Settings);
+    QVERIFY2(result.text.contains(outcome), qPrintable(result.text));
+    QVERIFY(w.archiveSizes.isEmpty()); // no connection begun
+    QCOMPARE(server.commands(), QList<QByteArray>{});
 }
 
 QTEST_MAIN(tst_Delivery)

@@ -506,11 +506,13 @@ class Context:
     def write_settings(self, host="127.0.0.1", user="", password="", directory="/upload",
                        passive=True, suffix="", section="Поддръжка", tls=None, fingerprint=""):
         """The seven lines of Quendar.ini; with tls given, the protected
-        connection's two more: "true"/"false" and the pinned fingerprint."""
+        connection's two more: "true"/"false" (or tls itself, when it is text
+        typed by hand) and the pinned fingerprint."""
         lines = [host, user, scramble(password), directory, "true" if passive else "false",
                  suffix, section]
         if tls is not None:
-            lines += ["true" if tls else "false", fingerprint]
+            switch = tls if isinstance(tls, str) else "true" if tls else "false"
+            lines += [switch, fingerprint]
         data = b"".join(to1251(line) + b"\r\n" for line in lines)
         (self.data / "Quendar.ini").write_bytes(data)
         return data

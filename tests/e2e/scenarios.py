@@ -515,6 +515,45 @@ def upload_over_tls_refused_by_a_plain_server(ctx):
     check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
 
 
+def upload_with_hand_edited_tls_on(ctx, switch):
+    # Line 8 typed by hand, with a valid pin on line 9: TLS is on, and a plain
+    # server hears nothing but AUTH TLS, never the user name or the password.
+    server = serve_ftp(ctx)
+    pin = Certificate(ctx.base / "certificates", "pinned").pinned
+    ctx.write_settings(**settings_for(server, tls=switch, fingerprint=pin))
+    one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check(box.text.startswith(CONNECT_FAILED), f"expected the connection error, saw {box}")
+    check(server.log.commands() == ["AUTH TLS"],
+          f"the server received {short(server.log.commands())}")
+    check((ctx.data / archive_name(ctx)).exists(), "the archive was not kept")
+
+
+@scenario
+def upload_with_tls_typed_in_capitals_is_never_in_clear(ctx):
+    upload_with_hand_edited_tls_on(ctx, "TRUE")
+
+
+@scenario
+def upload_with_tls_typed_with_a_trailing_blank_is_never_in_clear(ctx):
+    upload_with_hand_edited_tls_on(ctx, "true ")
+
+
+@scenario
+def upload_with_an_unreadable_tls_setting_is_refused_before_connecting(ctx):
+    server = serve_ftp(ctx)
+    pin = Certificate(ctx.base / "certificates", "pinned").pinned
+    ctx.write_settings(**settings_for(server, tls="yes", fingerprint=pin))
+    data = one_fault(ctx)
+    program, box = save_and_read_box(ctx)
+    check("„Защитена връзка (TLS)“" in box.text and "„yes“" in box.text,
+          f"expected a refusal naming the TLS setting and its value, saw {box}")
+    box.press("OK")
+    program.wait_gone(box)
+    check(server.log.text().strip() == "", f"the server was reached: {short(server.log.text())}")
+    check(ctx.year_file().read_bytes() == data, "the year file was not saved")
+
+
 # --------------------------------------------------------------------------
 # Report
 

@@ -167,6 +167,12 @@ def check_sizes(ws, rows, known_heights):
 def check_page(ws, path):
     expect("paper size", ws.page_setup.paperSize, 9)
     expect("orientation", ws.page_setup.orientation, "landscape")
+    # One page wide (the file format's default, left out) and as many tall as
+    # the rows need.
+    wide = ws.page_setup.fitToWidth
+    expect("fit to pages (on, wide, tall)",
+           (ws.sheet_properties.pageSetUpPr.fitToPage, 1 if wide is None else wide,
+            ws.page_setup.fitToHeight), (True, 1, 0))
     expect("print title rows", str(ws.print_title_rows).replace("$", ""), "1:3")
     m = ws.page_margins
     expect("margins (left, right, top, bottom, header, footer) in inches",

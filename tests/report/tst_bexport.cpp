@@ -277,7 +277,13 @@ void tst_BexportClick::cellTooLongFails()
     QVERIFY(writeAllBytes(name, "earlier report"));
     m_dialogs.answers.enqueue(Dialogs::Answer::Yes); // replace it
     exportAs(name);
-    QCOMPARE(m_dialogs.messages().last(), Failure);
+    // The box names the fault by its reported date and time, and the field.
+    QCOMPARE(m_dialogs.messages().last(),
+             Failure + QStringLiteral("\r\nПовредата, заведена на %1 в %2, има в полето "
+                                      "„Описание на повредата“ 32768 знака, а клетка на Excel "
+                                      "побира най-много 32767.\r\nСъкратете текста и "
+                                      "експортирайте отново.")
+                           .arg(march[1].reported, march[1].at));
     QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Error);
     verifyIdleAgain();
     QCOMPARE(QDir(m_elsewhere->path()).entryList(QDir::Files | QDir::Hidden),

@@ -50,6 +50,10 @@ private slots:
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void failedWriteKeepsEarlierFileWhole();
+    void longestCellsAreWritten_data();
+    void longestCellsAreWritten();
+    void overlongCellIsNamed_data();
+    void overlongCellIsNamed();
 };
 
 void tst_ReportWriter::workbookIsTheReport()
@@ -192,6 +196,64 @@ void tst_ReportWriter::failedWriteKeepsEarlierFileWhole()
     QCOMPARE(rows, (QList<int>{1, 2}));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
     QCOMPARE(readAllBytes(dir.filePath("r.xlsx")), QByteArray("earlier report"));
+}
+
+// A cell holds 32,767 characters as the spreadsheet counts them: those of the
+// text, however long its stored form.
+void tst_ReportWriter::longestCellsAreWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escape look-alikes") << QStringLiteral("_x0041_").repeated(32767 / 7);
+    QTest::newRow("control characters") << QString(32767, QChar(1));
+    QTest::newRow("markup") << QStringLiteral("<&>").repeated(32767 / 3) + QStringLiteral("&");
+    QTest::newRow("surrogate pairs") << QStringLiteral("\U0001F4DE").repeated(32767);
+}
+
+void tst_ReportWriter::longestCellsAreWritten()
+{
+    QFETCH(QString, text);
+    TestDir dir;
+    ReportContent content = sampleContent();
+    content.rows[1][6] = text;
+    const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QString problems =
+        reportProblems(dir.filePath("r.xlsx"), content.heading, asLists(content.rows));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+// One character more, and the export says which fault and which field.
+void tst_ReportWriter::overlongCellIsNamed_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString start =
+        QStringLiteral("Грешка при екпортирането на данните в Excel.\r\nПовредата, заведена на "
+                       "06.03.2010 в 10:00, има в полето „");
+    const QString end = QStringLiteral(" знака, а клетка на Excel побира най-много 32767.\r\n"
+                                       "Съкратете текста и експортирайте отново.");
+    QTest::newRow("cause") << 6 << QString(32768, QChar(u'я'))
+                           << start + QStringLiteral("Причина за повредата“ 32768") + end;
+    QTest::newRow("description of escape look-alikes")
+        << 2 << QStringLiteral("_x0041_").repeated(5000)
+        << start + QStringLiteral("Описание на повредата“ 35000") + end;
+    QTest::newRow("opposite side") << 3 << QString(40000, QLatin1Char('&'))
+                                   << start + QStringLiteral("Отсрещна страна“ 40000") + end;
+}
+
+void tst_ReportWriter::overlongCellIsNamed()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TestDir dir;
+    ReportContent content = sampleContent();
+    content.rows[1][size_t(column)] = text;
+    const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
+    QVERIFY(!result.ok);
+    QCOMPARE(reportFailureText(result), message);
+    QCOMPARE(filesIn(dir.path()), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(tst_ReportWriter)

@@ -312,40 +312,110 @@ private slots:
         QCOMPARE(fingerprintDigest(QStringLiteral("AB")), QByteArray());
     }
 
-    // Lines 8 and 9: TLS exactly when line 8 is "true", like the passive line;
-    // line 9 the fingerprint. A file of seven lines is TLS off.
+    // Lines 8 and 9: line 8 is TLS when it says true and off when it says
+    // false, in any letter case and with blanks around; empty or missing is
+    // off; anything else is kept as unreadable. Line 9 the fingerprint, kept
+    // as read when it is none.
     void tlsLines_data()
     {
         QTest::addColumn<SettingsList>("lines");
         QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("unreadable");
         QTest::addColumn<QString>("fingerprint");
         const SettingsList seven{"h", "u", "8275BF", "/up", "true", "abc", "x"};
         const QByteArray pin(64, 'A');
-        QTest::newRow("seven lines") << seven << false << QString();
+        const QString pinText = QString::fromLatin1(pin);
+        QTest::newRow("seven lines") << seven << false << QString() << QString();
         QTest::newRow("true and a pin")
-            << seven + SettingsList{"true", pin} << true << QString::fromLatin1(pin);
+            << seven + SettingsList{"true", pin} << true << QString() << pinText;
         QTest::newRow("true without a pin")
-            << seven + SettingsList{"true", ""} << true << QString();
-        QTest::newRow("True") << seven + SettingsList{"True", pin} << false
-                              << QString::fromLatin1(pin);
-        QTest::newRow("eighth line only") << seven + SettingsList{"true"} << true << QString();
+            << seven + SettingsList{"true", ""} << true << QString() << QString();
+        QTest::newRow("True") << seven + SettingsList{"True", pin} << true << QString() << pinText;
+        QTest::newRow("TRUE") << seven + SettingsList{"TRUE", pin} << true << QString() << pinText;
+        QTest::newRow("true and a blank")
+            << seven + SettingsList{"true ", pin} << true << QString() << pinText;
+        QTest::newRow("tab and blanks around TRUE")
+            << seven + SettingsList{"\t TRUE  ", pin} << true << QString() << pinText;
+        QTest::newRow("FALSE and a blank")
+            << seven + SettingsList{"FALSE ", pin} << false << QString() << pinText;
+        QTest::newRow("empty eighth line")
+            << seven + SettingsList{"", ""} << false << QString() << QString();
+        QTest::newRow("blanks only") << seven + SettingsList{"  "} << false << QString()
+                                     << QString();
+        QTest::newRow("yes") << seven + SettingsList{"yes", pin} << false << QStringLiteral("yes")
+                             << pinText;
+        QTest::newRow("1, blanks around kept out")
+            << seven + SettingsList{" 1 "} << false << QStringLiteral("1") << QString();
+        QTest::newRow("truth") << seven + SettingsList{"truth"} << false << QStringLiteral("truth")
+                               << QString();
+        QTest::newRow("Cyrillic да")
+            << seven + SettingsList{"\xe4\xe0"} << false << QStringLiteral("да") << QString();
+        QTest::newRow("eighth line only")
+            << seven + SettingsList{"true"} << true << QString() << QString();
         QTest::newRow("hand-edited pin in lower case with colons")
             << seven + SettingsList{"true", QByteArray("aa:").repeated(31) + "aa"} << true
-            << QString::fromLatin1(pin);
-        QTest::newRow("a pin that is none reads as no pin")
-            << seven + SettingsList{"true", "not a fingerprint"} << true << QString();
+            << QString() << pinText;
+        QTest::newRow("a pin that is none is kept as read")
+            << seven + SettingsList{"true", "not a fingerprint"} << true << QString()
+            << QStringLiteral("not a fingerprint");
     }
     void tlsLines()
     {
         QFETCH(SettingsList, lines);
         QFETCH(bool, tls);
+        QFETCH(QString, unreadable);
         QFETCH(QString, fingerprint);
         const SettingsValues v = settingsFromList(lines);
         QCOMPARE(v.tls, tls);
+        QCOMPARE(v.unreadableTls, unreadable);
         QCOMPARE(v.fingerprint, fingerprint);
         QCOMPARE(v.host, QStringLiteral("h")); // the first seven lines read as ever
         QCOMPARE(v.section, QStringLiteral("x"));
         QVERIFY(v.passive);
+    }
+
+    // The upload may start only with settings that were read whole: never in
+    // clear text for a TLS setting that could not be read, never without the
+    // pin for one that is no fingerprint.
+    void unsafeConnection_data()
+    {
+        QTest::addColumn<QByteArray>("tlsLine");
+        QTest::addColumn<QByteArray>("pinLine");
+        QTest::addColumn<QString>("refusal");
+        const QByteArray pin(64, 'A');
+        const QString unreadable =
+            QStringLiteral("Настройката „Защитена връзка (TLS)“ има стойност „yes“, която не е "
+                           "нито true, нито false.\r\nИзберете в настройките дали връзката да е "
+                           "защитена и ги запазете отново.");
+        const QString noPin =
+            QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
+                           "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
+                           "настройките или го изтрийте.");
+        QTest::newRow("TRUE and a pin") << QByteArray("TRUE") << pin << QString();
+        QTest::newRow("false and a pin that is none") << QByteArray("false") << QByteArray("AB")
+                                                      << QString();
+        QTest::newRow("yes") << QByteArray("yes") << pin << unreadable;
+        QTest::newRow("yes, blanks around") << QByteArray(" yes ") << QByteArray() << unreadable;
+        QTest::newRow("true and a pin that is none")
+            << QByteArray("true") << QByteArray("AB:CD") << noPin;
+        QTest::newRow("True and 63 digits")
+            << QByteArray("True ") << QByteArray(63, 'A') << noPin;
+    }
+    void unsafeConnection()
+    {
+        QFETCH(QByteArray, tlsLine);
+        QFETCH(QByteArray, pinLine);
+        QFETCH(QString, refusal);
+        const SettingsList lines{"h", "u", "8275BF", "/up", "true", "abc", "x", tlsLine, pinLine};
+        const SettingsValues v = settingsFromList(lines);
+        QCOMPARE(unsafeConnectionSetting(v).value_or(QString()), refusal);
+        // Stored again without a choice made, the unreadable setting is refused too.
+        QString error;
+        const std::optional<SettingsList> stored = settingsToList(v, &error);
+        if (!v.unreadableTls.isEmpty()) {
+            QVERIFY(!stored);
+            QCOMPARE(error, refusal);
+        }
     }
 
     // Nothing changes for a unit that never turns TLS on: seven lines, as

@@ -75,7 +75,10 @@ QString controls(const WindowWidgets& form)
                        form.ChBftpPassMode->isChecked() ? QStringLiteral("ticked") : QString(),
                        form.EfileSuffix->text(),
                        form.Esection->text(),
-                       form.ChBftpTls->isChecked() ? QStringLiteral("TLS") : QString(),
+                       form.ChBftpTls->checkState() == Qt::PartiallyChecked
+                           ? QStringLiteral("TLS?")
+                       : form.ChBftpTls->isChecked() ? QStringLiteral("TLS")
+                                                     : QString(),
                        form.EftpFingerprint->text()}
         .join(QLatin1Char('|'));
 }
@@ -138,6 +141,21 @@ private slots:
             << QStringLiteral("ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|") +
                    QString::fromLatin1(StoredPin)
             << QStringList();
+        QTest::newRow("nine lines typed by hand: TRUE and a blank")
+            << SettingsFile + "TRUE \r\n" + StoredPin + "\r\n"
+            << QByteArray()
+            << QStringLiteral("ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|") +
+                   QString::fromLatin1(StoredPin)
+            << QStringList();
+        QTest::newRow("nine lines: TLS neither on nor off, half ticked")
+            << SettingsFile + "yes\r\n" + StoredPin + "\r\n"
+            << QByteArray()
+            << QStringLiteral("ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS?|") +
+                   QString::fromLatin1(StoredPin)
+            << QStringList();
+        QTest::newRow("nine lines: a pin that is none shown as read")
+            << SettingsFile + "true\r\nAB:CD\r\n" << QByteArray()
+            << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|AB:CD" << QStringList();
         QTest::newRow("file of three lines") << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy
                                              << "h|u|Ab1||||||" << QStringList();
         QTest::newRow("registry copy only")
@@ -363,6 +381,36 @@ private slots:
         QCOMPARE(form.ChBftpTls->isChecked(), tick);
         QCOMPARE(filesHere(), QStringList());
         QVERIFY(!registryCopyExists());
+    }
+
+    // A TLS setting read as neither true nor false is not stored again until
+    // the user chooses: the first click on the half-ticked box ticks it.
+    void unreadableTlsIsChosenBeforeStoring()
+    {
+        TestDir dir;
+        const QByteArray file = SettingsFile + "yes\r\n" + StoredPin + "\r\n";
+        QVERIFY(writeAllBytes(settingsFileName(), file));
+        ScriptedDialogs dialogs;
+        TForm1 formWindow(dialogs);
+        const WindowWidgets form(formWindow);
+        openPanel(form, dialogs);
+        clickButton(form, "BsetSave");
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral(
+                     "Настройката „Защитена връзка (TLS)“ има стойност „yes“, която не е нито "
+                     "true, нито false.\r\nИзберете в настройките дали връзката да е защитена и "
+                     "ги запазете отново.")});
+        QVERIFY(form.PanelSetings->isVisible());
+        QCOMPARE(readAllBytes(settingsFileName()), file);
+        QVERIFY(!registryCopyExists());
+
+        dialogs.clear();
+        frontdoor::click(form.ChBftpTls);
+        QCOMPARE(form.ChBftpTls->checkState(), Qt::Checked);
+        clickButton(form, "BsetSave");
+        QCOMPARE(dialogs.messages(), QStringList());
+        QCOMPARE(readAllBytes(settingsFileName()), SettingsFile + "true\r\n" + StoredPin + "\r\n");
+        QVERIFY(!form.ChBftpTls->isTristate()); // two states again
     }
 
     void storeWhenTheFileCannotBeWritten()

@@ -2,6 +2,9 @@
 
 #include "common/Cp1251.h"
 
+#include <QHash>
+#include <QList>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -26,12 +29,63 @@ const std::array<char, 256>& foldTable()
             const std::optional<QByteArray> back = Cp1251::fromText(folded);
             t[b] = back && back->size() == 1 ? back->at(0) : byte;
         }
-        t[static_cast<unsigned char>(StoredCr)] = ' ';
-        t[static_cast<unsigned char>(StoredLf)] = ' ';
+        // Memo breaks, and the line breaks that no record line should hold.
+        for (const char space : {StoredCr, StoredLf, '\r', '\n'})
+            t[static_cast<unsigned char>(space)] = ' ';
         t[static_cast<unsigned char>(FieldCloser)] = FoldedCloser;
         return t;
     }();
     return table;
+}
+
+// The byte a typed character stands for: its own in Windows-1251, else the
+// byte of the character whose upper, lower or folded case it is (Greek Μ and
+// μ stand for µ, which has no case of its own in the code page). The typed
+// text is never folded on its own: a fold can leave the code page.
+const QHash<char16_t, char>& keyTable()
+{
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        QList<QString> characters;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            characters.append(Cp1251::toText(QByteArrayView(&byte, 1)));
+            t.insert(characters.back().at(0).unicode(), byte);
+        }
+        for (int b = 0; b < 256; ++b) {
+            const QString& c = characters.at(b);
+            for (const QString& other : {c.toUpper(), c.toLower(), c.toCaseFolded()})
+                if (other.size() == 1 && !t.contains(other.at(0).unicode()))
+                    t.insert(other.at(0).unicode(), char(b));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The bytes of a typed text, or nullopt when a character stands for none. A
+// character outside the table is tried by its folded form ("ß" as "ss").
+std::optional<QByteArray> keyBytes(const QString& text)
+{
+    const QHash<char16_t, char>& table = keyTable();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        if (const auto found = table.constFind(c.unicode()); found != table.constEnd()) {
+            bytes.append(*found);
+            continue;
+        }
+        const QString folded = QString(c).toCaseFolded();
+        if (folded == QString(c))
+            return std::nullopt;
+        for (const QChar f : folded) {
+            const auto found = table.constFind(f.unicode());
+            if (found == table.constEnd())
+                return std::nullopt;
+            bytes.append(*found);
+        }
+    }
+    return bytes;
 }
 
 // Folds line into out, which has room for it; returns the end of what it wrote.
@@ -62,12 +116,13 @@ std::optional<QByteArray> searchKey(const QString& text)
 {
     if (text.isEmpty() || text.contains(QLatin1Char(FieldCloser)))
         return std::nullopt;
-    QString spaced = text.toCaseFolded();
+    QString spaced = text;
     spaced.replace(QLatin1String("\r\n"), QLatin1String(" "));
     spaced.replace(QLatin1Char('\r'), QLatin1Char(' '));
     spaced.replace(QLatin1Char('\n'), QLatin1Char(' '));
     spaced.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const std::optional<QByteArray> bytes = Cp1251::fromText(spaced);
+    // Folded with the lines' own table, so that text and lines fold alike.
+    const std::optional<QByteArray> bytes = keyBytes(spaced);
     if (!bytes)
         return std::nullopt;
     return foldedForSearch(*bytes);

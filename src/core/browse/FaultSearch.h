@@ -18,9 +18,10 @@
 // that a match never runs across two fields.
 QByteArray foldedForSearch(QByteArrayView line);
 
-// The searched text as folded bytes. nullopt when no fault can hold it: it is
-// empty, holds the field closer "^", or holds a character that Windows-1251
-// cannot store.
+// The searched text as folded bytes, folded by the same table as the lines: a
+// line holding a character is found by it, its upper and its lower case.
+// nullopt when no fault can hold it: it is empty, holds the field closer "^",
+// or holds a character that stands for no character of Windows-1251.
 std::optional<QByteArray> searchKey(const QString& text);
 
 // A fault is still open while it has no cleared date. An empty line of the

@@ -146,13 +146,10 @@ void Delivery::archiveWritten()
     m_client->setPinnedSha256(fingerprintDigest(settings.fingerprint));
     if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
         return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
-    // A pin typed wrong and left in force by "Затвори" would otherwise read as no
-    // pin at all: the server must then be the pinned one or none.
-    if (settings.tls && !normalisedFingerprint(settings.fingerprint))
-        return fail(DeliveryResult::Step::Settings,
-                    QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
-                                   "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
-                                   "настройките или го изтрийте."));
+    // A TLS setting that cannot be read, or a pin that is none, whether typed
+    // and left in force by "Затвори" or read from the stored settings.
+    if (const std::optional<QString> unsafe = unsafeConnectionSetting(settings))
+        return fail(DeliveryResult::Step::Settings, *unsafe);
 
     const qint32 archiveSize = FileSizeOf(m_archive);
     if (archiveSize < 0)

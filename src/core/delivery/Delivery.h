@@ -16,7 +16,7 @@ struct DeliveryResult {
     // The step at which it ended.
     enum class Step {
         Archive,      // the data archive could not be written
-        Settings,     // a setting cannot be sent to the server, or the pin is none
+        Settings,     // a setting cannot be sent to the server or read safely (TLS, the pin)
         ArchiveSize,  // the archive's size cannot be read
         Connect,      // connect and log in
         TransferType, // TYPE I

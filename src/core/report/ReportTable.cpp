@@ -20,6 +20,44 @@ QStringList reportColumnHeadings()
             QStringLiteral("причина за повредата констатирано от дежурния техник")};
 }
 
+QString reportFailureText(const ReportResult& result)
+{
+    const QString failed = QStringLiteral("Грешка при екпортирането на данните в Excel.");
+    return result.message.isEmpty() ? failed : failed + QStringLiteral("\r\n") + result.message;
+}
+
+namespace {
+
+// The fields of a fault as the detail panel names them, columns A to G.
+QString fieldName(int column)
+{
+    static const std::array<QString, ReportColumnCount> names = {
+        QStringLiteral("Дата на завеждане"),    QStringLiteral("Час на завеждане"),
+        QStringLiteral("Описание на повредата"), QStringLiteral("Отсрещна страна"),
+        QStringLiteral("Дата на отстраняване"), QStringLiteral("Час на отстраняване"),
+        QStringLiteral("Причина за повредата")};
+    return names.at(size_t(column));
+}
+
+// A date or time for a message: a hand-made file may hold anything there.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype Longest = 20;
+    return text.size() <= Longest ? text : text.left(Longest) + QChar(u'…');
+}
+
+} // namespace
+
+QString overlongCellText(const ReportRow& cells, int column, qsizetype characters)
+{
+    return QStringLiteral("Повредата, заведена на %1 в %2, има в полето „%3“ %4 знака, а клетка на "
+                          "Excel побира най-много %5.\r\nСъкратете текста и експортирайте "
+                          "отново.")
+        .arg(shortened(cells[0]), shortened(cells[1]), fieldName(column))
+        .arg(characters)
+        .arg(MaximumCellCharacters);
+}
+
 QByteArray LineBreaksForExcel(QByteArrayView text)
 {
     QByteArray cell;

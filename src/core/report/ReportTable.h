@@ -17,6 +17,9 @@ inline constexpr int ReportColumnCount = 7;
 inline constexpr std::array<double, ReportColumnCount> ExcelColumnWidths = {11.0, 9.0, 35.71, 27.14,
                                                                             11.0, 9.0, 37.57};
 
+// The most characters a cell of the file format holds.
+inline constexpr qsizetype MaximumCellCharacters = 32767;
+
 // The seven texts of one report row, columns A to G.
 using ReportRow = std::array<QString, ReportColumnCount>;
 
@@ -26,15 +29,28 @@ struct ReportContent {
     std::vector<ReportRow> rows;
 };
 
-// Outcome of a step of the export. The user is only ever told that the export
-// failed; error says what went wrong, for tests and for the developer.
+// Outcome of a step of the export. error says what went wrong, for tests and
+// for the developer. The user is told that the export failed, and why only
+// when the cause is in the data and theirs to mend (message).
 struct ReportResult {
     bool ok = true;
     QString error;
+    QString message;
 
     static ReportResult success() { return {}; }
-    static ReportResult failure(const QString& why) { return {false, why}; }
+    static ReportResult failure(const QString& why) { return {false, why, {}}; }
+    static ReportResult refusal(const QString& why, const QString& message)
+    {
+        return {false, why, message};
+    }
 };
+
+// What the user is told of a failed export.
+QString reportFailureText(const ReportResult& result);
+
+// Why a row cannot be exported: the text in column of cells, characters long,
+// does not fit a cell. Names the fault by its reported date and time.
+QString overlongCellText(const ReportRow& cells, int column, qsizetype characters);
 
 // Called with k = 1..m just before data row k is written. Returning false
 // stops the report: it fails and leaves no file.

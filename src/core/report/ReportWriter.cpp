@@ -177,6 +177,11 @@ private:
 
     lxw_error setUpPage()
     {
+        // One page wide, as many tall as the rows need. Excel measures the
+        // columns narrower than the page and prints them as they are; other
+        // programs measure them wider and would put the last column on pages
+        // of its own.
+        worksheet_fit_to_pages(m_sheet, 1, 0);
         if (lxw_error e = worksheet_repeat_rows(m_sheet, 0, 2))
             return e;
         return setUpReportPage(m_sheet);

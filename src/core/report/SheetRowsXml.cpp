@@ -75,8 +75,9 @@ void appendCellStart(QByteArray& xml, int column, int sheetRow, int style)
     xml.append('"');
 }
 
-// Characters as the file format counts them: a surrogate pair is one.
-qsizetype characterCount(const QString& text)
+} // namespace
+
+qsizetype cellCharacterCount(const QString& text)
 {
     if (text.size() <= MaximumCellCharacters)
         return text.size();
@@ -84,7 +85,13 @@ qsizetype characterCount(const QString& text)
            std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
-} // namespace
+std::optional<int> overlongColumn(const ReportRow& cells)
+{
+    for (int column = 0; column < ReportColumnCount; ++column)
+        if (cellCharacterCount(cells[column]) > MaximumCellCharacters)
+            return column;
+    return std::nullopt;
+}
 
 QString underscoresEscaped(const QString& text)
 {
@@ -114,7 +121,7 @@ QByteArray cellTextXml(const QString& escaped)
     return xml;
 }
 
-bool appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
+void appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
                       int style)
 {
     xml.append("<row r=\"");
@@ -137,12 +144,8 @@ bool appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, dou
         if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
             xml.append(" xml:space=\"preserve\"");
         xml.append('>');
-        const QString escaped = underscoresEscaped(text);
-        if (characterCount(escaped) > MaximumCellCharacters)
-            return false;
-        xml.append(cellTextXml(escaped));
+        xml.append(cellTextXml(underscoresEscaped(text)));
         xml.append("</t></is></c>");
     }
     xml.append("</row>");
-    return true;
 }

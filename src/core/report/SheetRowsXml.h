@@ -3,6 +3,7 @@
 #include "report/ReportTable.h"
 
 #include <QByteArray>
+#include <optional>
 
 // The worksheet XML of the report's data rows, written straight into a buffer:
 // at a hundred thousand rows this is most of the workbook, and the library's
@@ -18,13 +19,16 @@ QString underscoresEscaped(const QString& text);
 // escapes.
 QByteArray cellTextXml(const QString& escaped);
 
-// The most characters a cell of the file format holds.
-inline constexpr qsizetype MaximumCellCharacters = 32767;
+// The characters of a cell text as the spreadsheet counts them: those of the
+// text itself, not of its stored form, a surrogate pair as one.
+qsizetype cellCharacterCount(const QString& text);
+
+// The first column whose text is longer than a cell holds, if any.
+std::optional<int> overlongColumn(const ReportRow& cells);
 
 // Appends worksheet row sheetRow (counted from 1): its height, unless it is
 // the default one, and the seven cells with the given style index, each
 // non-empty text inline, each empty one a blank cell with only its style.
-// Returns false, having appended part of the row, when a text is longer than
-// a cell holds.
-bool appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
+// The texts fit their cells (overlongColumn).
+void appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
                       int style);

@@ -159,9 +159,11 @@ ReportResult compressSheet(const QByteArray& frame, qsizetype gap,
         if (onDataRow && !onDataRow(k))
             return ReportResult::failure(QStringLiteral("stopped before the last row"));
         const ReportRow& cells = rows[size_t(k - 1)];
-        if (!appendDataRowXml(xml, FirstDataSheetRow + k - 1, cells, dataRowHeight(cells), style))
-            return ReportResult::failure(
-                QStringLiteral("data row %1: a text longer than a cell holds").arg(k));
+        if (const std::optional<int> column = overlongColumn(cells))
+            return ReportResult::refusal(
+                QStringLiteral("data row %1: a text longer than a cell holds").arg(k),
+                overlongCellText(cells, *column, cellCharacterCount(cells[*column])));
+        appendDataRowXml(xml, FirstDataSheetRow + k - 1, cells, dataRowHeight(cells), style);
         if (xml.size() >= PieceBytes)
             deflate.add(std::exchange(xml, QByteArray()));
     }

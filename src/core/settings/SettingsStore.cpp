@@ -44,6 +44,26 @@ std::optional<QByteArray> storablePassword(const QString& password, QString* err
     return ScrambleText(*bytes);
 }
 
+// The TLS line: "true" or "false" in any letter case with blanks around it;
+// an empty line is off. nullopt for anything else.
+std::optional<bool> tlsSwitch(const QByteArray& line)
+{
+    const QByteArray word = line.trimmed().toLower();
+    if (word.isEmpty() || word == "false")
+        return false;
+    if (word == "true")
+        return true;
+    return std::nullopt;
+}
+
+QString unreadableTlsText(const QString& value)
+{
+    return QStringLiteral("Настройката „Защитена връзка (TLS)“ има стойност „%1“, която не е нито "
+                          "true, нито false.\r\nИзберете в настройките дали връзката да е "
+                          "защитена и ги запазете отново.")
+        .arg(value);
+}
+
 } // namespace
 
 SettingsLoad loadStoredSettings(const QString& fileName)
@@ -85,16 +105,36 @@ SettingsValues settingsFromList(const SettingsList& lines)
     v.passive = lines.value(PassiveLine) == "true";
     v.suffix = Cp1251::toText(lines.value(SuffixLine));
     v.section = Cp1251::toText(lines.value(SectionLine));
-    v.tls = lines.value(TlsLine) == "true";
-    v.fingerprint =
-        normalisedFingerprint(Cp1251::toText(lines.value(FingerprintLine))).value_or(QString());
+    const std::optional<bool> tls = tlsSwitch(lines.value(TlsLine));
+    v.tls = tls.value_or(false);
+    if (!tls)
+        v.unreadableTls = Cp1251::toText(lines.value(TlsLine).trimmed());
+    const QString pin = Cp1251::toText(lines.value(FingerprintLine));
+    v.fingerprint = normalisedFingerprint(pin).value_or(pin);
     return v;
+}
+
+std::optional<QString> unsafeConnectionSetting(const SettingsValues& values)
+{
+    if (!values.unreadableTls.isEmpty())
+        return unreadableTlsText(values.unreadableTls);
+    // A pin that is no fingerprint would otherwise read as no pin at all: the
+    // server must then be the pinned one or none.
+    if (values.tls && !normalisedFingerprint(values.fingerprint))
+        return QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е "
+                              "отпечатък SHA-256 (64 шестнадесетични цифри). Поправете го в "
+                              "настройките или го изтрийте.");
+    return std::nullopt;
 }
 
 std::optional<SettingsList> settingsToList(const SettingsValues& values, QString* error)
 {
     QString ignored;
     QString& why = error ? *error : ignored;
+    if (!values.unreadableTls.isEmpty()) {
+        why = unreadableTlsText(values.unreadableTls);
+        return std::nullopt;
+    }
     const std::optional<QByteArray> password = storablePassword(values.password, &why);
     if (!password)
         return std::nullopt;

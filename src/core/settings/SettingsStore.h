@@ -14,8 +14,13 @@ struct SettingsValues {
     bool passive = false;
     QString suffix;
     QString section;
-    bool tls = false;    // explicit TLS (AUTH TLS) for the upload
-    QString fingerprint; // the pinned certificate's SHA-256 as stored, or empty
+    bool tls = false; // explicit TLS (AUTH TLS) for the upload
+    // The TLS setting as read when it says neither true nor false: nothing is
+    // uploaded until the setting is chosen again. Empty when it was understood.
+    QString unreadableTls;
+    // The pinned certificate's SHA-256 as stored, or empty; a pin that is no
+    // fingerprint as it was read, so that the upload refuses it while TLS is on.
+    QString fingerprint;
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
@@ -36,16 +41,23 @@ struct SettingsLoad {
 // The settings file named fileName, else the registry copy.
 SettingsLoad loadStoredSettings(const QString& fileName);
 
-// Missing lines are empty; the password is unscrambled; passive mode and TLS
-// only for the exact line "true"; a fingerprint line that is not a fingerprint
-// reads as no pin.
+// Missing lines are empty; the password is unscrambled; passive mode only for
+// the exact line "true". The TLS line is true or false in any letter case,
+// blanks around it ignored, and off when empty; any other value is kept in
+// unreadableTls. A fingerprint line that is not a fingerprint is kept as read.
 SettingsValues settingsFromList(const SettingsList& lines);
+
+// Why the upload may not start with these settings: the TLS setting could not
+// be read, or TLS is on with a pin that is no fingerprint. Nothing is ever
+// sent in clear text because a setting could not be read.
+std::optional<QString> unsafeConnectionSetting(const SettingsValues& values);
 
 // The lines to store (seven, or nine when TLS is on or a fingerprint is
 // pinned), or nullopt with a message saying what cannot be stored: a password
 // of more than 127 characters, an unsafe file suffix, a character that
-// Windows-1251 cannot hold, a line break in a value, or a fingerprint that is
-// not one.
+// Windows-1251 cannot hold, a line break in a value, a fingerprint that is
+// not one, or a TLS setting that was read as neither true nor false and not
+// chosen since.
 std::optional<SettingsList> settingsToList(const SettingsValues& values, QString* error);
 
 // The remote directory as stored: with a leading "/" ("" gives "/").

@@ -221,7 +221,7 @@ void Workbench::reportFinished(const ReportResult& result)
     if (result.ok)
         emit told({Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")});
     else
-        emit told(error(QStringLiteral("Грешка при екпортирането на данните в Excel.")));
+        emit told(error(reportFailureText(result)));
     emit progressEnded();
 }
 
