@@ -280,6 +280,9 @@ void tst_YearStatistics::moments()
     QCOMPARE(parsed, valid);
     const FaultMoments m = faultMoments(faultLine({date, time, QStringLiteral("Шум")}));
     QCOMPARE(m.kind == FaultMoments::Kind::Open, valid);
+    if (valid) // the day counted as QDate counts it
+        QCOMPARE(*parseRecordDate(date.toLatin1()),
+                 QDate::fromString(date, QStringLiteral("dd.MM.yyyy")).toJulianDay());
 }
 
 void tst_YearStatistics::topCauses()

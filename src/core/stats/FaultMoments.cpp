@@ -2,7 +2,6 @@
 
 #include "records/RecordCodec.h"
 
-#include <QDate>
 
 namespace {
 
@@ -23,6 +22,27 @@ int digitsAt(QByteArrayView text, qsizetype from, qsizetype count)
     return value;
 }
 
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// The Julian day of a date of the Gregorian calendar, as QDate counts it,
+// without building a QDate for each of a year's faults.
+qint64 julianDay(int year, int month, int day)
+{
+    const int a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
 } // namespace
 
 std::optional<qint64> parseRecordDate(QByteArrayView text)
@@ -32,9 +52,9 @@ std::optional<qint64> parseRecordDate(QByteArrayView text)
     const int day = digitsAt(text, 0, 2);
     const int month = digitsAt(text, 3, 2);
     const int year = digitsAt(text, 6, 4);
-    if (day < 0 || month < 0 || year <= 0 || !QDate::isValid(year, month, day))
+    if (year <= 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return std::nullopt;
-    return QDate(year, month, day).toJulianDay();
+    return julianDay(year, month, day);
 }
 
 std::optional<int> parseRecordTime(QByteArrayView text)

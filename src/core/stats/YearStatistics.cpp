@@ -62,18 +62,21 @@ bool isBlank(char c)
 // the ends. The stored line break is the bytes 12 and 9.
 void spacedCause(QByteArrayView cause, QByteArray& out)
 {
-    out.clear();
+    out.resize(cause.size());
+    char* const start = out.data();
+    char* end = start;
     bool gap = false;
     for (char c : cause) {
         if (isBlank(c)) {
-            gap = !out.isEmpty();
+            gap = end != start;
             continue;
         }
         if (gap)
-            out.append(' ');
+            *end++ = ' ';
         gap = false;
-        out.append(c);
+        *end++ = c;
     }
+    out.truncate(end - start);
 }
 
 void foldCase(QByteArrayView text, QByteArray& out)
