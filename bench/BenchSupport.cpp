@@ -2,6 +2,7 @@
 
 #include "FaultGenerator.h"
 
+#include "common/HeapReuse.h"
 #include "records/YearFile.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ Options parseOptions(int argc, char** argv, const char* usage)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
         if (arg == QLatin1String("--file") || arg == QLatin1String("--faults") ||
-            arg == QLatin1String("--out")) {
+            arg == QLatin1String("--out") || arg == QLatin1String("--text")) {
             if (!hasValue)
                 usageError(usage, arg + QStringLiteral(" needs a value"));
             const QString value = QString::fromLocal8Bit(argv[++i]);
@@ -44,6 +45,12 @@ Options parseOptions(int argc, char** argv, const char* usage)
                 options.file = QFileInfo(value).absoluteFilePath();
             else if (arg == QLatin1String("--out"))
                 options.out = QFileInfo(value).absoluteFilePath();
+            else if (arg == QLatin1String("--text")) {
+                const std::optional<FaultText> text = faultTextNamed(value);
+                if (!text)
+                    usageError(usage, QStringLiteral("--text is plain or memo"));
+                options.text = *text;
+            }
             else if (bool ok = false;
                      (options.faults = value.toInt(&ok)), !ok || options.faults < 1)
                 usageError(usage, QStringLiteral("--faults needs a positive number"));
@@ -68,7 +75,7 @@ int yearOfFile(const QString& path)
 RecordList yearRecords(const Options& options)
 {
     if (options.file.isEmpty())
-        return generateFaults(options.faults, 2024);
+        return generateFaults(options.faults, 2024, options.text);
     RecordList lines;
     QString error;
     if (readYearFile(options.file, lines, &error) != ReadOutcome::Read) {
@@ -92,7 +99,7 @@ YearFolder::YearFolder(const Options& options)
         }
         return;
     }
-    if (!writeYearFile(fileName(), generateFaults(options.faults, m_year)).ok) {
+    if (!writeYearFile(fileName(), generateFaults(options.faults, m_year, options.text)).ok) {
         std::fprintf(stderr, "cannot write the year file\n");
         std::exit(1);
     }
@@ -164,6 +171,7 @@ void printFigure(const char* key, double value)
 
 void prepareWindowEnvironment()
 {
+    keepFreedMemoryForReuse(); // as the program does
     static QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toLocal8Bit());

@@ -2,6 +2,8 @@
 // What every benchmark shares: its options, the year it measures (a year file
 // of the user's, or generated faults), a working folder, clocks, memory and
 // the one line of figures that bench/run.sh reads.
+#include "FaultGenerator.h"
+
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -13,6 +15,7 @@ namespace bench {
 struct Options {
     QString file;          // --file PATH: a year file to measure instead of generated faults
     int faults = 100000;   // --faults N: how many faults to generate
+    FaultText text = FaultText::Plain; // --text plain|memo: the kind of text generated
     QString out;           // --out PATH: where a benchmark writes what it makes
     QStringList arguments; // everything else, in order
 };
@@ -64,7 +67,8 @@ qint64 residentBytes();
 void printFigure(const char* key, double value);
 
 // A window benchmark runs offscreen with HOME and the configuration folder in
-// a temporary folder, so nothing of the user's is read or written.
+// a temporary folder, so nothing of the user's is read or written, and keeps
+// freed memory for reuse as the program does.
 void prepareWindowEnvironment();
 
 } // namespace bench

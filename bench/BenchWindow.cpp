@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -35,6 +37,20 @@ std::optional<QString> SilentDialogs::saveFileName(const QString&, const QString
     if (m_saveName.isEmpty())
         return std::nullopt;
     return m_saveName;
+}
+
+void SilentDialogs::printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPrintPreviewDialog preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter* target) { paint(*target); });
+    // The preview paints its pages when it is first shown.
+    preview.show();
+    QApplication::processEvents();
+    lastPreviewSeconds = clock.nsecsElapsed() / 1e9;
+    preview.close();
 }
 
 StallMeter::StallMeter() : m_timer(new QTimer), m_lastTickNs(monotonicNs())

@@ -19,6 +19,10 @@ public:
     Answer question(const QString&) override { return Answer::No; }
     std::optional<QString> saveFileName(const QString&, const QString&) override;
     std::optional<QString> password(const QString&, const QString&) override { return {}; }
+    // The real preview, shown until its pages are painted, then closed; the
+    // seconds from the call to the pages painted go to lastPreviewSeconds.
+    void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+    double lastPreviewSeconds = 0;
 
 private:
     QString m_saveName;

@@ -52,11 +52,107 @@ const QStringList Sides = {"техник Петров, 2-33-41", "АТЦ Кес�
 const QStringList Notes = {"Проверено отново на следващия ден", "Докладвано на началник смяна",
                            "Изпратен отчет на noc@veldorin.bg", "Очаква се резервна част"};
 
+// The duty log's own phrases: texts that share their first 20 to 40
+// characters by the thousand and differ late, after punctuation, with
+// numbers, quotes and hyphens inside.
+const QStringList MemoOpenings = {
+    "Няма връзка по направление АТЦ Изток - АТЦ Запад",
+    "Няма връзка по направление АТЦ Изток - АТЦ Север",
+    "Няма връзка по направление АТЦ Център - МГ Велдорин",
+    "Линията е в състояние „свободно“, но няма зумер",
+    "Линията е в състояние „свободно“, не звъни",
+    "Линията е в състояние „заето“ без разговор",
+    "Отпаднало захранване 48V на статив 3, позиция 12",
+    "Отпаднало захранване 48V на статив 7, позиция 2",
+    "Аварийна сигнализация в залата, статив 3, позиция 12",
+    "Аварийна сигнализация в залата, статив 5, позиция 1",
+    "Абонатът съобщава за шум по линията, тел. 2-31-07",
+    "Абонатът съобщава за шум по линията, тел. 2-31-70",
+    "Абонатът съобщава, че не може да избира междуградски",
+    "Грешка в платка на статив 3, позиция 12 - рестарт",
+    "Грешка в платка на статив 3, позиция 21 - подмяна",
+    "Загуба на синхронизация в мултиплексора, поток 2",
+    "Загуба на синхронизация в мултиплексора, поток 12",
+    "Прекъсване по кабел 4, двойка 17 - „късо“",
+    "Прекъсване по кабел 4, двойка 71 - „прекъсната“",
+    "НЯМА ЗУМЕР на целия кабел, РШ 12",
+};
+const QStringList MemoEndings = {
+    ", тел. %1",        ", статив %2, позиция %3", " - съобщено от инж. Петров",
+    " - съобщено от инж. Петрова", ", повторно (%3 път)", ", %2V на входа",
+    "; обадил се в %4", " (вж. повредата от %5)", "",
+};
+const QStringList MemoLines = {
+    "Проверено от дежурния: линията е в ред до разпределителя",
+    "Проверено от дежурния: напрежение %2V, изолация в норма",
+    "Обадено на инж. Петров в %4, идва на място",
+    "Обадено на инж. Иванов в %4, ще провери утре",
+    "Засегнати са и тел. %1 и тел. %1",
+    "Кабел 4, двойка %3 - измерено 48V",
+    "Статив 3, позиция %3: индикацията „ALARM“ свети",
+    "Абонатът е „ВИП“, спешно!",
+};
+const QStringList MemoCauses = {
+    "Подменена платка в статив 3, позиция %3",
+    "Подменена платка в статив 7, позиция %3",
+    "Мокър кабел в шахта, подсушен и изолиран",
+    "Изгорял предпазител 48V, подменен",
+    "Няма повреда в централата - апаратът на абоната",
+    "Рестартиран модул, проверен и пуснат в работа в %4",
+    "Разхлабена клема в РШ 12, затегната",
+};
+const QStringList MemoSides = {
+    "инж. Петров, тел. %1", "инж. Петрова, АТЦ Изток", "дежурен АТЦ Запад, тел. %1",
+    "техник Иванов - група „Кабели“", "МГ Велдорин, дежурен",
+};
+
 class Generator {
 public:
     Generator(int year, unsigned seed) : m_year(year), m_random(seed) {}
 
-    QByteArray fault()
+    QByteArray fault(FaultText text) { return text == FaultText::Memo ? memoFault() : plainFault(); }
+
+private:
+    QByteArray memoFault()
+    {
+        const QDate first(m_year, 1, 1);
+        const QDate reported = first.addDays(pick(first.daysInYear()));
+        const bool open = pick(10) == 0;
+        QString description = any(MemoOpenings) + filled(any(MemoEndings));
+        const int roll = pick(20); // 1 line in 9 of 20, 2 in 7, 3 in 4
+        for (int lines = roll < 9 ? 1 : roll < 16 ? 2 : 3; lines > 1; --lines)
+            description += QStringLiteral("\r\n") + filled(any(MemoLines));
+        QString cause;
+        if (!open) {
+            cause = filled(any(MemoCauses));
+            if (pick(4) == 0)
+                cause += QStringLiteral("\r\n") + filled(any(MemoLines));
+        }
+        const QDate cleared = reported.addDays(pick(3));
+        return bytes(reported.toString(QStringLiteral("dd.MM.yyyy"))) + '^' + bytes(time()) + '^' +
+               EncodeLineBreaks(bytes(description)) + '^' +
+               (open ? QByteArray("^^^")
+                     : bytes(cleared.toString(QStringLiteral("dd.MM.yyyy"))) + '^' + bytes(time()) +
+                           '^' + EncodeLineBreaks(bytes(cause)) + '^') +
+               bytes(filled(any(MemoSides))) + '^' +
+               (pick(4) == 0 ? bytes(any(Notes)) : QByteArray()) + '^';
+    }
+
+    // A phrase with its numbers: %1 a telephone number, %2 a voltage, %3 a
+    // small number, %4 a time, %5 a date.
+    QString filled(const QString& phrase)
+    {
+        QString text = phrase;
+        text.replace(QStringLiteral("%1"), phone());
+        text.replace(QStringLiteral("%2"), QString::number(40 + pick(20)));
+        text.replace(QStringLiteral("%3"), QString::number(1 + pick(40)));
+        text.replace(QStringLiteral("%4"), time());
+        text.replace(QStringLiteral("%5"), QDate(m_year, 1, 1).addDays(pick(365)).toString(
+                                               QStringLiteral("dd.MM.yyyy")));
+        return text;
+    }
+
+    QByteArray plainFault()
     {
         const QDate reported = QDate(m_year, 1, 1).addDays(pick(365));
         const bool open = pick(15) == 0;
@@ -79,7 +175,6 @@ public:
                bytes(any(Sides)) + '^' + (pick(3) != 0 ? bytes(any(Notes)) : QByteArray()) + '^';
     }
 
-private:
     int pick(qsizetype n) { return std::uniform_int_distribution<int>(0, int(n) - 1)(m_random); }
     const QString& any(const QStringList& list) { return list.at(pick(list.size())); }
     QString time()
@@ -103,12 +198,21 @@ private:
 
 } // namespace
 
-RecordList generateFaults(int count, int year, unsigned seed)
+RecordList generateFaults(int count, int year, FaultText text, unsigned seed)
 {
     Generator generator(year, seed);
     RecordList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i)
-        lines.append(generator.fault());
+        lines.append(generator.fault(text));
     return lines;
+}
+
+std::optional<FaultText> faultTextNamed(const QString& name)
+{
+    if (name == QLatin1String("plain"))
+        return FaultText::Plain;
+    if (name == QLatin1String("memo"))
+        return FaultText::Memo;
+    return std::nullopt;
 }

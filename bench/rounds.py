@@ -76,23 +76,29 @@ def main():
     parser.add_argument("--file", help="a year file to measure instead of generated faults")
     parser.add_argument("--faults", type=int, default=100000)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--text", choices=["plain", "memo", "both"], default="both",
+                        help="the generator's kind of text; both gives a table for each")
     args = parser.parse_args()
     bin_dir = args.bin
-    work = tempfile.mkdtemp(prefix="quendar-bench-")
-    try:
-        run(args, bin_dir, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    texts = [None] if args.file else (["plain", "memo"] if args.text == "both" else [args.text])
+    for number, text in enumerate(texts):
+        if number:
+            print()
+        work = tempfile.mkdtemp(prefix="quendar-bench-")
+        try:
+            run(args, bin_dir, work, text)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
-def run(args, bin_dir, work):
+def run(args, bin_dir, work, text):
     year_file = os.path.join(work, "2024.dat")
     if args.file:
         year_file = os.path.join(work, os.path.basename(args.file))
         shutil.copyfile(args.file, year_file)
     else:
         subprocess.run([os.path.join(bin_dir, "make_year"), "--out", year_file,
-                        "--faults", str(args.faults)], check=True)
+                        "--faults", str(args.faults), "--text", text], check=True)
     size = os.path.getsize(year_file)
     with open(year_file, "rb") as f:
         faults = f.read().count(b"\n")
@@ -115,9 +121,13 @@ def run(args, bin_dir, work):
     try:
         for round_number in range(args.rounds):
             print(f"round {round_number + 1} of {args.rounds}", file=sys.stderr)
-            note("sort", ours("sort_bench")["sort_slowest"])
+            sorted_ = ours("sort_bench")
+            for key, value in sorted_.items():
+                note(key, value)
 
-            note("save", ours("save_bench")["save"])
+            saved = ours("save_bench")
+            note("save", saved["save"])
+            note("save_merge", saved["save_merge"])
             note("save_peer", timed(["sort", "-f", "--parallel=1", "-o",
                                      os.path.join(work, "sorted.utf8"), utf8_file]))
 
@@ -131,7 +141,7 @@ def run(args, bin_dir, work):
             note("export", ours("export_bench")["export"])
 
             stalled = ours("stall_bench")
-            for step in ("export", "save", "sort"):
+            for step in ("export", "save", "sort", "sort_in_turn"):
                 note(f"stall_{step}", stalled[f"stall_{step}"])
 
             found = ours("find_bench")
@@ -176,28 +186,59 @@ def run(args, bin_dir, work):
     finally:
         server.close()
 
-    print_table(results, faults, size, args.rounds)
+    print_table(results, faults, size, args.rounds, text)
 
 
-def print_table(results, faults, size, rounds):
+HEADINGS = {1: "Време Откриване", 2: "Описание на повредата", 3: "Време Закриване",
+            4: "Причина за повредата"}
+
+
+def print_sort_table(m):
+    """Each heading click from the year's order and one after another (1, 2, 3, 4)."""
+    print("| heading click | from the year's order | one after another | aim | met |")
+    print("|---|---|---|---|---|")
+    for column, heading in HEADINGS.items():
+        first = m[f"sort_column_{column}"]
+        turn = m[f"sort_in_turn_{column}"]
+        cells = [f"\"{heading}\" (column {column})",
+                 f"{first:.3f} s (processor {m[f'sort_column_{column}_cpu']:.3f} s)",
+                 f"{turn:.3f} s (processor {m[f'sort_in_turn_{column}_cpu']:.3f} s)",
+                 "under 0.1 s", "yes" if max(first, turn) < 0.1 else "NO"]
+        print("| " + " | ".join(cells) + " |")
+    stall, stall_turn = m["stall_sort"], m["stall_sort_in_turn"]
+    print(f"| longest stall of the event loop during the clicks | {stall:.3f} s | "
+          f"{stall_turn:.3f} s | under 0.1 s | {'yes' if max(stall, stall_turn) < 0.1 else 'NO'} |")
+
+
+def print_table(results, faults, size, rounds, text):
     m = {key: statistics.median(values) for key, values in results.items()}
     seconds = lambda v: f"{v:.3f} s"
     speedup = lambda peer, our: f"{m[peer] / m[our]:.2f}"
     rows = [
-        ("sort the year node by a heading, slowest of the 4 columns", seconds(m["sort"]),
-         "—", "", "", "under 0.1 s", m["sort"] < 0.1),
-        ("save: sort + atomic write", seconds(m["save"]), "GNU sort -f, bg_BG, 1 thread",
-         seconds(m["save_peer"]), speedup("save_peer", "save"), "under 0.2 s", m["save"] < 0.2),
+        ("sort the year node by a heading, slowest of the 4 columns, each from the year's order",
+         seconds(m["sort_slowest"]), "—", "", "", "under 0.1 s", m["sort_slowest"] < 0.1),
+        ("sort the year node by the 4 headings one after another, slowest click",
+         seconds(m["sort_in_turn_slowest"]), "—", "", "", "under 0.1 s",
+         m["sort_in_turn_slowest"] < 0.1),
+        ("save: the file read again to check it, sort + atomic write", seconds(m["save"]),
+         "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]), speedup("save_peer", "save"),
+         "under 0.2 s", m["save"] < 0.2),
+        ("save after another program changed the file: read, merge, sort + atomic write",
+         seconds(m["save_merge"]), "GNU sort -f, bg_BG, 1 thread", seconds(m["save_peer"]),
+         speedup("save_peer", "save_merge"), "under 0.3 s", m["save_merge"] < 0.3),
         ("open + list the year node, fresh process", seconds(m["open"]), "Python read + split",
          seconds(m["open_peer"]), speedup("open_peer", "open"), "under 0.1 s", m["open"] < 0.1),
-        ("export of the year node", seconds(m["export"]), "—", "", "", "under 1 s",
-         m["export"] < 1.0),
+        ("export of the year node", seconds(m["export"]), "—", "", "", "under 0.7 s",
+         m["export"] < 0.7),
         ("longest stall of the event loop: export of the year node",
          seconds(m["stall_export"]), "—", "", "", "under 0.1 s", m["stall_export"] < 0.1),
         ("longest stall of the event loop: save, archive and delivery (no server set)",
          seconds(m["stall_save"]), "—", "", "", "under 0.1 s", m["stall_save"] < 0.1),
-        ("longest stall of the event loop: sort by a heading (on the window's thread)",
-         seconds(m["stall_sort"]), "—", "", "", "—", None),
+        ("longest stall of the event loop: a heading sort from the year's order",
+         seconds(m["stall_sort"]), "—", "", "", "under 0.1 s", m["stall_sort"] < 0.1),
+        ("longest stall of the event loop: the 4 headings one after another",
+         seconds(m["stall_sort_in_turn"]), "—", "", "", "under 0.1 s",
+         m["stall_sort_in_turn"] < 0.1),
         ("search: a keystroke, from the key to the grid painted, slowest after the first",
          seconds(m["find_keystroke"]), "Python: `in` over casefolded lines, scan only",
          seconds(m["find_peer"]), speedup("find_peer", "find_keystroke"), "under 0.05 s",
@@ -225,7 +266,9 @@ def print_table(results, faults, size, rounds):
         ("memory after opening", f"{m['memory']:.2f}x the file", "—", "", "", "at most 1.5x",
          m["memory"] <= 1.5),
     ]
-    print(f"Year of {faults:,} faults, {size / 1e6:.1f} MB ({size / faults:.0f} bytes a fault); "
+    kind = {None: "the year file given", "plain": "generator's plain text (--text plain)",
+            "memo": "generator's duty-log text (--text memo)"}[text]
+    print(f"Year of {faults:,} faults, {kind}, {size / 1e6:.1f} MB ({size / faults:.0f} bytes a fault); "
           f"LC_ALL={os.environ.get('LC_ALL', '')}; median of {rounds} interleaved rounds; "
           f"speed-up = peer's time / ours")
     print()
@@ -235,6 +278,8 @@ def print_table(results, faults, size, rounds):
     for *cells, met in rows:
         mark = "" if met is None else ("yes" if met else "NO")
         print("| " + " | ".join(cells + [mark]) + " |")
+    print()
+    print_sort_table(m)
 
 
 if __name__ == "__main__":

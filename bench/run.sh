@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and prints one table: each step of a
-# 100,000-fault year (or of the year file given) beside a public tool doing
-# the same work in the same run, medians of interleaved rounds, under the
-# users' locale bg_BG.UTF-8.
+# Builds the benchmarks in Release and prints a table for each of the
+# generator's two kinds of text (or one for the year file given): each step
+# of a 100,000-fault year beside a public tool doing the same work in the
+# same run, then every heading click from the year's order and one after
+# another; medians of interleaved rounds, under the users' locale bg_BG.UTF-8.
 #
-#   bench/run.sh [--file YEARFILE] [--faults N] [--rounds R] [--build DIR]
+#   bench/run.sh [--file YEARFILE] [--faults N] [--rounds R] [--text plain|memo|both] [--build DIR]
 #
 # Needs cmake and a compiler, GNU sort, zip, curl, /usr/bin/python3 with
 # pyftpdlib and openpyxl; makes the bg_BG.UTF-8 locale when it is missing

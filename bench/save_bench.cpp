@@ -1,12 +1,28 @@
-// The local half of a save: the year's faults sorted as the file keeps them
-// and written atomically over the year file.
+// The local half of a save, as the open year makes it: the year file read
+// again to see whether another program changed it, the faults sorted as the
+// file keeps them and written atomically over the year file. Then the same
+// save after another program added a fault to the file, merged.
 //   save_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 
+#include "records/FaultYear.h"
 #include "records/RecordSort.h"
-#include "records/YearFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+const QByteArray AddedHere = "28.12.2024^23:50^added here^^^^^^";
+const QByteArray AddedThere = "29.12.2024^23:55^added by another program^^^^^^";
+
+bool appendLine(const QString& fileName, const QByteArray& line)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::Append) && file.write(line + "\r\n") == line.size() + 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,16 +30,39 @@ int main(int argc, char** argv)
     const bench::Options options =
         bench::parseOptions(argc, argv, "save_bench [--file PATH | --faults N]");
     bench::YearFolder folder(options);
-    RecordList records;
-    if (readYearFile(folder.fileName(), records, nullptr) != ReadOutcome::Read)
+    FaultYear year;
+    if (!year.open(folder.fileName(), folder.year()).ok)
         return 1;
 
     bench::Stopwatch watch;
-    const RecordList sorted = sortedRecords(records);
+    const RecordList sorted = sortedRecords(year.lines());
     const double sorting = watch.seconds();
-    if (!writeYearFile(folder.fileName(), sorted).ok)
+    // The part of a save that looks for another program's change.
+    RecordList read;
+    YearFileStamp stamp;
+    watch.restart();
+    if (readYearFile(folder.fileName(), read, nullptr, &stamp) != ReadOutcome::Read)
         return 1;
-    bench::printFigure("save", watch.seconds());
+    const double rereading = watch.seconds();
+
+    year.add(AddedHere);
+    watch.restart();
+    if (!year.save(folder.fileName()).ok)
+        return 1;
+    const double saving = watch.seconds();
+
+    if (!appendLine(folder.fileName(), AddedThere))
+        return 1;
+    year.add(AddedHere + "again");
+    watch.restart();
+    const SaveResult merged = year.save(folder.fileName());
+    const double merging = watch.seconds();
+    if (!merged.ok || merged.merged.keptFromOther != 1)
+        return 1;
+
+    bench::printFigure("save", saving);
     bench::printFigure("save_sort", sorting);
+    bench::printFigure("save_reread", rereading);
+    bench::printFigure("save_merge", merging);
     return 0;
 }

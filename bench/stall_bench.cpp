@@ -1,7 +1,8 @@
 // The longest the main window's event loop stands still during each long
 // step on the year node: an export of every fault, a save (the sort and the
 // atomic write of the year file, then the archive, until the delivery ends:
-// no server is set, so it ends at the connection) and a sort by a heading.
+// no server is set, so it ends at the connection) and the sorts by the
+// headings: each from the year's order, and the four one after another.
 //   stall_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -41,11 +43,25 @@ int main(int argc, char** argv)
     }
     if (!QFileInfo::exists(folder.fileName() + QStringLiteral(".zip")))
         return 1;
+    // Each heading clicked on the list in the year's order.
+    double longest = 0;
+    for (int column = 1; column <= 4; ++column) {
+        window.clickOpen();
+        window.listYearNode();
+        const bench::StallMeter meter;
+        window.releaseOnHeading(column);
+        QApplication::processEvents();
+        longest = std::max(longest, meter.longestSeconds());
+    }
+    bench::printFigure("stall_sort", longest);
+    // The four headings clicked one after another.
     {
         const bench::StallMeter meter;
-        window.releaseOnHeading(3);
-        QApplication::processEvents();
-        bench::printFigure("stall_sort", meter.longestSeconds());
+        for (int column = 1; column <= 4; ++column) {
+            window.releaseOnHeading(column);
+            QApplication::processEvents();
+        }
+        bench::printFigure("stall_sort_in_turn", meter.longestSeconds());
     }
     return 0;
 }

@@ -20,6 +20,7 @@ max_len() {
         fuzz_settings) echo 1024 ;;
         fuzz_report) echo 8192 ;;
         fuzz_ftpreply) echo 20000 ;;
+        fuzz_textorder) echo 4096 ;;
         *) echo 4096 ;;
     esac
 }

@@ -5,6 +5,8 @@
 #   docs/search.png        the faults of the year that hold a searched word,
 #                          the tree scrolled to the node of the open faults
 #   docs/statistics.png    the figures of the year on the statistics node
+#   docs/printed-page.png  the first page of the month's PDF (the PDF button),
+#                          rendered with pdftoppm
 # The program runs in a temporary working folder with a small sample year
 # file and settings file, with a home and configuration folder of its own, so
 # nothing of the user's is read or changed.
@@ -24,7 +26,7 @@ program="${QUENDAR_BIN:-$build/src/Quendar}"
 out="${SCREENSHOT_DIR:-$root/docs}"
 scale="${SCREENSHOT_SCALE:-1}"
 
-install_missing xvfb xdotool imagemagick x11-xkb-utils fonts-dejavu-core fonts-liberation
+install_missing xvfb xdotool imagemagick x11-xkb-utils fonts-dejavu-core fonts-liberation poppler-utils
 
 if [ ! -x "$program" ]; then
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build"
@@ -127,6 +129,21 @@ xdotool type --delay 40 "кабел"
 xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
 sleep 1
 shot "$out/search$suffix.png"
+
+# Escape ends the search and lists the month again; the PDF button (at 635,
+# 11) saves the month's pages, and their first page is the picture.
+xdotool key Escape
+xdotool mousemove --window "$window" $(( 665 * scale )) $(( 21 * scale ))
+xdotool click 1
+sleep 1
+xdotool type --delay 20 "$work/month.pdf"
+xdotool key Return
+for _ in $(seq 100); do [ -s "$work/month.pdf" ] && break; sleep 0.2; done
+[ -s "$work/month.pdf" ] || { echo "screenshots: no PDF was saved" >&2; exit 1; }
+sleep 1
+xdotool key Return # the box that says it was saved
+pdftoppm -f 1 -l 1 -r $(( 80 * scale )) -png -singlefile "$work/month.pdf" "$out/printed-page$suffix"
+echo "screenshots: $out/printed-page$suffix.png"
 
 # Leave the search, then choose the tree's last node, the statistics: a click
 # in the tree, then End.

@@ -1,6 +1,7 @@
 #include "BuildConfig.h"
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
+#include "common/HeapReuse.h"
 #include "gui/Icons.h"
 #include "gui/QtDialogs.h"
 #include "gui/TForm1.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Every message box, question, file dialog and password prompt of the program
@@ -29,4 +32,19 @@ public:
     virtual std::optional<QString> saveFileName(const QString& filter, const QString& offered) = 0;
     // The masked password prompt; nullopt when cancelled.
     virtual std::optional<QString> password(const QString& caption, const QString& prompt) = 0;
+    // The print preview of the pages that paint() paints on the printer, from
+    // which the user prints, on paper of another size or the other way round
+    // too; paint() paints them again for each change and for the printing.
+    virtual void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 };
+
+// A file that is written is replaced only when the user agrees; the question
+// names that file, an extension added to the chosen name included.
+inline bool mayReplaceFile(Dialogs& dialogs, const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
+                                 .arg(QFileInfo(fileName).fileName());
+    return dialogs.question(question) == Dialogs::Answer::Yes;
+}

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -92,4 +94,15 @@ std::optional<QString> QtDialogs::password(const QString& caption, const QString
     if (!PasswordQuery(caption, prompt, true, value, m_parent))
         return std::nullopt;
     return value;
+}
+
+void QtDialogs::printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint)
+{
+    QPrintPreviewDialog preview(&printer, m_parent);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    // Large enough for its whole tool bar, the print button at its end included.
+    preview.resize(940, 700);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&paint](QPrinter* target) { paint(*target); });
+    preview.exec();
 }

@@ -13,6 +13,7 @@ public:
     Answer question(const QString& text) override;
     std::optional<QString> saveFileName(const QString& filter, const QString& offered) override;
     std::optional<QString> password(const QString& caption, const QString& prompt) override;
+    void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
 
 private:
     QWidget* m_parent;

@@ -11,6 +11,7 @@
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
 #include "gui/WidgetFactory.h"
+#include "print/PdfJob.h"
 #include "records/FaultYear.h"
 
 #include <QCloseEvent>
@@ -86,9 +87,11 @@ void TForm1::FormCreate()
     setAutoFillBackground(true);
 
     m_work = new Workbench(this);
+    m_work->setPdfJob(new PdfJob);
     createMainWidgets();
     wireEvents();
     installKeyPreview();
+    installKeys();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->geometry().height() : 768;
@@ -206,10 +209,21 @@ void TForm1::createMainWidgets()
     Bsave->setEnabled(false);
     Bexport = addButton(this, "Bexport", QStringLiteral("Експорт"), {445, 11, 60, 20});
     Bexport->setEnabled(false);
+    // The printed report, in the free strip right of the settings picture.
+    Bprint = addButton(this, "Bprint", QStringLiteral("Печат"), {568, 11, 60, 20});
+    Bprint->setEnabled(false);
+    Bpdf = addButton(this, "Bpdf", QStringLiteral("PDF"), {635, 11, 60, 20});
+    Bpdf->setEnabled(false);
+    Badd->setToolTip(QStringLiteral("Прибави нова повреда (Insert, Ctrl+N)"));
+    Bdel->setToolTip(QStringLiteral("Изтрий маркираната повреда (Delete)"));
+    Bsave->setToolTip(QStringLiteral("Запази и предай данните в сървъра (Ctrl+S)"));
+    Bexport->setToolTip(QStringLiteral("Експорт в Excel (Ctrl+E)"));
+    Bprint->setToolTip(QStringLiteral("Печат на показаните повреди (Ctrl+P)"));
+    Bpdf->setToolTip(QStringLiteral("Запис на показаните повреди в PDF файл"));
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
 
-    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Esearch});
+    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch});
 }
 
 void TForm1::wireEvents()
@@ -229,6 +243,8 @@ void TForm1::wireEvents()
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
+    connect(Bprint, &QPushButton::clicked, this, &TForm1::BprintClick);
+    connect(Bpdf, &QPushButton::clicked, this, &TForm1::BpdfClick);
     connect(panel_Detaili, &DetailPanel::saveClicked, this, &TForm1::btn_SaveClick);
     connect(panel_Detaili, &DetailPanel::closeClicked, this, &TForm1::btn_closeClick);
     connect(PanelSetings, &SettingsPanel::saveClicked, this, &TForm1::BsetSaveClick);

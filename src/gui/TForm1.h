@@ -58,6 +58,7 @@ private:
     void createMainWidgets();
     void wireEvents();
     void installKeyPreview(); // TForm1KeyPreview.cpp
+    void installKeys();       // TForm1KeyPreview.cpp
     bool FormClose();         // true when the window may close
     bool settleTypedEntry();
 
@@ -113,6 +114,8 @@ private slots:
     void BsetCancelClick();
     void ImageSetClick();
     void BexportClick();
+    void BprintClick(); // TForm1Print.cpp
+    void BpdfClick();
     void FormKeyPress(int key);
 
 private:
@@ -136,6 +139,8 @@ private:
     SettingsPanel* PanelSetings = nullptr;
     QPushButton* Bsave = nullptr;
     QPushButton* Bexport = nullptr;
+    QPushButton* Bprint = nullptr;
+    QPushButton* Bpdf = nullptr;
     ProgressBox* GBsave = nullptr;
     DetailPanel* panel_Detaili = nullptr;
     QLabel* LabelSearch = nullptr;
@@ -145,4 +150,5 @@ private:
     GridRow m_rowToReselect;  // after a save from the detail panel
     int m_rowAtSave = 0;      // the grid's current row when the save began
     QString m_lastExportName;
+    QString m_lastPdfName;
 };

@@ -1,10 +1,17 @@
 // The window's key preview, and its answer to an Escape: a window that a
 // later start of the program (or the user) sends Escape comes to the front.
+// The window's keys for its buttons.
 #include "gui/TForm1.h"
+
+#include "gui/DetailPanel.h"
+#include "gui/SettingsPanel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
 #include <functional>
 
 namespace {
@@ -64,7 +71,42 @@ private:
     QPointer<QWidget> m_lastReceiver;
 };
 
+// Whether the keyboard's focus is in the panel while it is open.
+bool focusInside(const QWidget& panel)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && panel.isVisible() && panel.isAncestorOf(focus);
+}
+
 } // namespace
+
+void TForm1::installKeys()
+{
+    // A key presses its button, which does nothing while it is disabled. In
+    // an open panel the keys stay the panel's: none of them did anything there.
+    const auto buttonKey = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, [this, button] {
+            if (!focusInside(*panel_Detaili) && !focusInside(*PanelSetings))
+                button->click();
+        });
+    };
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_P), Bprint);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_S), Bsave);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_E), Bexport);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_N), Badd);
+    buttonKey(QKeySequence(Qt::Key_Insert), Badd);
+
+    // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
+    const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {
+        auto* shortcut = new QShortcut(QKeySequence(key), SGData);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, act);
+    };
+    gridKey(Qt::Key_Delete, [this] { Bdel->click(); });
+    gridKey(Qt::Key_Return, [this] { SGDataDblClick(); });
+    gridKey(Qt::Key_Enter, [this] { SGDataDblClick(); });
+}
 
 void TForm1::installKeyPreview()
 {

@@ -41,6 +41,8 @@ void TForm1::ButtonsEn()
 {
     Bsave->setEnabled(m_work->busy() == Workbench::Busy::Idle);
     Bexport->setEnabled(true);
+    Bprint->setEnabled(true);
+    Bpdf->setEnabled(true);
     Badd->setEnabled(true);
     Bdel->setEnabled(true);
     LabelSearch->setEnabled(true);
@@ -69,8 +71,10 @@ void TForm1::yearSaved()
 void TForm1::showBusy(Workbench::Busy busy)
 {
     if (m_work->year().year() != 0)
-        Bsave->setEnabled(busy == Workbench::Busy::Idle || busy == Workbench::Busy::Exporting);
-    setEnabled(busy != Workbench::Busy::Exporting);
+        Bsave->setEnabled(busy == Workbench::Busy::Idle || busy == Workbench::Busy::Exporting ||
+                          busy == Workbench::Busy::Printing);
+    // A report or a PDF being written leaves the window to its gauge.
+    setEnabled(busy != Workbench::Busy::Exporting && busy != Workbench::Busy::Printing);
 }
 
 void TForm1::tell(const Notice& notice)

@@ -5,23 +5,6 @@
 #include "gui/Dialogs.h"
 #include "report/ReportWriter.h"
 
-#include <QFileInfo>
-
-namespace {
-
-// The file the report is written to is replaced only when the user agrees;
-// the question names that file, the extension added to the chosen name included.
-bool mayReplace(Dialogs& dialogs, const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName))
-        return true;
-    const QString question = QStringLiteral("Файлът \"%1\" вече съществува.\r\nДа бъде ли заменен?")
-                                 .arg(QFileInfo(fileName).fileName());
-    return dialogs.question(question) == Dialogs::Answer::Yes;
-}
-
-} // namespace
-
 void TForm1::BexportClick()
 {
     if (const auto refused = m_work->refusalToStart(Workbench::Busy::Exporting)) {
@@ -35,7 +18,7 @@ void TForm1::BexportClick()
         return;
     const QString fileName = reportFileName(*chosen);
     m_lastExportName = fileName;
-    if (!mayReplace(m_dialogs, fileName))
+    if (!mayReplaceFile(m_dialogs, fileName))
         return;
     if (statisticsChosen()) {
         if (const auto refused = m_work->startStatisticsExport(fileName); refused && refused->notice)

@@ -111,6 +111,8 @@ private slots:
     void keyOrderAgreesWithCompare();
     void caseIsIgnored_data();
     void caseIsIgnored();
+    void dutyLogRowsSortAsTheirWholeKeyLines_data();
+    void dutyLogRowsSortAsTheirWholeKeyLines();
     void awkwardRowsSortAsTheirWholeKeyLines_data();
     void awkwardRowsSortAsTheirWholeKeyLines();
 };
@@ -375,6 +377,35 @@ void TestGridSort::awkwardRowsSortAsTheirWholeKeyLines()
             QCOMPARE(sortedRowOrder(grid, c, order), orderByCompare(lines, order));
         }
         sortGrid(grid, GridModel::CauseColumn, order);
+    }
+}
+
+void TestGridSort::dutyLogRowsSortAsTheirWholeKeyLines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("count");
+    QTest::newRow("C") << "C" << 1500;
+    QTest::newRow("Bulgarian") << "bg_BG" << 1500;
+    // Enough rows for the key lines to be written on two threads.
+    QTest::newRow("Bulgarian, many") << "bg_BG" << 25000;
+}
+
+// Rows of a duty log, sorted by one heading after another: each sort starts
+// from the order the one before left, and every one is the order of the
+// whole key lines.
+void TestGridSort::dutyLogRowsSortAsTheirWholeKeyLines()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, count);
+    const TextOrder order{QLocale(locale)};
+    const RecordList list = awkward::memoRecords(count);
+    GridModel grid(&list);
+    loadAll(grid, list);
+    for (int c : {GridModel::DescriptionColumn, GridModel::CauseColumn, GridModel::ClearedColumn,
+                  GridModel::DescriptionColumn}) {
+        const QStringList lines = sortKeyLines(grid, c);
+        QCOMPARE(sortedRowOrder(grid, c, order), orderByCompare(lines, order));
+        sortGrid(grid, c, order);
     }
 }
 

@@ -235,6 +235,13 @@ def key(*names):
     xdotool("key", "--clearmodifiers", *names)
 
 
+def focused_window():
+    """The X window that has the keyboard, or 0."""
+    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                         timeout=60)
+    return int(out.stdout.strip() or 0) if out.returncode == 0 else 0
+
+
 def type_text(text):
     """Types text as a user does; Cyrillic through the keyboard's Bulgarian layout."""
     xdotool("type", "--delay", "15", text)
@@ -360,11 +367,16 @@ class Program:
                    f"the box {box.text!r} to go")
 
     def dialog(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits for the dialog and for it to have the keyboard: keys typed
+        before it has would go to the window below, or nowhere."""
         def found():
             check(self.running(), f"{self.name} ended while the dialog {title!r} was awaited")
             ws = self.ctx.x.find(title=title, pid=self.pid)
             return ws[0] if ws else None
-        return wait_until(found, f"the dialog {title!r}", timeout)
+        window = wait_until(found, f"the dialog {title!r}", timeout)
+        wait_until(lambda: focused_window() == window.id,
+                   f"the dialog {title!r} to have the keyboard", timeout)
+        return window
 
     # --- the user's hands --------------------------------------------------
 

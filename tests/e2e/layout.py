@@ -20,6 +20,8 @@ PLACES = {
     "PanelSetings": (None, 192, 200, 449, 212),
     "Bsave": (None, 375, 11, 60, 20),
     "Bexport": (None, 445, 11, 60, 20),
+    "Bprint": (None, 568, 11, 60, 20),
+    "Bpdf": (None, 635, 11, 60, 20),
     "LabelSearch": (None, 215, 152, 45, 13),  # sized to its text; only its left part is sure
     "Esearch": (None, 268, 149, 250, 20),
     "GBsave": (None, 210, 70, 542, 44),

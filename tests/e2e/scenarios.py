@@ -921,6 +921,82 @@ def close_with_an_untouched_panel_asks_nothing(ctx):
 
 
 # --------------------------------------------------------------------------
+# Saving an emptied year; a year file changed by another program
+
+
+UNSAVED_MARKER = "Файлът с данни не е съхранен!"
+
+
+def merge_notice(ctx, kept):
+    return (f"Файлът „{ctx.year}.dat“ е бил променен от друга програма, след като е отворен "
+            f"тук.\r\nДанните от двете копия са обединени. Запазени повреди от другото "
+            f"копие: {kept}.")
+
+
+def closes_without_asking(program):
+    program.close_main()
+    wait_until(lambda: not program.running() or program.box_now() is not None,
+               "the program to end or ask")
+    check(not program.running(), f"closing asked {program.box_now()}")
+    check(program.proc.returncode == 0, f"the program ended with {program.proc.returncode}")
+
+
+@scenario
+def deleting_the_only_fault_saves_and_delivers_an_empty_year(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    one_fault(ctx)
+    program = start_ready(ctx)
+    program.click_row(1)
+    program.click("Bdel")
+    program.answer(DELETE_QUESTION, "Yes")
+    wait_until(lambda: program.showing(UNSAVED_MARKER), "the unsaved marker")
+
+    program.click("Bsave")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    written = ctx.year_file().read_bytes()
+    check(written == b"", f"the year file holds {written!r}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": b""},
+          "the stored archive does not hold the empty year file alone")
+    check(not program.showing(UNSAVED_MARKER), "the unsaved marker stayed after the save")
+    closes_without_asking(program)
+
+    # The next start opens the year empty: the deleted fault does not come back.
+    again = start_ready(ctx)
+    check(again.grid_rows() == [], f"the year reopened with {again.grid_rows()}")
+
+
+@scenario
+def save_merges_a_year_file_changed_by_another_program(ctx):
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    one_fault(ctx)
+    program = start_ready(ctx)
+    add_fault(program, ctx, 9, "13:30", "Нова повреда")
+    # Meanwhile a second duty PC, using the same data folder, saves a fault of its own.
+    theirs = record_line([ctx.date(5), "22:10", "Авария в захранването", "", "", "",
+                          "Дежурен Петров", ""])
+    ctx.year_file().write_bytes(ctx.year_file().read_bytes() + theirs)
+
+    program.click("Bsave")
+    program.answer(merge_notice(ctx, 1), "OK")
+    program.answer(UPLOAD_OK, "OK", timeout=40)
+    expected = (record_line([ctx.date(2), "07:45", "Шум по линия", "", "", "", "", ""])
+                + theirs
+                + record_line([ctx.date(9), "13:30", "Нова повреда", "", "", "", "", ""]))
+    written = ctx.year_file().read_bytes()
+    check(written == expected, f"the year file holds {written!r}")
+    stored = (server.root / "upload" / archive_name(ctx)).read_bytes()
+    check(archive_entries(stored) == {f"{ctx.year}.dat": expected},
+          "the stored archive does not hold the merged year file")
+    rows = program.grid_rows()
+    check([r[1] for r in rows] == ["Шум по линия", "Авария в захранването", "Нова повреда"],
+          f"the grid lists {rows}")
+    closes_without_asking(program)
+
+
+# --------------------------------------------------------------------------
 # One instance; the cleanup switch
 
 

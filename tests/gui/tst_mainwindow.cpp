@@ -74,7 +74,8 @@ private slots:
     void rowCounts();
     void yearSelectorOpensEachYear();
     void saveSortsAndReloads();
-    void saveWithNoRecordsDoesNothing();
+    void saveOfAnEmptiedYearWritesAnEmptyFile();
+    void saveTellsWhatItKeptOfAnotherCopy();
     void failedOpenKeepsTheYearHeld();
     void failedSaveKeepsGridAndRecordsTogether();
     void markerSavesOnLeftClickOnly();
@@ -279,7 +280,7 @@ void TestMainWindow::saveSortsAndReloads()
     QVERIFY(window.child("SEyear")->isEnabled());
 }
 
-void TestMainWindow::saveWithNoRecordsDoesNothing()
+void TestMainWindow::saveOfAnEmptiedYearWritesAnEmptyFile()
 {
     ShownWindow window(QDate(2024, 3, 15), yearFileOf({fault("01.03.2024", "08:00", "a")}));
     window.scripted.answers.enqueue(Dialogs::Answer::Yes);
@@ -288,9 +289,36 @@ void TestMainWindow::saveWithNoRecordsDoesNothing()
     QVERIFY(window.unsaved());
     window.scripted.clear();
     click(window.child("Bsave"));
-    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({fault("01.03.2024", "08:00", "a")}));
-    QVERIFY(window.unsaved());
-    QVERIFY(window.scripted.calls.isEmpty());
+    QTRY_VERIFY(!window.unsaved());
+    QVERIFY(QFileInfo::exists("2024.dat"));
+    QCOMPARE(readAllBytes("2024.dat"), QByteArray());
+    QVERIFY(window.child("SEyear")->isEnabled());
+    // The delivery follows (here it has no server to go to) and ends.
+    QTRY_VERIFY(window.child("Bsave")->isEnabled());
+}
+
+void TestMainWindow::saveTellsWhatItKeptOfAnotherCopy()
+{
+    const QByteArray a = fault("12.03.2024", "08:00", "a");
+    const QByteArray there = fault("14.03.2024", "10:00", "there");
+    ShownWindow window(QDate(2024, 3, 15), yearFileOf({a}));
+    window.addFault("20.03.2024", "09:00");
+    const QByteArray added("20.03.2024^09:00^^^^^^^");
+    // Another program adds a fault to the file while the window has it open.
+    QVERIFY(writeAllBytes("2024.dat", yearFileOf({a, there})));
+    window.scripted.clear();
+    click(window.child("Bsave"));
+    QTRY_VERIFY(!window.unsaved());
+    QCOMPARE(readAllBytes("2024.dat"), yearFileOf({a, there, added}));
+    QCOMPARE(window.widgets().records(), RecordList({a, there, added}));
+    QCOMPARE(shownColumn(window.grid(), GridModel::DescriptionColumn),
+             QStringList({"a", "there", ""}));
+    QTRY_VERIFY(!window.scripted.calls.isEmpty());
+    QCOMPARE(window.scripted.calls.first().kind, Dialogs::Kind::Warning);
+    QCOMPARE(window.scripted.calls.first().text,
+             QString("Файлът „2024.dat“ е бил променен от друга програма, след като е отворен "
+                     "тук.\r\nДанните от двете копия са обединени. Запазени повреди от "
+                     "другото копие: 1."));
 }
 
 void TestMainWindow::failedOpenKeepsTheYearHeld()
@@ -322,7 +350,9 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
     window.scripted.clear();
     click(window.child("Bsave"));
     QTRY_COMPARE(window.scripted.messages(),
-             QStringList{"Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"});
+             QStringList{"Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл\r\n"
+                         "Данните не са записани: файлът трябва да бъде прочетен преди записа, "
+                         "за да не се загуби нищо от него."});
     QCOMPARE(window.widgets().records(), RecordList({a, b, added}));
     QCOMPARE(shownColumn(window.grid(), GridModel::DescriptionColumn), QStringList({"a", "b", ""}));
     QVERIFY(window.unsaved());
@@ -380,7 +410,8 @@ void TestMainWindow::closeQuestion_data()
     QTest::newRow("Escape: No closes") << true << Answer::Escape << true << false;
     QTest::newRow("No clicked closes") << true << Answer::ClickNo << true << false;
     QTest::newRow("close box: stays, unsaved") << true << Answer::CloseBox << false << false;
-    QTest::newRow("Yes with no records stays") << false << Answer::Enter << false << false;
+    QTest::newRow("Yes with no records saves the empty year and stays")
+        << false << Answer::Enter << false << true;
 }
 
 void TestMainWindow::closeQuestion()
@@ -417,7 +448,8 @@ void TestMainWindow::closeQuestion()
     QCOMPARE(asked.at(1), CloseQuestion);
     if (saved) // the upload that follows has no server: wait until it has ended
         QTRY_VERIFY(window.child("Bsave")->isEnabled());
-    QCOMPARE(readAllBytes("2024.dat"), saved ? yearFileOf({b}) : yearFileOf(lines));
+    const RecordList left = withRecords ? RecordList{b} : RecordList{};
+    QCOMPARE(readAllBytes("2024.dat"), saved ? yearFileOf(left) : yearFileOf(lines));
     QCOMPARE(window.unsaved(), !saved && !closes);
 }
 

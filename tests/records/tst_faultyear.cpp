@@ -1,11 +1,13 @@
 // The open year without a window: open, save, changes, the unsaved flag, and
 // the edited fault followed through what happens to the list around it.
 #include "records/FaultYear.h"
+#include "records/RecordSort.h"
 #include "support/TestDir.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +28,43 @@ void openYear(FaultYear& year, const RecordList& lines = Year2024, int number = 
 }
 
 using YearStep = std::function<void(FaultYear&)>;
+// What another program does to the year file "2024.dat".
+using FileStep = std::function<void()>;
+
+const QByteArray F1Here = "10.02.2024^08:00^february^10.02.2024^09:00^fixed here^^^";
+const QByteArray F1There = "10.02.2024^08:00^february^10.02.2024^12:00^fixed there^^^";
+
+// Another program writes these lines into the year file.
+FileStep writesLines(const RecordList& lines)
+{
+    return [lines] { QVERIFY(writeAllBytes(QStringLiteral("2024.dat"), joinYearFileLines(lines))); };
+}
+
+// Another program changes one byte of the file and sets its time back:
+// only what was read, not its size or time, tells the change.
+FileStep changesOneByteKeepingSizeAndTime()
+{
+    return [] {
+        const QString name = QStringLiteral("2024.dat");
+        QByteArray bytes = readAllBytes(name);
+        const QDateTime modified = QFileInfo(name).lastModified();
+        const qsizetype at = bytes.indexOf("first");
+        QVERIFY(at >= 0);
+        bytes[at] = 'F';
+        QVERIFY(writeAllBytes(name, bytes));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(name).lastModified(), modified);
+        QCOMPARE(QFileInfo(name).size(), bytes.size());
+    };
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(YearStep)
+Q_DECLARE_METATYPE(FileStep)
 Q_DECLARE_METATYPE(FaultYear::StoreOutcome)
 
 class tst_FaultYear final : public QObject {
@@ -49,6 +84,12 @@ private slots:
     void editedFaultFollows_data();
     void editedFaultFollows();
     void storingTwiceReplacesTwice();
+    void savesAnEmptiedYear();
+    void saveMergesAnotherWriter_data();
+    void saveMergesAnotherWriter();
+    void saveRefusesAFileItCannotRead_data();
+    void saveRefusesAFileItCannotRead();
+    void changeDuringAMergingSaveKeepsBothSides();
     void clearDropsEverything();
 };
 
@@ -172,7 +213,7 @@ void tst_FaultYear::saveOnAWorker()
     meanwhile(year);
     QTRY_COMPARE(saved.count(), 1);
     QVERIFY(!year.saving());
-    QVERIFY(saved.first().first().value<FileResult>().ok);
+    QVERIFY(saved.first().first().value<SaveResult>().ok);
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
              joinYearFileLines({Stored, F0, F1, F2, F3}));
     QCOMPARE(year.lines(), lines);
@@ -354,6 +395,167 @@ void tst_FaultYear::clearDropsEverything()
     QVERIFY(year.lines().isEmpty());
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(year.storeEdited(Stored), FaultYear::StoreOutcome::Gone);
+}
+
+// The last fault deleted: the save writes an empty file and the year is saved.
+void tst_FaultYear::savesAnEmptiedYear()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year, {F0});
+    QVERIFY(year.remove(0, F0));
+    QVERIFY(year.isUnsaved());
+
+    const SaveResult result = year.save(QStringLiteral("2024.dat"));
+    QVERIFY(result.ok);
+    QVERIFY(QFileInfo::exists(QStringLiteral("2024.dat")));
+    QCOMPARE(QFileInfo(QStringLiteral("2024.dat")).size(), 0);
+    QVERIFY(year.lines().isEmpty());
+    QVERIFY(!year.isUnsaved());
+    QVERIFY(result.notice.isEmpty());
+}
+
+void tst_FaultYear::saveMergesAnotherWriter_data()
+{
+    QTest::addColumn<YearStep>("here");  // this window's change after opening
+    QTest::addColumn<FileStep>("there"); // what another program does to the file then
+    QTest::addColumn<RecordList>("saved");
+    QTest::addColumn<int>("kept"); // faults of the other copy kept, as told
+    QTest::addColumn<bool>("told");
+
+    const YearStep addStored = [](FaultYear& y) { y.add(Stored); };
+    QTest::newRow("added here, no other writer")
+        << addStored << FileStep([] {}) << RecordList{F0, F1, F2, F3, Stored} << 0 << false;
+    QTest::newRow("added here and there")
+        << addStored << writesLines({F0, F1, F2, F3, Early})
+        << RecordList{F0, F1, F2, F3, Stored, Early} << 1 << true;
+    QTest::newRow("deleted here, added there")
+        << YearStep([](FaultYear& y) { QVERIFY(y.remove(1, F1)); })
+        << writesLines({Early, F0, F1, F2, F3}) << RecordList{F0, F2, F3, Early} << 1 << true;
+    QTest::newRow("deleted there")
+        << addStored << writesLines({F0, F1, F3}) << RecordList{F0, F1, F3, Stored} << 0 << true;
+    QTest::newRow("changed on both sides: both kept")
+        << YearStep([](FaultYear& y) { y.replace(1, F1Here); })
+        << writesLines({F0, F1There, F2, F3}) << RecordList{F0, F1Here, F1There, F2, F3} << 1
+        << true;
+    QTest::newRow("changed there, its size and time as read")
+        << addStored << changesOneByteKeepingSizeAndTime()
+        << RecordList{"05.03.2024^09:30^First^^^^^^", F1, F2, F3, Stored} << 1 << true;
+    QTest::newRow("rewritten there with the same lines")
+        << addStored << writesLines(Year2024) << RecordList{F0, F1, F2, F3, Stored} << 0
+        << false;
+    QTest::newRow("the file gone: the window's lines")
+        << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
+        << FileStep([] { QVERIFY(QFile::remove(QStringLiteral("2024.dat"))); })
+        << RecordList{F1, F2, F3} << 0 << false;
+}
+
+// Another program changes the year file between the open and the save: the
+// save writes the merge, sorted, takes it over, and tells how many faults of
+// the other copy it kept. The next save has nothing more to merge.
+void tst_FaultYear::saveMergesAnotherWriter()
+{
+    QFETCH(YearStep, here);
+    QFETCH(FileStep, there);
+    QFETCH(RecordList, saved);
+    QFETCH(int, kept);
+    QFETCH(bool, told);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    here(year);
+    there();
+
+    const SaveResult result = year.save(QStringLiteral("2024.dat"));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const RecordList sorted = sortedRecords(saved);
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines(sorted));
+    QCOMPARE(year.lines(), sorted);
+    QVERIFY(!year.isUnsaved());
+    QCOMPARE(result.merged.keptFromOther, kept);
+    QCOMPARE(!result.notice.isEmpty(), told);
+    if (told)
+        QVERIFY(result.notice.contains(
+            QStringLiteral("Запазени повреди от другото копие: %1.").arg(kept)));
+
+    const SaveResult again = year.save(QStringLiteral("2024.dat"));
+    QVERIFY(again.ok);
+    QVERIFY(!again.merged.changedAnything());
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines(sorted));
+}
+
+void tst_FaultYear::saveRefusesAFileItCannotRead_data()
+{
+    QTest::addColumn<FileStep>("there");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("replaced by a folder") << FileStep([] {
+        QVERIFY(QFile::remove(QStringLiteral("2024.dat")));
+        QVERIFY(QDir().mkdir(QStringLiteral("2024.dat")));
+    }) << QStringLiteral("не е обикновен файл");
+    QTest::newRow("made unreadable") << FileStep([] {
+        if (geteuid() == 0)
+            QSKIP("root reads files without read permission");
+        QVERIFY(QFile::setPermissions(QStringLiteral("2024.dat"), QFile::WriteOwner));
+    }) << QStringLiteral("няма права за достъп до него");
+}
+
+// A file that cannot be read cannot be merged: nothing is written, and the
+// window keeps its lines, unsaved.
+void tst_FaultYear::saveRefusesAFileItCannotRead()
+{
+    QFETCH(FileStep, there);
+    QFETCH(QString, reason);
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    there();
+    const QFileInfo before(QStringLiteral("2024.dat"));
+
+    const SaveResult result = year.save(QStringLiteral("2024.dat"));
+    QFile::setPermissions(QStringLiteral("2024.dat"), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: %1\r\n"
+                                          "Данните не са записани: файлът трябва да бъде "
+                                          "прочетен преди записа, за да не се загуби нищо от "
+                                          "него.")
+                               .arg(reason));
+    QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
+    QVERIFY(year.isUnsaved());
+    const QFileInfo after(QStringLiteral("2024.dat"));
+    QCOMPARE(after.isDir(), before.isDir());
+    if (after.isFile())
+        QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines(Year2024));
+}
+
+// A change made while a merging save runs stays, on top of what the file now
+// holds: the next save writes both without merging again.
+void tst_FaultYear::changeDuringAMergingSaveKeepsBothSides()
+{
+    TestDir dir;
+    FaultYear year;
+    openYear(year);
+    year.add(Stored);
+    writesLines({F0, F1, F2, F3, Early})();
+    QSignalSpy saved(&year, &FaultYear::saved);
+
+    year.startSave(QStringLiteral("2024.dat"));
+    QVERIFY(year.remove(0, F0));
+    QTRY_COMPARE(saved.count(), 1);
+    const SaveResult result = saved.first().first().value<SaveResult>();
+    QVERIFY(result.ok);
+    QCOMPARE(result.merged.keptFromOther, 1);
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
+             joinYearFileLines(sortedRecords({F0, F1, F2, F3, Stored, Early})));
+    QVERIFY(year.isUnsaved());
+    QCOMPARE(sortedRecords(year.lines()), sortedRecords({F1, F2, F3, Stored, Early}));
+
+    const SaveResult next = year.save(QStringLiteral("2024.dat"));
+    QVERIFY(next.ok);
+    QVERIFY(!next.merged.changedAnything());
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
+             joinYearFileLines(sortedRecords({F1, F2, F3, Stored, Early})));
+    QVERIFY(!year.isUnsaved());
 }
 
 QTEST_MAIN(tst_FaultYear)

@@ -44,6 +44,8 @@ private slots:
     void awkwardRecordsSortAsTheCollator();
     void manyTextsSortAsTheCollator_data();
     void manyTextsSortAsTheCollator();
+    void dutyLogTextsSortAsTheCollator_data();
+    void dutyLogTextsSortAsTheCollator();
     void longAlikeLines_data();
     void longAlikeLines();
     void textsBeyondTheCodePage_data();
@@ -89,6 +91,33 @@ void TestRecordSort::manyTextsSortAsTheCollator()
     QFETCH(int, count);
     const TextOrder order{QLocale(locale)};
     const QStringList texts = awkward::texts(count);
+    const std::vector<int> expected = orderByCompare(texts, order);
+    QCOMPARE(order.orderOf(texts), expected);
+    RecordList lines;
+    for (const QString& text : texts)
+        lines.append(cp1251(text));
+    QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
+}
+
+void TestRecordSort::dutyLogTextsSortAsTheCollator_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("count");
+    QTest::newRow("C") << "C" << 3000;
+    QTest::newRow("Bulgarian") << "bg_BG" << 3000;
+    QTest::newRow("English") << "en_US" << 3000;
+    QTest::newRow("Czech") << "cs_CZ" << 3000;
+    QTest::newRow("Bulgarian, many") << "bg_BG" << 30000;
+}
+
+// Texts alike for 20 to 200 characters that differ late, after
+// punctuation, in numbers, quotes or line breaks.
+void TestRecordSort::dutyLogTextsSortAsTheCollator()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, count);
+    const TextOrder order{QLocale(locale)};
+    const QStringList texts = awkward::memoTexts(count);
     const std::vector<int> expected = orderByCompare(texts, order);
     QCOMPARE(order.orderOf(texts), expected);
     RecordList lines;

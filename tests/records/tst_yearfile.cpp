@@ -16,6 +16,7 @@ private slots:
     void readsLinesAcrossPieces_data();
     void readsLinesAcrossPieces();
     void missingFileReadsEmpty();
+    void stampTellsWhatWasReadOrWritten();
     void unreadableFileFails_data();
     void unreadableFileFails();
     void failedWriteKeepsOldFile();
@@ -125,6 +126,45 @@ void TestYearFile::failedWriteKeepsOldFile()
         result.error,
         QStringLiteral("Файлът „2024.dat“ не може да бъде записан: няма права за достъп до него"));
     QCOMPARE(readAllBytes("2024.dat"), QByteArray("old^\r\n"));
+}
+
+// A write leaves the stamp that a read of the same file finds; a changed byte,
+// a missing file or a file written again change it.
+void TestYearFile::stampTellsWhatWasReadOrWritten()
+{
+    TestDir dir;
+    const RecordList lines = RecordList{"a^", "b^"} + RecordList(5000, QByteArray(40, 'x'));
+    YearFileStamp written;
+    QVERIFY(writeYearFile("2024.dat", lines, &written).ok);
+    QVERIFY(written.exists);
+    QCOMPARE(written.size, joinYearFileLines(lines).size());
+    QVERIFY(!written.hash.isEmpty());
+
+    RecordList read;
+    YearFileStamp stamp;
+    QCOMPARE(readYearFile("2024.dat", read, nullptr, &stamp), ReadOutcome::Read);
+    QVERIFY(stamp.sameAs(written));
+
+    YearFileStamp other = stamp;
+    other.hash[0] = char(other.hash.at(0) ^ 1);
+    QVERIFY(!other.sameAs(stamp));
+    other = stamp;
+    other.modified = other.modified.addMSecs(1);
+    QVERIFY(!other.sameAs(stamp));
+
+    QByteArray bytes = readAllBytes("2024.dat");
+    bytes[0] = 'A';
+    QVERIFY(writeAllBytes("2024.dat", bytes));
+    YearFileStamp changed;
+    QCOMPARE(readYearFile("2024.dat", read, nullptr, &changed), ReadOutcome::Read);
+    QCOMPARE(changed.size, stamp.size);
+    QVERIFY(changed.hash != stamp.hash);
+
+    QVERIFY(QFile::remove("2024.dat"));
+    YearFileStamp missing = stamp;
+    QCOMPARE(readYearFile("2024.dat", read, nullptr, &missing), ReadOutcome::Missing);
+    QVERIFY(!missing.exists);
+    QVERIFY(!missing.sameAs(stamp));
 }
 
 void TestYearFile::sortOrderIsTextOrder()

@@ -3,6 +3,7 @@
 #include "gui/Dialogs.h"
 
 #include <QList>
+#include <QPrinter>
 #include <QQueue>
 #include <QString>
 #include <functional>
@@ -11,7 +12,7 @@
 // An empty queue answers No to questions and Cancel to file and password prompts.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Call { Message, Question, SaveFileName, Password };
+    enum class Call { Message, Question, SaveFileName, Password, PrintPreview };
     struct Record {
         Call call;
         Kind kind; // for messages
@@ -24,6 +25,8 @@ public:
     QQueue<std::optional<QString>> passwords;
     QString lastOfferedFileName;
     QString lastFilter;
+    // Where the print preview prints, as a PDF: nothing is printed when empty.
+    QString printTo;
     // Runs inside a message box or question, as if the user acted while it was open.
     std::function<void()> whileOpen;
 
@@ -49,6 +52,18 @@ public:
     {
         calls.append({Call::Password, Kind::Plain, caption + QLatin1Char('|') + prompt});
         return passwords.isEmpty() ? std::nullopt : passwords.dequeue();
+    }
+
+    // Records the preview under the printer's document name and prints, as
+    // the preview's print button does, when printTo names a file.
+    void printPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override
+    {
+        calls.append({Call::PrintPreview, Kind::Plain, printer.docName()});
+        if (printTo.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        paint(printer);
     }
 
     QStringList messages() const

@@ -9,6 +9,7 @@
 #include "records/FaultYear.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
+#include "work/DocumentJob.h"
 #include "work/Workbench.h"
 
 #include <QtTest>
@@ -84,6 +85,31 @@ public:
     bool boxShown = false;
 };
 
+// A PDF job that writes nothing and ends when told, as the print library's would.
+class HeldPdfJob final : public DocumentJob {
+public:
+    void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
+               const RecordList&) override
+    {
+        started.append(fileName + QLatin1Char('|') + heading + QLatin1Char('|') +
+                       QString::number(indexes.size()));
+    }
+    void end(bool ok)
+    {
+        emit gauge(50);
+        emit finished(ok ? ReportResult::success() : ReportResult::failure(QStringLiteral("x")));
+    }
+    QStringList started;
+};
+
+const QString PdfSaved = QStringLiteral("Данните са записани в PDF файл.");
+const QString PdfFailed = QStringLiteral("Грешка при записа на данните в PDF файл.");
+const QString SaveWhilePrinting =
+    QStringLiteral("Данните още се записват в PDF файл. Запазете, когато записът приключи.");
+const QString PdfWhileDelivering =
+    QStringLiteral("Предаването на данните в сървъра още не е завършило. Запишете PDF файла, "
+                   "когато то приключи.");
+
 } // namespace
 
 class tst_Workbench final : public QObject {
@@ -98,6 +124,7 @@ private slots:
     void openIsRefusedWhileTheYearIsUnsaved();
     void badSuffixRefusesOpenAndSave();
     void storeNormalisesChecksThenWritesFileAndCopy();
+    void pdfIsOneStepAmongTheOthers();
 };
 
 void tst_Workbench::saveIsFollowedByItsDelivery()
@@ -296,3 +323,47 @@ void tst_Workbench::storeNormalisesChecksThenWritesFileAndCopy()
 
 QTEST_GUILESS_MAIN(tst_Workbench)
 #include "tst_workbench.moc"
+
+void tst_Workbench::pdfIsOneStepAmongTheOthers()
+{
+    TestDir dir;
+    PyFtpServer server;
+    WatchedWork w(server.port());
+    auto* job = new HeldPdfJob;
+    w.work.setPdfJob(job);
+    QVERIFY(!w.work.openYear(2026));
+    w.openWithFaults(3);
+
+    // While the save delivers, the PDF is refused and told why.
+    QVERIFY(!w.work.startSave());
+    const auto refused = w.work.startPdf(w.exportOrder(QStringLiteral("a.pdf")));
+    QVERIFY(refused && refused->notice);
+    QCOMPARE(refused->notice->text, PdfWhileDelivering);
+    QVERIFY(w.waitIdle());
+    QVERIFY(job->started.isEmpty());
+
+    QSignalSpy gauge(&w.work, &Workbench::progressValue);
+    QVERIFY(!w.work.startPdf(w.exportOrder(QStringLiteral("a.pdf"))));
+    QCOMPARE(w.work.busy(), Busy::Printing);
+    QCOMPARE(job->started, QStringList{QStringLiteral("a.pdf|Повреди за 2026 г.|3")});
+    QVERIFY(w.boxShown);
+    QCOMPARE(w.work.closing(), Closing::Wait);
+    const auto save = w.work.startSave();
+    QVERIFY(save && save->notice);
+    QCOMPARE(save->notice->text, SaveWhilePrinting);
+    const auto again = w.work.startPdf(w.exportOrder(QStringLiteral("b.pdf")));
+    QVERIFY(again && !again->notice);
+    QVERIFY(w.work.refusalToStart(Busy::Exporting));
+
+    job->end(true);
+    QCOMPARE(w.work.busy(), Busy::Idle);
+    QCOMPARE(gauge.count(), 1);
+    QVERIFY(!w.boxShown);
+    QCOMPARE(w.told.last(), PdfSaved);
+
+    QVERIFY(!w.work.startPdf(w.exportOrder(QStringLiteral("c.pdf"))));
+    job->end(false);
+    QCOMPARE(w.told.last(), PdfFailed);
+    QVERIFY(w.overlaps.isEmpty());
+    QCOMPARE(w.work.closing(), Closing::Allowed);
+}

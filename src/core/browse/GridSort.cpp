@@ -2,13 +2,15 @@
 
 #include "browse/GridModel.h"
 #include "common/Cp1251.h"
+#include "common/TwoThreads.h"
 #include "records/RecordSort.h"
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 namespace {
@@ -52,21 +54,21 @@ template <typename View, typename Append> void appendDateTimeKey(View text, Appe
 // collation weights as in their characters, and so compare as the whole
 // lines do.
 enum class KeyExtent { Whole, ThroughNumber };
-// Bytes of a cut key line with a description of average length.
-constexpr std::size_t TypicalCutLine = 128;
+// Room reserved for a cut key line: most descriptions fit, so the bytes are
+// seldom moved; room never written costs nothing.
+constexpr std::size_t TypicalCutLine = 256;
 
 // Key lines of grid rows as Windows-1251 bytes, one after another: the cells
 // are the records' bytes, so nothing is decoded.
 class KeyLines final {
 public:
-    // Rows from first up to, not including, end.
-    KeyLines(const GridModel& grid, int column, int first, int end, KeyExtent extent)
+    // The key lines of the given rows, in their order.
+    KeyLines(const GridModel& grid, int column, std::span<const int> rows, KeyExtent extent)
     {
-        const int count = std::max(0, end - first);
-        m_ends.reserve(count);
+        m_ends.reserve(rows.size());
         if (extent == KeyExtent::ThroughNumber)
-            m_bytes.reserve(std::size_t(count) * TypicalCutLine);
-        for (int r = first; r < end; ++r) {
+            m_bytes.reserve(rows.size() * TypicalCutLine);
+        for (int r : rows) {
             appendLine(grid, r, column, extent);
             m_ends.push_back(m_bytes.size());
         }
@@ -138,6 +140,39 @@ bool isLineBreak(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
+std::vector<int> rowsFrom(int first, int end)
+{
+    std::vector<int> rows(std::max(0, end - first));
+    std::iota(rows.begin(), rows.end(), first);
+    return rows;
+}
+
+// The first n rows ordered by their record indexes, which is the order the
+// records lie in memory (read from the file one after another). A sorted
+// grid lists its records in an order that jumps all over the year; reading
+// them in that order costs a cache miss per record, which makes a sort that
+// starts from another column's order twice as slow as one that starts from
+// the year's.
+std::vector<int> rowsInRecordOrder(const GridModel& grid, int n)
+{
+    // A counting sort: record indexes are 0 to the year's count, a blank
+    // record index (none here, but cheap to allow) first.
+    const auto bucketOf = [&grid](int row) {
+        return std::max(0, grid.recordIndexAt(row).value_or(-1) + 1);
+    };
+    int buckets = 1;
+    for (int r = 0; r < n; ++r)
+        buckets = std::max(buckets, bucketOf(r) + 1);
+    std::vector<int> starts(std::size_t(buckets) + 1, 0);
+    for (int r = 0; r < n; ++r)
+        ++starts[bucketOf(r) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> rows(n);
+    for (int r = 0; r < n; ++r)
+        rows[starts[bucketOf(r)]++] = r;
+    return rows;
+}
+
 } // namespace
 
 bool isSortColumn(int column)
@@ -155,22 +190,21 @@ QString DateTimeSortKey(const QString& text)
 
 int sortRowCount(const GridModel& grid)
 {
-    int n = 0;
-    while (n < grid.rowCount() && !grid.cell(n, GridModel::NumberColumn).isEmpty())
-        ++n;
-    return n;
+    // The number cell of a filled row always holds its number; every row
+    // after the filled ones is blank.
+    return grid.filledRows();
 }
 
 QString sortKeyLine(const GridModel& grid, int row, int column)
 {
-    const KeyLines line(grid, column, row, row + 1, KeyExtent::Whole);
+    const KeyLines line(grid, column, rowsFrom(row, row + 1), KeyExtent::Whole);
     return Cp1251::toText(line.lines().front());
 }
 
 QStringList sortKeyLines(const GridModel& grid, int column)
 {
     QStringList texts;
-    const KeyLines keyLines(grid, column, 0, sortRowCount(grid), KeyExtent::Whole);
+    const KeyLines keyLines(grid, column, rowsFrom(0, sortRowCount(grid)), KeyExtent::Whole);
     for (QByteArrayView line : keyLines.lines())
         texts.append(Cp1251::toText(line));
     return texts;
@@ -210,23 +244,32 @@ std::vector<int> sortedRowOrder(const GridModel& grid, int column, const TextOrd
 {
     if (!isSortColumn(column))
         return {};
-    // Many rows are written on two threads, half each.
+    // The key lines are written, and sorted, in the order of the records;
+    // many rows are written on two threads, half each.
     const int n = sortRowCount(grid);
-    const int half = n >= 20000 ? n / 2 : n;
+    const std::vector<int> rows = rowsInRecordOrder(grid, n);
+    const std::span<const int> all(rows);
+    const std::size_t half = n >= 20000 ? rows.size() / 2 : rows.size();
+    std::optional<KeyLines> firstHalf;
     std::optional<KeyLines> secondHalf;
-    std::optional<std::thread> helper;
-    if (half < n)
-        helper.emplace(
-            [&] { secondHalf.emplace(grid, column, half, n, KeyExtent::ThroughNumber); });
-    const KeyLines firstHalf(grid, column, 0, half, KeyExtent::ThroughNumber);
-    if (helper)
-        helper->join();
+    const auto writeFirst = [&] {
+        firstHalf.emplace(grid, column, all.first(half), KeyExtent::ThroughNumber);
+    };
+    if (half < rows.size())
+        runOnTwoThreads(
+            [&] { secondHalf.emplace(grid, column, all.subspan(half), KeyExtent::ThroughNumber); },
+            writeFirst);
+    else
+        writeFirst();
     std::vector<QByteArrayView> lines;
     lines.reserve(n);
-    firstHalf.appendLinesTo(lines);
+    firstHalf->appendLinesTo(lines);
     if (secondHalf)
         secondHalf->appendLinesTo(lines);
-    return order.orderOfLines(lines);
+    std::vector<int> sorted = order.orderOfLines(lines);
+    for (int& i : sorted)
+        i = rows[i];
+    return sorted;
 }
 
 void sortGrid(GridModel& grid, int column, const TextOrder& order)

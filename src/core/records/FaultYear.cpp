@@ -19,17 +19,21 @@ FileResult FaultYear::open(const QString& fileName, int year)
 {
     RecordList read;
     QString error;
-    if (readYearFile(fileName, read, &error) == ReadOutcome::Failed)
+    YearFileStamp stamp;
+    if (readYearFile(fileName, read, &error, &stamp) == ReadOutcome::Failed)
         return {false, error};
     m_year = year;
+    ++m_opening;
+    m_base = read;
+    m_stamp = stamp;
     takeLines(std::move(read));
     setUnsaved(false);
     return {};
 }
 
-FileResult FaultYear::save(const QString& fileName)
+SaveResult FaultYear::save(const QString& fileName)
 {
-    const SortedWrite done = sortAndWrite(fileName, m_lines);
+    const SortedWrite done = mergeSortAndWrite(fileName, m_lines, m_base, m_stamp);
     takeSaved(done);
     return done.written;
 }
@@ -38,15 +42,39 @@ void FaultYear::startSave(const QString& fileName)
 {
     m_saving = true;
     m_savedRevision = m_revision;
-    // The worker has a copy of its own; a change here leaves it alone.
-    m_saveWriter.setFuture(QtConcurrent::run(&m_worker, sortAndWrite, fileName, m_lines));
+    m_savedLines = m_lines;
+    m_savedOpening = m_opening;
+    // The worker has copies of its own; a change here leaves them alone.
+    m_saveWriter.setFuture(QtConcurrent::run(&m_worker, mergeSortAndWrite, fileName, m_lines,
+                                             m_base, m_stamp));
 }
 
-FaultYear::SortedWrite FaultYear::sortAndWrite(const QString& fileName, const RecordList& lines)
+FaultYear::SortedWrite FaultYear::mergeSortAndWrite(const QString& fileName,
+                                                    const RecordList& mine,
+                                                    const RecordList& base,
+                                                    const YearFileStamp& read)
 {
     SortedWrite done;
-    done.sorted = sortedRecords(lines);
-    done.written = writeYearFile(fileName, done.sorted);
+    // The file is read again right before it is replaced: what another
+    // program wrote into it since it was read here is merged, not lost.
+    RecordList theirs;
+    YearFileStamp now;
+    QString error;
+    const ReadOutcome outcome = readYearFile(fileName, theirs, &error, &now);
+    if (outcome == ReadOutcome::Failed) {
+        done.written.ok = false;
+        done.written.error = error + QStringLiteral("\r\nДанните не са записани: файлът трябва "
+                                                    "да бъде прочетен преди записа, за да не "
+                                                    "се загуби нищо от него.");
+        return done;
+    }
+    const bool changedElsewhere = outcome == ReadOutcome::Read && !now.sameAs(read);
+    const RecordList merged =
+        changedElsewhere ? mergeYearLines(base, mine, theirs, &done.written.merged) : mine;
+    done.sorted = sortedRecords(merged);
+    static_cast<FileResult&>(done.written) = writeYearFile(fileName, done.sorted, &done.stamp);
+    if (done.written.ok && done.written.merged.changedAnything())
+        done.written.notice = mergeNotice(fileName, done.written.merged);
     return done;
 }
 
@@ -55,7 +83,24 @@ void FaultYear::takeSaved(const SortedWrite& done)
     if (!done.written.ok)
         return;
     takeLines(done.sorted);
+    m_base = m_lines;
+    m_stamp = done.stamp;
     setUnsaved(false);
+}
+
+// The lines changed while the save was under way: the file holds the lines
+// of the save's start, merged. The changes stay unsaved, now on top of what
+// the file holds, so that the next save neither drops what the merge
+// brought in nor brings back what was deleted meanwhile.
+void FaultYear::keepChangesMadeDuringSave(const SortedWrite& done)
+{
+    // Another year opened meanwhile keeps what was read for it.
+    if (!done.written.ok || m_opening != m_savedOpening)
+        return;
+    m_base = done.sorted;
+    m_stamp = done.stamp;
+    if (done.written.merged.changedAnything())
+        takeLines(mergeYearLines(m_savedLines, m_lines, done.sorted));
 }
 
 void FaultYear::saveWritten()
@@ -64,12 +109,18 @@ void FaultYear::saveWritten()
     const SortedWrite done = m_saveWriter.result();
     if (m_revision == m_savedRevision)
         takeSaved(done);
+    else
+        keepChangesMadeDuringSave(done);
+    m_savedLines.clear();
     emit saved(done.written);
 }
 
 void FaultYear::clear()
 {
     takeLines({});
+    ++m_opening;
+    m_base.clear();
+    m_stamp = {};
 }
 
 void FaultYear::add(const QByteArray& line)

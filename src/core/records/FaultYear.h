@@ -2,11 +2,19 @@
 
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
+#include "records/YearMerge.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QObject>
 #include <optional>
+
+// The end of a save: whether the file was written, and what a merge with a
+// copy of the file that another program changed meanwhile brought in.
+struct SaveResult : FileResult {
+    MergeCounts merged;
+    QString notice; // for the user when the merge changed anything; empty otherwise
+};
 
 // The open year: its fault lines, the year they belong to, whether they
 // differ from the year file, and the fault the detail panel edits.
@@ -43,7 +51,10 @@ public:
     FileResult open(const QString& fileName, int year);
     // Writes the lines, sorted as the year file keeps them, over the file
     // atomically; the sorted order is taken over only once the file holds it.
-    FileResult save(const QString& fileName);
+    // A file that another program changed since it was read here is merged
+    // first (mergeYearLines), and the lines become the merged ones; a file
+    // that cannot be read is not replaced. An empty year writes an empty file.
+    SaveResult save(const QString& fileName);
     // The same save on a worker thread: returns at once, and saved() follows.
     // The lines may change meanwhile: such a change is kept, the file then
     // holds the lines as they were at the start, and the year stays unsaved.
@@ -72,7 +83,7 @@ public:
 
 signals:
     // The end of startSave().
-    void saved(const FileResult& result);
+    void saved(const SaveResult& result);
     void unsavedChanged(bool unsaved);
     // The whole list changed: opened, sorted by a save, or cleared.
     void linesReplaced();
@@ -82,11 +93,14 @@ signals:
 
 private:
     struct SortedWrite {
-        FileResult written;
-        RecordList sorted;
+        SaveResult written;
+        RecordList sorted; // what the file now holds
+        YearFileStamp stamp;
     };
-    static SortedWrite sortAndWrite(const QString& fileName, const RecordList& lines);
+    static SortedWrite mergeSortAndWrite(const QString& fileName, const RecordList& mine,
+                                         const RecordList& base, const YearFileStamp& read);
     void takeSaved(const SortedWrite& done);
+    void keepChangesMadeDuringSave(const SortedWrite& done);
     void saveWritten();
     void setUnsaved(bool unsaved);
     void takeLines(RecordList lines);
@@ -102,6 +116,10 @@ private:
     };
 
     RecordList m_lines;
+    // The lines as last read or written, and what the file then held: a save
+    // merges with a file that no longer holds them.
+    RecordList m_base;
+    YearFileStamp m_stamp;
     quint64 m_revision = 0; // counts the changes of m_lines
     int m_year = 0;
     bool m_unsaved = false;
@@ -111,5 +129,8 @@ private:
     QThreadPool m_worker;
     QFutureWatcher<SortedWrite> m_saveWriter;
     quint64 m_savedRevision = 0; // the revision the save under way writes
+    RecordList m_savedLines;     // the lines of that revision
+    quint64 m_opening = 0;       // counts the opens and clears
+    quint64 m_savedOpening = 0;  // the opening the save under way belongs to
     bool m_saving = false;
 };

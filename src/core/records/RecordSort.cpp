@@ -1,6 +1,7 @@
 #include "records/RecordSort.h"
 
 #include "common/Cp1251.h"
+#include "common/TwoThreads.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -10,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <span>
-#include <thread>
 
 namespace {
 
@@ -217,17 +217,21 @@ private:
 
 // ---------------------------------------------------------------------------
 // Sorting by ranks, a window of characters at a time: the lines are ordered
-// by the ranks of their first 32 characters, each run of lines equal there
-// by the next 32, and so on. A line whose window holds an unranked
+// by the ranks of their first 96 characters, each run of lines equal there
+// by the next 96, and so on. A line whose window holds an unranked
 // character, and lines of equal ranks throughout, are ordered by the exact
 // comparison: the ranks where they decide, else the collator.
 // ---------------------------------------------------------------------------
 
-constexpr int HeadWords = 4;
+// A wide window: descriptions often share their first 30 to 60 characters,
+// and every further window means reading each line of a run again, a cache
+// miss per line; a window that holds the usual shared beginning, and often
+// the whole key, costs less than the wider lines it moves in the sort.
+constexpr int HeadWords = 12;
 constexpr int HeadLength = HeadWords * 8;
-// Lines alike for this many windows (2,048 characters) are left to the exact
+// Lines alike for this many windows (2,112 characters) are left to the exact
 // order, which keeps the depth of the recursion bounded whatever a file holds.
-constexpr int MaxDepth = 64;
+constexpr int MaxDepth = 22;
 
 constexpr bool hasZeroByte(quint64 word)
 {
@@ -235,7 +239,7 @@ constexpr bool hasZeroByte(quint64 word)
 }
 
 enum class HeadState : quint8 {
-    Full,     // 32 ranked characters
+    Full,     // a window of ranked characters
     Ended,    // ranked characters up to the end of the line
     Unranked, // an unranked character (or no Windows-1251 form) within the window
 };
@@ -246,7 +250,7 @@ struct SortLine {
     HeadState state = HeadState::Full;
 };
 
-// The ranks of the line's characters depth * 32 to depth * 32 + 31.
+// The ranks of the line's characters depth * HeadLength to (depth + 1) * HeadLength - 1.
 void fillHead(SortLine& s, const LineSet& lines, int depth, const Ranks& ranks)
 {
     s.head = {};
@@ -447,7 +451,7 @@ constexpr qsizetype ParallelFrom = 20000;
 
 bool twoThreads(qsizetype size)
 {
-    return size >= ParallelFrom && std::thread::hardware_concurrency() >= 2;
+    return size >= ParallelFrom && hasSecondCore();
 }
 
 // Splits ranked lines at a middle head: every line of a run of equal heads
@@ -492,9 +496,8 @@ struct TextOrder::Impl {
             });
             const auto second = splitAtMiddleHead(Span(all.begin(), unranked));
             RankSort helperSort(lines, *ranks, locale);
-            std::thread helper([&] { helperSort.sortRanked(Span(all.begin(), second), 0); });
-            sort.sortRanked(Span(second, unranked), 0);
-            helper.join();
+            runOnTwoThreads([&] { helperSort.sortRanked(Span(all.begin(), second), 0); },
+                            [&] { sort.sortRanked(Span(second, unranked), 0); });
             sort.mergeUnranked(all, unranked);
         } else {
             sort.sortHeads(all, 0);

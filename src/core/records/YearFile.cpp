@@ -2,7 +2,9 @@
 
 #include "common/FileReason.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -86,7 +88,17 @@ private:
 // behind.
 constexpr qint64 ReadPiece = 1 << 16;
 
+// Only tells a changed file from an unchanged one: no one forges a year file
+// to collide with what was read.
+constexpr QCryptographicHash::Algorithm StampHash = QCryptographicHash::Md5;
+
 } // namespace
+
+bool YearFileStamp::sameAs(const YearFileStamp& other) const
+{
+    return exists == other.exists && size == other.size && modified == other.modified &&
+           hash == other.hash;
+}
 
 RecordList splitYearFileLines(QByteArrayView bytes)
 {
@@ -109,7 +121,8 @@ QByteArray joinYearFileLines(const RecordList& lines)
     return out;
 }
 
-ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
+ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
+                         YearFileStamp* stamp)
 {
     const auto fail = [&](const QString& reason) {
         if (error)
@@ -119,6 +132,8 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
     if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
         if (*problem == FileReason::Missing) {
             lines.clear();
+            if (stamp)
+                *stamp = {};
             return ReadOutcome::Missing;
         }
         return fail(fileReasonText(*problem));
@@ -126,7 +141,11 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(fileErrorReason(file.errorString()));
+    // Taken before reading: a write that ends during the read changes it.
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     LineSplitter splitter;
+    QCryptographicHash hash(StampHash);
+    qint64 size = 0;
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(piece.data(), piece.size());
@@ -134,34 +153,44 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error)
             return fail(fileErrorReason(file.errorString()));
         if (count == 0)
             break;
-        splitter.add(QByteArrayView(piece.constData(), count));
+        const QByteArrayView read(piece.constData(), count);
+        splitter.add(read);
+        hash.addData(read);
+        size += count;
     }
     lines = splitter.finish();
+    if (stamp)
+        *stamp = {true, size, modified, hash.result()};
     return ReadOutcome::Read;
 }
 
 namespace {
 
-// Writes the lines, each followed by CR LF, a piece at a time.
-bool writeLines(QIODevice& device, const RecordList& lines)
+// Writes the lines, each followed by CR LF, a piece at a time, and hashes
+// what it writes.
+bool writeLines(QIODevice& device, const RecordList& lines, QCryptographicHash& hash)
 {
     QByteArray piece;
     piece.reserve(ReadPiece);
+    const auto writePiece = [&] {
+        hash.addData(piece);
+        return device.write(piece) == piece.size();
+    };
     for (const QByteArray& line : lines) {
         if (piece.size() + line.size() + 2 > ReadPiece && !piece.isEmpty()) {
-            if (device.write(piece) != piece.size())
+            if (!writePiece())
                 return false;
             piece.resize(0);
         }
         piece.append(line);
         piece.append("\r\n", 2);
     }
-    return piece.isEmpty() || device.write(piece) == piece.size();
+    return piece.isEmpty() || writePiece();
 }
 
 } // namespace
 
-FileResult writeYearFile(const QString& path, const RecordList& lines)
+FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp)
 {
     const auto fail = [&](const QString& reason) {
         return FileResult{
@@ -172,7 +201,12 @@ FileResult writeYearFile(const QString& path, const RecordList& lines)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(fileErrorReason(file.errorString()));
-    if (!writeLines(file, lines) || !file.commit())
+    QCryptographicHash hash(StampHash);
+    if (!writeLines(file, lines, hash) || !file.commit())
         return fail(fileErrorReason(file.errorString()));
+    if (stamp) {
+        const QFileInfo written(path);
+        *stamp = {true, written.size(), written.lastModified(), hash.result()};
+    }
     return {};
 }

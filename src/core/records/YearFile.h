@@ -3,6 +3,8 @@
 #include "common/FileResult.h"
 #include "records/RecordCodec.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // The year file: one record line per fault, each followed by CR LF, bytes as held.
@@ -14,8 +16,24 @@ QString yearFileName(int year, const QString& suffix);
 RecordList splitYearFileLines(QByteArrayView bytes);
 QByteArray joinYearFileLines(const RecordList& lines);
 
-// Reads the file into lines. A file that does not exist gives Missing and no lines.
-ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error);
+// What a read found in the file, or a write left there: enough to tell later
+// whether another program has changed the file since.
+struct YearFileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+    QByteArray hash; // of the bytes read or written
 
-// Replaces the file atomically: either the old content or the new one survives.
-FileResult writeYearFile(const QString& path, const RecordList& lines);
+    // True when both name the same bytes, written at the same time.
+    bool sameAs(const YearFileStamp& other) const;
+};
+
+// Reads the file into lines. A file that does not exist gives Missing and no
+// lines. `stamp`, when given, receives what was read.
+ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
+                         YearFileStamp* stamp = nullptr);
+
+// Replaces the file atomically: either the old content or the new one
+// survives. `stamp`, when given, receives what was written.
+FileResult writeYearFile(const QString& path, const RecordList& lines,
+                         YearFileStamp* stamp = nullptr);

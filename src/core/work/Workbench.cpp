@@ -12,6 +12,7 @@
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
+#include "work/DocumentJob.h"
 
 namespace {
 
@@ -123,9 +124,15 @@ std::optional<Workbench::Refusal> Workbench::refusalToStart(Busy step) const
     if (step == Busy::Saving && m_busy == Busy::Delivering)
         return Refusal{plain(QStringLiteral("Предаването на данните в сървъра още не е завършило. "
                                             "Запазете отново, когато то приключи."))};
+    if (step == Busy::Saving && m_busy == Busy::Printing)
+        return Refusal{plain(QStringLiteral("Данните още се записват в PDF файл. Запазете, когато "
+                                            "записът приключи."))};
     if (step == Busy::Saving)
         return Refusal{plain(QStringLiteral("Данните още се експортират. Запазете, когато "
                                             "експортирането приключи."))};
+    if (uploading && step == Busy::Printing)
+        return Refusal{plain(QStringLiteral("Предаването на данните в сървъра още не е завършило. "
+                                            "Запишете PDF файла, когато то приключи."))};
     if (uploading)
         return Refusal{plain(QStringLiteral("Предаването на данните в сървъра още не е завършило. "
                                             "Експортирайте, когато то приключи."))};
@@ -146,7 +153,7 @@ std::optional<Workbench::Refusal> Workbench::startSave()
     return std::nullopt;
 }
 
-void Workbench::saveWritten(const FileResult& written)
+void Workbench::saveWritten(const SaveResult& written)
 {
     if (!written.ok) {
         emit told(error(written.error));
@@ -154,6 +161,9 @@ void Workbench::saveWritten(const FileResult& written)
         return;
     }
     emit yearSaved();
+    // What another program had written into the file, merged, is told first.
+    if (!written.notice.isEmpty())
+        emit told({Notice::Kind::Warning, written.notice});
     setBusy(Busy::Delivering);
     m_delivery->start(m_savedFile, m_settings);
 }
@@ -225,9 +235,40 @@ void Workbench::reportFinished(const ReportResult& result)
     emit progressEnded();
 }
 
+void Workbench::setPdfJob(DocumentJob* job)
+{
+    m_pdf = job;
+    m_pdf->setParent(this);
+    connect(m_pdf, &DocumentJob::gauge, this, &Workbench::progressValue);
+    connect(m_pdf, &DocumentJob::finished, this, &Workbench::pdfFinished);
+}
+
+std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
+{
+    if (std::optional<Refusal> refusal = refusalToStart(Busy::Printing))
+        return refusal;
+    if (!m_pdf)
+        return Refusal{};
+    setBusy(Busy::Printing);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
+    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines());
+    return std::nullopt;
+}
+
+void Workbench::pdfFinished(const ReportResult& result)
+{
+    setBusy(Busy::Idle);
+    if (result.ok)
+        emit told({Notice::Kind::Information, QStringLiteral("Данните са записани в PDF файл.")});
+    else
+        emit told(error(QStringLiteral("Грешка при записа на данните в PDF файл.")));
+    emit progressEnded();
+}
+
 Workbench::Closing Workbench::closing(const std::optional<FaultEntry>& typed) const
 {
     const bool waits = m_busy == Busy::Saving || m_busy == Busy::Exporting ||
+                       m_busy == Busy::Printing ||
                        (m_busy == Busy::Delivering && m_delivery->transferring());
     if (waits)
         return Closing::Wait;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Delivery;
+class DocumentJob;
 class FaultYear;
 class ReportJob;
 class StatisticsJob;
@@ -17,6 +18,7 @@ class YearListings;
 struct DeliveryResult;
 struct FileResult;
 struct ReportResult;
+struct SaveResult;
 
 // The work on the open year: the year and its lists, the settings in force,
 // the save with the delivery that follows it, and the export. One step runs
@@ -36,11 +38,12 @@ public:
         Saving,     // the year file is written
         Delivering, // the saved year goes to the server: archive, connection, transfer
         Exporting,  // a report workbook, or the statistics workbook, is written
+        Printing,   // a PDF of the listed faults is written
     };
     // Whether the window may close now.
     enum class Closing {
         Allowed,
-        Wait,          // a save, a transfer or an export ends first
+        Wait,          // a save, a transfer, an export or a PDF ends first
         AskTypedEntry, // the detail panel holds an entry not yet stored: the user is asked first
         AskUnsaved,    // the year holds changes: the user is asked first
     };
@@ -100,6 +103,11 @@ public:
     // The figures of the open year as of now.
     YearStatistics statistics() const;
 
+    // The job that writes the PDF; the workbench takes it over.
+    void setPdfJob(DocumentJob* job);
+    // Writes the PDF of the order's faults (its gridRows aside).
+    std::optional<Refusal> startPdf(ExportOrder order);
+
     // --- the detail panel's entry ---
     // The entry as the panel shows it when it opens; what is typed later is
     // compared with it.
@@ -124,17 +132,19 @@ signals:
 private:
     std::optional<Notice> suffixProblem() const;
     void setBusy(Busy busy);
-    void saveWritten(const FileResult& written);
+    void saveWritten(const SaveResult& written);
     void deliveryConnecting(qint32 archiveSize);
     void deliveryProgress(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
     void reportFinished(const ReportResult& result);
+    void pdfFinished(const ReportResult& result);
 
     FaultYear* m_year = nullptr;
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
     ReportJob* m_report = nullptr;
     StatisticsJob* m_statistics = nullptr;
+    DocumentJob* m_pdf = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
     QString m_savedFile;     // the year file the save under way writes

@@ -1,0 +1,243 @@
+#include "print/ReportPages.h"
+
+#include "report/RowHeights.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The space between a cell's border and its text, in points.
+constexpr double CellPaddingX = 2.5;
+constexpr double CellPaddingY = 1.5;
+constexpr double BorderWidth = 0.5;
+
+const QColor GroupFill(0xC0, 0xC0, 0xC0);
+const QColor GroupColours[] = {QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0), QColor(0, 0x80, 0)};
+
+QFont reportFont(double pointSize, bool bold)
+{
+    QFont font;
+    // The workbook's font; where it is missing, Liberation Serif has its widths and Cyrillic.
+    font.setFamilies({QStringLiteral("Times New Roman CYR"), QStringLiteral("Times New Roman"),
+                      QStringLiteral("Liberation Serif")});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QTextOption cellOption()
+{
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// A cell's line feeds are the lines of the layout.
+QString withLineSeparators(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
+
+ReportPages::ReportPages(const ReportContent& content, QPagedPaintDevice& device)
+    : m_content(content), m_device(device), m_titleFont(reportFont(16, true)),
+      m_groupFont(reportFont(12, true)), m_cellFont(reportFont(10, false)),
+      m_footerFont(reportFont(FooterPointSize, false)), m_cellMetrics(m_cellFont, &device)
+{
+    m_unitX = device.logicalDpiX() / 72.0;
+    m_unitY = device.logicalDpiY() / 72.0;
+    const QRectF paper = device.pageLayout().fullRect(QPageLayout::Point);
+    m_paper = QRectF(0, 0, paper.width() * m_unitX, paper.height() * m_unitY);
+
+    m_columnLeft.push_back(0);
+    for (const double width : ExcelColumnWidths)
+        m_columnLeft.push_back(m_columnLeft.back() + columnPixels(width) * 0.75 * m_unitX);
+    const double printable = (paper.width() - PageLeftMargin - PageRightMargin) * m_unitX;
+    m_scale = std::min(1.0, printable / m_columnLeft.back());
+}
+
+double ReportPages::bodyHeightInPoints() const
+{
+    const double paper = m_paper.height() / m_unitY;
+    return (paper - PageTopMargin - PageBottomMargin) / m_scale - HeadingRowsHeight;
+}
+
+std::vector<double> ReportPages::rowHeightsInPoints() const
+{
+    std::vector<double> points;
+    points.reserve(m_rowHeights.size());
+    for (const double height : m_rowHeights)
+        points.push_back(height / m_unitY);
+    return points;
+}
+
+bool ReportPages::layOut(const Progress& progress)
+{
+    const int rows = static_cast<int>(m_content.rows.size());
+    m_rowHeights.clear();
+    m_rowHeights.reserve(rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        if (progress && r % 256 == 0 && !progress(r, rows))
+            return false;
+        m_rowHeights.push_back(rowHeight(m_content.rows[r]));
+    }
+    m_rowHeights.push_back(DefaultRowHeight * m_unitY); // the table's closing empty row
+    m_pages = paginate(rowHeightsInPoints(), bodyHeightInPoints());
+    return true;
+}
+
+double ReportPages::cellTextHeight(const QString& text, double width) const
+{
+    if (!text.contains(QLatin1Char('\n')) && m_cellMetrics.horizontalAdvance(text) <= width)
+        return m_cellMetrics.height();
+    QTextLayout layout(withLineSeparators(text), m_cellFont, &m_device);
+    layout.setTextOption(cellOption());
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+// Tall enough for every line of every cell, never lower than the workbook's
+// default row and never taller than a page's body.
+double ReportPages::rowHeight(const ReportRow& row) const
+{
+    double tallest = 0;
+    for (int c = 0; c < ReportColumnCount; ++c) {
+        if (row[c].isEmpty())
+            continue;
+        const double width = m_columnLeft[c + 1] - m_columnLeft[c] - 2 * CellPaddingX * m_unitX;
+        tallest = std::max(tallest, cellTextHeight(row[c], width));
+    }
+    const double height = std::max(DefaultRowHeight * m_unitY, tallest + 2 * CellPaddingY * m_unitY);
+    return std::min(height, bodyHeightInPoints() * m_unitY);
+}
+
+bool ReportPages::paint(QPainter& painter, const Progress& progress) const
+{
+    const int pages = pageCount();
+    for (int p = 0; p < pages; ++p) {
+        if (progress && !progress(p, pages))
+            return false;
+        if (p > 0)
+            m_device.newPage();
+        paintPage(painter, p);
+    }
+    return true;
+}
+
+void ReportPages::paintPage(QPainter& painter, int page) const
+{
+    painter.save();
+    const double printable = m_paper.width() - (PageLeftMargin + PageRightMargin) * m_unitX;
+    const double tableWidth = m_columnLeft.back() * m_scale;
+    painter.translate(PageLeftMargin * m_unitX + (printable - tableWidth) / 2,
+                      PageTopMargin * m_unitY);
+    painter.scale(m_scale, m_scale);
+    painter.setPen(QPen(Qt::black, BorderWidth * m_unitX));
+    paintHeadings(painter);
+
+    const PageRows rows = m_pages.at(page);
+    const int dataRows = static_cast<int>(m_content.rows.size());
+    const ReportRow closingRow;
+    painter.setFont(m_cellFont);
+    double top = HeadingRowsHeight * m_unitY;
+    for (int r = rows.first; r < rows.first + rows.count; ++r) {
+        const double height = m_rowHeights[r];
+        paintRow(painter, r < dataRows ? m_content.rows[r] : closingRow, top, height);
+        top += height;
+    }
+    painter.restore();
+    paintFooter(painter, page);
+}
+
+void ReportPages::paintCell(QPainter& painter, const QRectF& cell, const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    static const QTextOption option = cellOption();
+    const QRectF inside = cell.adjusted(CellPaddingX * m_unitX, CellPaddingY * m_unitY,
+                                        -CellPaddingX * m_unitX, -CellPaddingY * m_unitY);
+    painter.drawText(inside, text, option);
+}
+
+void ReportPages::paintHeadings(QPainter& painter) const
+{
+    const double width = m_columnLeft.back();
+    double top = 0;
+    const QRectF title(0, top, width, TitleRowHeight * m_unitY);
+    painter.setFont(m_titleFont);
+    paintCell(painter, title, m_content.heading);
+    top += title.height();
+
+    const QStringList groups = reportGroupHeadings();
+    const int groupColumns[][2] = {{0, 3}, {3, 4}, {4, 7}};
+    const double groupHeight = GroupRowHeight * m_unitY;
+    painter.setFont(m_groupFont);
+    for (int g = 0; g < 3; ++g) {
+        const QRectF cell(m_columnLeft[groupColumns[g][0]], top,
+                          m_columnLeft[groupColumns[g][1]] - m_columnLeft[groupColumns[g][0]],
+                          groupHeight);
+        painter.fillRect(cell, GroupFill);
+        painter.drawRect(cell);
+        painter.save();
+        painter.setPen(GroupColours[g]);
+        paintCell(painter, cell, groups.at(g));
+        painter.restore();
+    }
+    top += groupHeight;
+
+    const QStringList headings = reportColumnHeadings();
+    const double headingHeight = ColumnHeadingRowHeight * m_unitY;
+    painter.setFont(m_cellFont);
+    for (int c = 0; c < ReportColumnCount; ++c) {
+        const QRectF cell(m_columnLeft[c], top, m_columnLeft[c + 1] - m_columnLeft[c],
+                          headingHeight);
+        painter.drawRect(cell);
+        paintCell(painter, cell, headings.at(c));
+    }
+}
+
+void ReportPages::paintRow(QPainter& painter, const ReportRow& row, double top,
+                           double height) const
+{
+    const bool cut = height >= bodyHeightInPoints() * m_unitY;
+    for (int c = 0; c < ReportColumnCount; ++c) {
+        const QRectF cell(m_columnLeft[c], top, m_columnLeft[c + 1] - m_columnLeft[c], height);
+        painter.drawRect(cell);
+        if (!cut) {
+            paintCell(painter, cell, row[c]);
+            continue;
+        }
+        // A row cut to a page's height shows only what fits.
+        painter.save();
+        painter.setClipRect(cell);
+        paintCell(painter, cell, row[c]);
+        painter.restore();
+    }
+}
+
+void ReportPages::paintFooter(QPainter& painter, int page) const
+{
+    const QString footer =
+        QString::fromUtf16(FooterPattern).arg(page + 1).arg(pageCount());
+    const QFontMetricsF metrics(m_footerFont, &m_device);
+    const double bottom = m_paper.height() - PageFooterMargin * m_unitY;
+    painter.setFont(m_footerFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, bottom - metrics.height(), m_paper.width(), metrics.height()),
+                     Qt::AlignCenter, footer);
+}
