@@ -148,6 +148,14 @@ void BenchWindow::listOpenFaultsNode()
     settle();
 }
 
+void BenchWindow::showStatisticsNode()
+{
+    auto* tree = m_form.findChild<QTreeWidget*>(QStringLiteral("TVData"));
+    tree->setCurrentItem(tree->topLevelItem(2));
+    settle();
+    m_form.findChild<QWidget*>(QStringLiteral("StatisticsView"))->repaint();
+}
+
 int BenchWindow::listedFaults() const
 {
     return static_cast<const GridModel*>(m_grid->model())->filledRows();

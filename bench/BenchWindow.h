@@ -66,6 +66,8 @@ public:
     void escapeSearch();
     // The open faults node chosen in the tree, and the grid listing it.
     void listOpenFaultsNode();
+    // The statistics node chosen in the tree, and its figures painted.
+    void showStatisticsNode();
 
     QTableView& grid() const { return *m_grid; }
     // Faults the grid lists, and faults the open year holds.

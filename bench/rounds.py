@@ -44,6 +44,13 @@ def figures(command):
     return {k: float(v) for k, v in (line.split() for line in done.stdout.splitlines())}
 
 
+def check_same_figures(ours, timed, p80):
+    """Our statistics and the Python peer's must agree before their times are compared."""
+    if (int(ours["stats_timed"]), int(ours["stats_p80_minutes"])) != (timed, p80):
+        sys.exit(f"stats_bench and stats_python.py differ: {ours} against {timed} faults, "
+                 f"80th percentile {p80} min")
+
+
 def timed(command, **kwargs):
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
@@ -144,6 +151,16 @@ def run(args, bin_dir, work, text):
             peer = subprocess.run(["/usr/bin/python3", "-c", PYTHON_SEARCH, year_file, "кабел"],
                                   check=True, capture_output=True, text=True)
             note("find_peer", float(peer.stdout))
+            note("statistics_node", found["statistics_node"])
+
+            figured = ours("stats_bench")
+            note("stats", figured["stats_median"])
+            note("stats_after_edit", figured["stats_after_edit"])
+            peer = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "stats_python.py"),
+                                   year_file, "2024"], check=True, capture_output=True, text=True)
+            peer_seconds, peer_timed, peer_p80 = peer.stdout.split()
+            note("stats_peer", float(peer_seconds))
+            check_same_figures(figured, int(peer_timed), int(peer_p80))
 
             reported = ours("report_bench")
             note("report", reported["report"])
@@ -230,6 +247,13 @@ def print_table(results, faults, size, rounds, text):
          seconds(m["find_first"]), "—", "", "", "—", None),
         ("the open faults node chosen, the grid painted", seconds(m["open_faults_node"]), "—",
          "", "", "under 0.1 s", m["open_faults_node"] < 0.1),
+        ("the statistics node chosen, its figures drawn and painted",
+         seconds(m["statistics_node"]), "—", "", "", "under 0.05 s", m["statistics_node"] < 0.05),
+        ("statistics of the year: every figure and the causes (again after an edit)",
+         f"{seconds(m['stats'])} ({seconds(m['stats_after_edit'])})",
+         "Python: the repair-time figures, sorted + statistics.median_low",
+         seconds(m["stats_peer"]), speedup("stats_peer", "stats"), "under 0.05 s",
+         m["stats"] < 0.05 and m["stats_after_edit"] < 0.05),
         (f"report of {m['report_rows']:,.0f} faults", seconds(m["report"]), "openpyxl, same workbook",
          seconds(m["report_peer"]), speedup("report_peer", "report"), "at least 20x openpyxl",
          m["report_peer"] / m["report"] >= 20),

@@ -1,6 +1,8 @@
 # Fails when a file of the core library includes a header of a core folder
 # that its own folder may not use. The folders build on each other in layers:
-#   common <- records <- browse, edit, report, settings <- delivery <- work
+#   common <- records <- browse, stats, edit, report, settings <- delivery <- work
+# with one edge inside the middle layer: report may include stats (the
+# statistics workbook writes the figures that stats draws).
 # a folder may include its own headers and those of the layers below it.
 # Run by the build before the core library; writes STAMP when all is well.
 #   cmake -DFILES=a;b -DCORE_DIR=src/core -DSTAMP=f -P CoreIncludeEdges.cmake
@@ -8,12 +10,13 @@ cmake_minimum_required(VERSION 3.22)
 set(below_common)
 set(below_records common)
 set(below_browse common records)
+set(below_stats common records)
 set(below_edit common records)
-set(below_report common records)
+set(below_report common records stats)
 set(below_settings common records)
-set(below_delivery common records browse edit report settings)
-set(below_work common records browse edit report settings delivery)
-set(folders common records browse edit report settings delivery work)
+set(below_delivery common records browse stats edit report settings)
+set(below_work common records browse stats edit report settings delivery)
+set(folders common records browse stats edit report settings delivery work)
 
 set(found)
 foreach(file ${FILES})

@@ -4,6 +4,7 @@
 #   docs/detail-panel.png  the same with a fault opened in the detail panel
 #   docs/search.png        the faults of the year that hold a searched word,
 #                          the tree scrolled to the node of the open faults
+#   docs/statistics.png    the figures of the year on the statistics node
 #   docs/printed-page.png  the first page of the month's PDF (the PDF button),
 #                          rendered with pdftoppm
 # The program runs in a temporary working folder with a small sample year
@@ -143,3 +144,13 @@ sleep 1
 xdotool key Return # the box that says it was saved
 pdftoppm -f 1 -l 1 -r $(( 80 * scale )) -png -singlefile "$work/month.pdf" "$out/printed-page$suffix"
 echo "screenshots: $out/printed-page$suffix.png"
+
+# Leave the search, then choose the tree's last node, the statistics: a click
+# in the tree, then End.
+xdotool key Escape
+xdotool mousemove --window "$window" $(( 100 * scale )) $(( 100 * scale ))
+xdotool click 1
+xdotool key End
+xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
+sleep 1
+shot "$out/statistics$suffix.png"

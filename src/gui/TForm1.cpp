@@ -9,6 +9,7 @@
 #include "gui/Icons.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
+#include "gui/StatisticsView.h"
 #include "gui/WidgetFactory.h"
 #include "print/PdfJob.h"
 #include "records/FaultYear.h"
@@ -98,6 +99,7 @@ void TForm1::FormCreate()
     move(4, 1);
     setFixedSize(ClientWidth, windowHeight - FrameAllowance);
     SGData->resize(SGData->width(), gridHeightForScreen(screenHeight));
+    m_statistics->setGeometry(SGData->geometry());
     GBsave->move(210, 70);
     PanelSetings->move(192, 200);
     panel_Detaili->move(128, 56);
@@ -172,6 +174,9 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    m_statistics = new StatisticsView(this);
+    m_statistics->setObjectName(QStringLiteral("StatisticsView"));
+    m_statistics->hide();
 
     Badd = addButton(this, "Badd", QStringLiteral("Прибави нова повреда"), {537, 176, 131, 20});
     Badd->setEnabled(false);

@@ -20,6 +20,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SettingsPanel;
+class StatisticsView;
 struct Listing;
 
 // Geometry of the main window that follows the primary screen's height.
@@ -73,9 +74,15 @@ private:
     // What the grid is to list: the search while the entry holds text, else
     // the tree's current node.
     Listing shownListing() const;
-    // The month of the tree's current node; 0 for the year or the open faults.
+    // The month of the tree's current node; 0 for the year, the open faults
+    // or the statistics.
     int chosenMonth() const;
+    // The statistics node is chosen and no search is typed.
+    bool statisticsChosen() const;
     void SGRefresh(GridRow select);
+    // Shows what is chosen: the statistics in the grid's place, or the grid.
+    void showChosen(GridRow select);
+    void showStatistics();
     void SGDataLoad(const Listing& what, GridRow select);
     void showHeading(const QString& heading);
     void clearGrid();
@@ -124,6 +131,7 @@ private:
     QTreeWidget* TVData = nullptr;
     QTimer* TVDataChangeDelay = nullptr;
     QTableView* SGData = nullptr;
+    StatisticsView* m_statistics = nullptr; // shown instead of SGData on the statistics node
     QPushButton* Badd = nullptr;
     QPushButton* Bdel = nullptr;
     QSpinBox* SEyear = nullptr;

@@ -3,11 +3,13 @@
 
 #include "browse/GridModel.h"
 #include "browse/Listing.h"
-#include "browse/MonthNames.h"
 #include "browse/Period.h"
 #include "browse/YearListings.h"
 #include "common/Clock.h"
+#include "common/MonthNames.h"
+#include "gui/StatisticsView.h"
 #include "records/FaultYear.h"
+#include "stats/StatisticsTexts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,15 +18,18 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
-// The tree's top-level nodes: the year with its months, then the open faults.
+// The tree's top-level nodes: the year with its months, the open faults,
+// then the statistics.
 constexpr int OpenFaultsNodeIndex = 1;
-// Each node keeps what it lists: a month's number, 0 for the year, or
-// OpenFaultsNode.
+// Each node keeps what it lists: a month's number, 0 for the year,
+// OpenFaultsNode or StatisticsNode.
 constexpr int NodeRole = Qt::UserRole;
 constexpr int OpenFaultsNode = -1;
+constexpr int StatisticsNode = -2;
 
 QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int node)
 {
@@ -47,13 +52,13 @@ void TForm1::TVDataRefresh()
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, ++month);
     addNode(TVData, nullptr, openFaultsNodeText(m_work->listings().openCount()), OpenFaultsNode);
+    addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
     TVData->setUpdatesEnabled(true);
 }
 
 void TForm1::TVDataChange()
 {
-    if (TVData->currentItem())
-        SGDataLoad(shownListing(), GridRow::lastFilled());
+    SGRefresh(GridRow::lastFilled());
 }
 
 // Choosing a node ends a search; the node is shown after the tree's delay.
@@ -81,8 +86,7 @@ void TForm1::showOpenCount(int count)
 
 void TForm1::EsearchChange()
 {
-    if (TVData->currentItem())
-        SGDataLoad(shownListing(), GridRow::lastFilled());
+    SGRefresh(GridRow::lastFilled());
 }
 
 // Clearing the entry shows the tree's period again.
@@ -112,17 +116,43 @@ int TForm1::chosenMonth() const
 {
     const QTreeWidgetItem* node = TVData->currentItem();
     const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
-    return chosen == OpenFaultsNode ? 0 : chosen;
+    return std::max(chosen, 0);
+}
+
+bool TForm1::statisticsChosen() const
+{
+    const QTreeWidgetItem* node = TVData->currentItem();
+    return Esearch->text().isEmpty() && node && node->data(0, NodeRole).toInt() == StatisticsNode;
 }
 
 void TForm1::SGRefresh(GridRow select)
 {
     if (TVData->currentItem())
+        showChosen(select);
+}
+
+void TForm1::showChosen(GridRow select)
+{
+    if (statisticsChosen())
+        showStatistics();
+    else
         SGDataLoad(shownListing(), select);
+}
+
+// The grid lists nothing while the statistics stand in its place, so that
+// no fault is opened or deleted from a list that is not shown.
+void TForm1::showStatistics()
+{
+    m_grid->clear();
+    showHeading(statisticsHeading(m_work->year().year()));
+    SGData->hide();
+    m_statistics->showFigures(m_work->statistics());
 }
 
 void TForm1::SGDataLoad(const Listing& what, GridRow select)
 {
+    m_statistics->hide();
+    SGData->show();
     const Listed listed = m_work->listings().list(what, QString::number(m_work->year().year()),
                                                   Clock::today());
     showHeading(listed.heading);

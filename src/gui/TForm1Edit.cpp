@@ -2,7 +2,7 @@
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 #include "edit/FaultEntry.h"
 #include "gui/DetailPanel.h"
 #include "gui/Dialogs.h"

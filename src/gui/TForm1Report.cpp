@@ -1,4 +1,4 @@
-// Export of the listed faults as a report workbook.
+// Export of the listed faults as a report workbook, or of the statistics.
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
@@ -20,6 +20,11 @@ void TForm1::BexportClick()
     m_lastExportName = fileName;
     if (!mayReplaceFile(m_dialogs, fileName))
         return;
+    if (statisticsChosen()) {
+        if (const auto refused = m_work->startStatisticsExport(fileName); refused && refused->notice)
+            tell(*refused->notice);
+        return;
+    }
     // The grid's rows with its heading row count for the gauge.
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes(),
                                  m_grid->rowCount() + 1};

@@ -1,5 +1,5 @@
 #include "browse/GridModel.h"
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 #include "browse/Period.h"
 
 #include <QAbstractItemModelTester>

@@ -165,6 +165,21 @@ def grid_rows(pid, columns):
 
 
 @_safe
+def table_rows(pid, number, columns):
+    """The rows of the number-th table on screen (0 the first, in the order
+    of the window's widgets), each as the texts of the given columns."""
+    app = _application(pid)
+    if app is None:
+        return None
+    tables = [acc for top in _children(app) for acc in _walk(top)
+              if acc.getRole() == pyatspi.ROLE_TABLE and _showing(acc)]
+    if number >= len(tables):
+        return None
+    table = tables[number].queryTable()
+    return [[table.getAccessibleAt(r, c).name for c in columns] for r in range(table.nRows)]
+
+
+@_safe
 def label_at(pid, x, y):
     """The text of the label that covers the screen point (x, y)."""
     app = _application(pid)

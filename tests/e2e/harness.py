@@ -415,10 +415,15 @@ class Program:
         self.click_at(*layout.TREE_FIRST_ITEM_CENTRE)
 
     def choose_last_tree_node(self):
-        """Chooses the tree's last item with the keyboard, as a user does when
-        it is scrolled out of view: a click in the tree, then End."""
+        """Chooses the tree's last item, the statistics, with the keyboard, as a
+        user does when it is scrolled out of view: a click in the tree, then End."""
         self.click_tree_year()
         key("End")
+
+    def choose_open_faults_node(self):
+        """Chooses the node of the open faults, the one above the last."""
+        self.choose_last_tree_node()
+        key("Up")
 
     # --- what the accessibility interface shows ----------------------------
 
@@ -451,6 +456,11 @@ class Program:
         """The filled rows of the grid, each as the texts of the given columns
         (by default the reported date and time, and the description)."""
         return atspi.grid_rows(self.pid, columns)
+
+    def table_rows(self, number, columns):
+        """The rows of the number-th table on screen, each as the texts of the
+        given columns."""
+        return atspi.table_rows(self.pid, number, columns)
 
 
 # --------------------------------------------------------------------------

@@ -277,7 +277,7 @@ def open_faults_node_follows_clearing(ctx):
     program = start_focused(ctx)
     wait_tree_node(program, open_node(3))
 
-    program.choose_last_tree_node()
+    program.choose_open_faults_node()
     wait_heading(program, open_heading())
     wait_listed(program, [faults[0], faults[2], faults[4]], "the open faults")
 

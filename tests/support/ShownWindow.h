@@ -1,7 +1,7 @@
 #pragma once
 // The main window as a user meets it: started in a fresh working directory
 // with empty settings on a fixed "today", shown, its first period loaded.
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 #include "browse/Period.h"
 #include "gui/TForm1.h"
 #include "support/FaultLines.h"

@@ -1,6 +1,6 @@
 #include "browse/Period.h"
 
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 
 int gridRowCountAfterLoad(int filledRows)
 {

@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include "report/ReportLook.h"
 #include "report/SheetRowsXml.h"
 #include "report/WorkbookRows.h"
 
@@ -64,53 +65,7 @@ private:
     lxw_workbook* m_book;
 };
 
-// Text of the cells: the font of the whole table and the text number format.
-constexpr const char* ReportFontName = "Times New Roman CYR";
-constexpr const char* TextFormat = "@";
-// Colours as 0xRRGGBB.
-constexpr lxw_color_t Red = 0xFF0000;
-constexpr lxw_color_t Yellow = 0xFFFF00;
-constexpr lxw_color_t Green = 0x008000;
-constexpr lxw_color_t Grey = 0xC0C0C0; // grey 15 of the standard palette
-
-// Heights of the heading rows, in points.
-constexpr double TitleRowHeight = 26.25;
-constexpr double GroupRowHeight = 19.75;
-constexpr double HeadingRowHeight = 40.5;
 constexpr lxw_row_t FirstDataRow = 3; // row 4
-
-// Page setup: margins in inches (from 18, 72 and 36 points).
-constexpr double SideMargin = 0.25;
-constexpr double TopMargin = 0.5;
-constexpr double BottomMargin = 1.0;
-constexpr double HeaderMargin = 0.25;
-constexpr double FooterMargin = 0.75;
-constexpr uint8_t PaperA4 = 9;
-constexpr uint16_t Zoom = 75;
-const QByteArray Footer = QStringLiteral("&C&\"Times New Roman CYR\" стр. &P от &N").toUtf8();
-
-void setFont(lxw_format* format, double size, lxw_color_t color, bool bold)
-{
-    format_set_font_name(format, ReportFontName);
-    format_set_font_size(format, size);
-    format_set_font_color(format, color);
-    if (bold)
-        format_set_bold(format);
-}
-
-void setTextCentred(lxw_format* format)
-{
-    format_set_num_format(format, TextFormat);
-    format_set_align(format, LXW_ALIGN_CENTER);
-    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
-}
-
-// The cell text as the library takes it (UTF-8); the library writes a control
-// character as the file format's _xHHHH_ escape.
-QByteArray cellText(const QString& text)
-{
-    return underscoresEscaped(text).toUtf8();
-}
 
 // Builds the one worksheet of the report, block by block.
 class ReportSheet final {
@@ -222,8 +177,6 @@ private:
 
     lxw_error setUpPage()
     {
-        worksheet_set_paper(m_sheet, PaperA4);
-        worksheet_set_landscape(m_sheet);
         // One page wide, as many tall as the rows need. Excel measures the
         // columns narrower than the page and prints them as they are; other
         // programs measure them wider and would put the last column on pages
@@ -231,16 +184,7 @@ private:
         worksheet_fit_to_pages(m_sheet, 1, 0);
         if (lxw_error e = worksheet_repeat_rows(m_sheet, 0, 2))
             return e;
-        worksheet_set_margins(m_sheet, SideMargin, SideMargin, TopMargin, BottomMargin);
-        lxw_header_footer_options header = {};
-        header.margin = HeaderMargin;
-        if (lxw_error e = worksheet_set_header_opt(m_sheet, "", &header))
-            return e;
-        worksheet_gridlines(m_sheet, LXW_SHOW_SCREEN_GRIDLINES);
-        worksheet_center_horizontally(m_sheet);
-        lxw_header_footer_options footer = {};
-        footer.margin = FooterMargin;
-        return worksheet_set_footer_opt(m_sheet, Footer.constData(), &footer);
+        return setUpReportPage(m_sheet);
     }
 
     // Rows 1 to 3 stay in view when scrolling; the sheet opens at 75 % on A1.
@@ -297,8 +241,7 @@ QFileDevice::Permissions reportPermissions(const QFileInfo& target)
 
 } // namespace
 
-ReportResult writeReportFile(const QString& fileName, const ReportContent& content,
-                             const ReportProgress& onDataRow)
+ReportResult writeFileAtomically(const QString& fileName, const WorkbookWrite& write)
 {
     const QFileInfo target(fileName);
     // A hidden name beside the target, short enough for any file system.
@@ -310,8 +253,7 @@ ReportResult writeReportFile(const QString& fileName, const ReportContent& conte
     temporary.close();
     temporary.setPermissions(reportPermissions(target));
 
-    const ReportResult written =
-        writeWorkbook(QFile::encodeName(temporary.fileName()), content, onDataRow);
+    const ReportResult written = write(QFile::encodeName(temporary.fileName()));
     if (!written.ok)
         return written;
 
@@ -323,4 +265,12 @@ ReportResult writeReportFile(const QString& fileName, const ReportContent& conte
                                          .arg(fileName, QString::fromStdString(error.message())));
     temporary.setAutoRemove(false);
     return ReportResult::success();
+}
+
+ReportResult writeReportFile(const QString& fileName, const ReportContent& content,
+                             const ReportProgress& onDataRow)
+{
+    return writeFileAtomically(fileName, [&content, &onDataRow](const QByteArray& path) {
+        return writeWorkbook(path, content, onDataRow);
+    });
 }

@@ -3,6 +3,7 @@
 #include "report/ReportTable.h"
 
 #include <QString>
+#include <functional>
 
 // The save dialog's one file type.
 inline const QString ReportFileFilter = QStringLiteral("Excel files (*.xlsx)");
@@ -19,3 +20,10 @@ QString reportFileName(const QString& chosen);
 // which is never changed.
 ReportResult writeReportFile(const QString& fileName, const ReportContent& content,
                              const ReportProgress& onDataRow = {});
+
+// Writes a workbook through write(), given the name of a temporary file
+// beside fileName; the file takes fileName only when write() succeeded, so a
+// failure leaves no partial file and an earlier file of that name whole. The
+// new file keeps the permissions of the one it replaces.
+using WorkbookWrite = std::function<ReportResult(const QByteArray& temporaryPath)>;
+ReportResult writeFileAtomically(const QString& fileName, const WorkbookWrite& write);

@@ -1,11 +1,13 @@
 #include "work/Workbench.h"
 
 #include "browse/YearListings.h"
+#include "common/Clock.h"
 #include "delivery/Delivery.h"
 #include "delivery/TransferReadOut.h"
 #include "records/FaultYear.h"
 #include "records/YearFile.h"
 #include "report/ReportJob.h"
+#include "report/StatisticsJob.h"
 #include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
@@ -33,6 +35,7 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     m_listings = new YearListings(*m_year, this);
     m_delivery = new Delivery(this);
     m_report = new ReportJob(this);
+    m_statistics = new StatisticsJob(this);
 
     connect(m_year, &FaultYear::saved, this, &Workbench::saveWritten);
     connect(m_delivery, &Delivery::connecting, this, &Workbench::deliveryConnecting);
@@ -41,6 +44,7 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
     connect(m_report, &ReportJob::gauge, this, &Workbench::progressValue);
     connect(m_report, &ReportJob::finished, this, &Workbench::reportFinished);
+    connect(m_statistics, &StatisticsJob::finished, this, &Workbench::reportFinished);
 }
 
 Workbench::~Workbench() = default;
@@ -204,6 +208,21 @@ std::optional<Workbench::Refusal> Workbench::startExport(ExportOrder order)
     m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
                     [gridRows](int k) { return (k + 1) * 100 / gridRows; });
     return std::nullopt;
+}
+
+std::optional<Workbench::Refusal> Workbench::startStatisticsExport(const QString& fileName)
+{
+    if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
+        return refusal;
+    setBusy(Busy::Exporting);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now());
+    return std::nullopt;
+}
+
+YearStatistics Workbench::statistics() const
+{
+    return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now());
 }
 
 void Workbench::reportFinished(const ReportResult& result)

@@ -2,6 +2,7 @@
 
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
+#include "stats/YearStatistics.h"
 #include "work/Notice.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@ class Delivery;
 class DocumentJob;
 class FaultYear;
 class ReportJob;
+class StatisticsJob;
 class YearListings;
 struct DeliveryResult;
 struct FileResult;
@@ -35,7 +37,7 @@ public:
         Idle,
         Saving,     // the year file is written
         Delivering, // the saved year goes to the server: archive, connection, transfer
-        Exporting,  // a report workbook is written
+        Exporting,  // a report workbook, or the statistics workbook, is written
         Printing,   // a PDF of the listed faults is written
     };
     // Whether the window may close now.
@@ -93,6 +95,14 @@ public:
     // Saves the year, then delivers the saved file to the server.
     std::optional<Refusal> startSave();
     std::optional<Refusal> startExport(ExportOrder order);
+    // Writes the figures of the open year into fileName; an export like the
+    // report's, told the same way.
+    std::optional<Refusal> startStatisticsExport(const QString& fileName);
+
+    // --- the figures ---
+    // The figures of the open year as of now.
+    YearStatistics statistics() const;
+
     // The job that writes the PDF; the workbench takes it over.
     void setPdfJob(DocumentJob* job);
     // Writes the PDF of the order's faults (its gridRows aside).
@@ -133,6 +143,7 @@ private:
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
     ReportJob* m_report = nullptr;
+    StatisticsJob* m_statistics = nullptr;
     DocumentJob* m_pdf = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;

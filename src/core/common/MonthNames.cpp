@@ -1,4 +1,4 @@
-#include "browse/MonthNames.h"
+#include "common/MonthNames.h"
 
 const QStringList& MonthNames()
 {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "records/RecordCodec.h"
+#include "report/ReportTable.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
+
+// The statistics workbook written on a worker thread: the figures are drawn
+// from a copy of the year's lines and written there, so nothing the window
+// does meanwhile reaches them. The end comes back on the thread that started it.
+class StatisticsJob final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatisticsJob)
+public:
+    explicit StatisticsJob(QObject* parent = nullptr);
+    // A workbook still under way is waited for.
+    ~StatisticsJob() override;
+
+    bool running() const { return m_running; }
+    void start(const QString& fileName, const RecordList& lines, int year, const QDateTime& now);
+
+signals:
+    void finished(const ReportResult& result);
+
+private:
+    void end();
+
+    // Its own thread, ended with the job (see ReportJob).
+    QThreadPool m_worker;
+    QFutureWatcher<ReportResult> m_watcher;
+    bool m_running = false;
+};

@@ -1,0 +1,378 @@
+#include "report/StatisticsWorkbook.h"
+
+#include "common/MonthNames.h"
+#include "report/ReportLook.h"
+#include "report/ReportWriter.h"
+#include "stats/StatisticsTexts.h"
+
+#include <QStringList>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr lxw_row_t TitleRow = 0;
+constexpr lxw_row_t GroupRow = 1;
+constexpr lxw_row_t HeadingRow = 2;
+constexpr lxw_row_t FirstMonthRow = 3;
+constexpr lxw_row_t YearRow = FirstMonthRow + 12;
+constexpr lxw_row_t NoteRow = YearRow + 1;
+constexpr lxw_row_t CausesTitleRow = NoteRow + 2;
+constexpr lxw_row_t CausesHeadingRow = CausesTitleRow + 1;
+constexpr lxw_row_t FirstCauseRow = CausesHeadingRow + 1;
+constexpr lxw_row_t ChartRow = FirstCauseRow + TopCauseCount + 1;
+constexpr lxw_col_t LastColumn = 9;         // J
+constexpr lxw_col_t ChartHoursColumn = 10;  // K, for the chart
+constexpr lxw_col_t CauseCountColumn = 7;   // H
+constexpr lxw_col_t CauseMedianColumn = 8;  // I
+constexpr double PeriodColumnWidth = 14;
+constexpr double FigureColumnWidth = 11;
+constexpr double ChartWidth = 420;  // pixels, two side by side about the table's width
+constexpr double ChartHeight = 300;
+const char* const DurationFormat = "[h]:mm";
+const char* const ShareFormat = "0.0%";
+const char* const CountFormat = "0";
+
+ReportResult failure(lxw_error error, const char* step)
+{
+    return ReportResult::failure(
+        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(error))));
+}
+
+// Fails the write at the first step of the library that fails.
+#define STEP(call, what)                                                                           \
+    if (lxw_error e = (call))                                                                      \
+    return failure(e, what)
+
+class StatisticsSheet final {
+public:
+    StatisticsSheet(lxw_workbook* book, lxw_worksheet* sheet) : m_book(book), m_sheet(sheet)
+    {
+        m_title = format(16, true);
+        format_set_num_format(m_title, TextFormat);
+        m_group = format(12, true);
+        format_set_pattern(m_group, LXW_PATTERN_SOLID);
+        format_set_bg_color(m_group, Grey);
+        format_set_border(m_group, LXW_BORDER_THIN);
+        format_set_text_wrap(m_group);
+        m_heading = tableFormat(false, TextFormat);
+        format_set_text_wrap(m_heading);
+        for (bool bold : {false, true}) {
+            const int b = bold ? 1 : 0;
+            m_text[b] = tableFormat(bold, TextFormat);
+            m_count[b] = tableFormat(bold, CountFormat);
+            m_duration[b] = tableFormat(bold, DurationFormat);
+            m_share[b] = tableFormat(bold, ShareFormat);
+        }
+        m_hours = tableFormat(false, "0.0");
+        m_label = tableFormat(false, TextFormat);
+        format_set_align(m_label, LXW_ALIGN_LEFT);
+        m_yearLabel = tableFormat(true, TextFormat);
+        format_set_align(m_yearLabel, LXW_ALIGN_LEFT);
+        m_note = format(10, false);
+        format_set_align(m_note, LXW_ALIGN_LEFT);
+        format_set_num_format(m_note, TextFormat);
+        m_causesTitle = format(12, true);
+        format_set_align(m_causesTitle, LXW_ALIGN_LEFT);
+        format_set_num_format(m_causesTitle, TextFormat);
+    }
+
+    ReportResult write(const YearStatistics& stats)
+    {
+        STEP(worksheet_set_row(m_sheet, TitleRow, TitleRowHeight, nullptr), "title row");
+        STEP(worksheet_merge_range(m_sheet, TitleRow, 0, TitleRow, LastColumn,
+                                   cellText(statisticsHeading(stats.year)).constData(), m_title),
+             "title");
+        if (ReportResult r = writeHeadings(); !r.ok)
+            return r;
+        for (int m = 0; m < 12; ++m)
+            if (ReportResult r = writePeriod(FirstMonthRow + m, MonthNames().at(m), stats.months[m], false); !r.ok)
+                return r;
+        if (ReportResult r = writePeriod(YearRow, wholeYearLabel(), stats.wholeYear, true); !r.ok)
+            return r;
+        const QString note = leftOutNote(stats);
+        if (!note.isEmpty())
+            STEP(worksheet_merge_range(m_sheet, NoteRow, 0, NoteRow, LastColumn,
+                                       cellText(note).constData(), m_note),
+                 "note");
+        if (ReportResult r = writeCauses(stats); !r.ok)
+            return r;
+        if (ReportResult r = setColumns(); !r.ok)
+            return r;
+        if (ReportResult r = insertCharts(); !r.ok)
+            return r;
+        return setUpPage();
+    }
+
+private:
+    lxw_format* format(double size, bool bold)
+    {
+        lxw_format* f = workbook_add_format(m_book);
+        setFont(f, size, LXW_COLOR_BLACK, bold);
+        setCentred(f);
+        return f;
+    }
+
+    lxw_format* tableFormat(bool bold, const char* numberFormat)
+    {
+        lxw_format* f = format(10, bold);
+        format_set_border(f, LXW_BORDER_THIN);
+        format_set_num_format(f, numberFormat);
+        return f;
+    }
+
+    ReportResult writeHeadings()
+    {
+        STEP(worksheet_set_row(m_sheet, GroupRow, GroupRowHeight, nullptr), "group row");
+        STEP(worksheet_set_row(m_sheet, HeadingRow, HeadingRowHeight, nullptr), "heading row");
+        struct Group {
+            lxw_col_t first, last;
+            const char16_t* text;
+        };
+        const Group groups[] = {{1, 3, u"Брой повреди"},
+                                {4, 6, u"Време за отстраняване (ч:мм)"},
+                                {7, 8, u"Отстранени в срок"}};
+        for (const Group& g : groups)
+            STEP(worksheet_merge_range(m_sheet, GroupRow, g.first, GroupRow, g.last,
+                                       cellText(QString::fromUtf16(g.text)).constData(), m_group),
+                 "group headings");
+        STEP(worksheet_merge_range(m_sheet, GroupRow, 0, HeadingRow, 0,
+                                   cellText(QStringLiteral("Период")).constData(), m_group),
+             "period heading");
+        STEP(worksheet_merge_range(
+                 m_sheet, GroupRow, LastColumn, HeadingRow, LastColumn,
+                 cellText(QStringLiteral("Най-дълго неотстранена (ч:мм)")).constData(), m_group),
+             "age heading");
+        const QStringList headings = {
+            QStringLiteral("Съобщени"), QStringLiteral("Отстранени"),
+            QStringLiteral("Неотстранени в края"), QStringLiteral("Медиана"),
+            QStringLiteral("80 %"), QStringLiteral("95 %"),
+            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч")};
+        for (lxw_col_t c = 1; c < LastColumn; ++c)
+            STEP(worksheet_write_string(m_sheet, HeadingRow, c,
+                                        cellText(headings[c - 1]).constData(), m_heading),
+                 "column headings");
+        STEP(worksheet_write_string(m_sheet, HeadingRow, ChartHoursColumn,
+                                    cellText(QStringLiteral("80 % (часове)")).constData(),
+                                    m_heading),
+             "chart column heading");
+        return ReportResult::success();
+    }
+
+    lxw_error writeNoFigure(lxw_row_t row, lxw_col_t column, bool bold)
+    {
+        return worksheet_write_string(m_sheet, row, column, cellText(NoFigure).constData(),
+                                      m_text[bold]);
+    }
+
+    lxw_error writeCount(lxw_row_t row, lxw_col_t column, std::optional<int> count, bool bold)
+    {
+        if (!count)
+            return writeNoFigure(row, column, bold);
+        return worksheet_write_number(m_sheet, row, column, *count, m_count[bold]);
+    }
+
+    lxw_error writeDuration(lxw_row_t row, lxw_col_t column, std::optional<Minutes> time, bool bold)
+    {
+        if (!time)
+            return writeNoFigure(row, column, bold);
+        return worksheet_write_number(m_sheet, row, column, double(*time) / MinutesPerDay,
+                                      m_duration[bold]);
+    }
+
+    lxw_error writeShare(lxw_row_t row, lxw_col_t column, std::optional<double> percent, bool bold)
+    {
+        if (!percent)
+            return writeNoFigure(row, column, bold);
+        return worksheet_write_number(m_sheet, row, column, *percent / 100.0, m_share[bold]);
+    }
+
+    ReportResult writePeriod(lxw_row_t row, const QString& label, const PeriodFigures& f, bool bold)
+    {
+        STEP(worksheet_write_string(m_sheet, row, 0, cellText(label).constData(),
+                                    bold ? m_yearLabel : m_label),
+             "period");
+        STEP(writeCount(row, 1, f.reported, bold), "reported");
+        STEP(writeCount(row, 2, f.cleared, bold), "cleared");
+        STEP(writeCount(row, 3, f.openAtEnd, bold), "open at the end");
+        STEP(writeDuration(row, 4, f.median, bold), "median");
+        STEP(writeDuration(row, 5, f.percentile80, bold), "80th percentile");
+        STEP(writeDuration(row, 6, f.percentile95, bold), "95th percentile");
+        STEP(writeShare(row, 7, f.within24Hours, bold), "within 24 hours");
+        STEP(writeShare(row, 8, f.within48Hours, bold), "within 48 hours");
+        STEP(writeDuration(row, 9, f.longestOpen, bold), "longest open");
+        // The chart's line: hours, or nothing, where the line has a gap.
+        if (!bold && f.percentile80)
+            STEP(worksheet_write_number(m_sheet, row, ChartHoursColumn,
+                                        double(*f.percentile80) / 60.0, m_hours),
+                 "chart hours");
+        return ReportResult::success();
+    }
+
+    ReportResult writeCauses(const YearStatistics& stats)
+    {
+        STEP(worksheet_merge_range(m_sheet, CausesTitleRow, 0, CausesTitleRow, LastColumn,
+                                   cellText(topCausesTitle()).constData(), m_causesTitle),
+             "causes title");
+        STEP(worksheet_merge_range(m_sheet, CausesHeadingRow, 0, CausesHeadingRow,
+                                   CauseCountColumn - 1,
+                                   cellText(QStringLiteral("Причина")).constData(), m_heading),
+             "causes headings");
+        STEP(worksheet_write_string(m_sheet, CausesHeadingRow, CauseCountColumn,
+                                    cellText(QStringLiteral("Брой")).constData(), m_heading),
+             "causes headings");
+        STEP(worksheet_write_string(m_sheet, CausesHeadingRow, CauseMedianColumn,
+                                    cellText(QStringLiteral("Медиана (ч:мм)")).constData(),
+                                    m_heading),
+             "causes headings");
+        if (stats.topCauses.empty()) {
+            STEP(worksheet_merge_range(m_sheet, FirstCauseRow, 0, FirstCauseRow,
+                                       CauseCountColumn - 1, cellText(NoFigure).constData(),
+                                       m_label),
+                 "no cause");
+            STEP(writeNoFigure(FirstCauseRow, CauseCountColumn, false), "no cause");
+            STEP(writeNoFigure(FirstCauseRow, CauseMedianColumn, false), "no cause");
+            return ReportResult::success();
+        }
+        lxw_row_t row = FirstCauseRow;
+        for (const CauseFigures& cause : stats.topCauses) {
+            STEP(worksheet_merge_range(m_sheet, row, 0, row, CauseCountColumn - 1,
+                                       cellText(cause.text).constData(), m_label),
+                 "cause");
+            STEP(writeCount(row, CauseCountColumn, cause.count, false), "cause count");
+            STEP(writeDuration(row, CauseMedianColumn, cause.median, false), "cause median");
+            ++row;
+        }
+        return ReportResult::success();
+    }
+
+    ReportResult setColumns()
+    {
+        STEP(worksheet_set_column(m_sheet, 0, 0, PeriodColumnWidth, nullptr), "column widths");
+        STEP(worksheet_set_column(m_sheet, 1, LastColumn, FigureColumnWidth, nullptr),
+             "column widths");
+        STEP(worksheet_set_column(m_sheet, ChartHoursColumn, ChartHoursColumn, FigureColumnWidth,
+                                  nullptr),
+             "chart column");
+        return ReportResult::success();
+    }
+
+    void setMonthSeries(lxw_chart_series* series, lxw_col_t column, const QString& name)
+    {
+        const char* sheetName = m_sheet->name;
+        chart_series_set_categories(series, sheetName, FirstMonthRow, 0, YearRow - 1, 0);
+        chart_series_set_values(series, sheetName, FirstMonthRow, column, YearRow - 1, column);
+        m_names.append(name.toUtf8());
+        chart_series_set_name(series, m_names.last().constData());
+    }
+
+    lxw_chart_font* chartFont(double size, bool bold)
+    {
+        auto font = std::make_unique<lxw_chart_font>();
+        *font = {};
+        font->name = m_fontName.data();
+        font->size = size;
+        font->bold = bold ? LXW_TRUE : LXW_FALSE;
+        m_fonts.push_back(std::move(font));
+        return m_fonts.back().get();
+    }
+
+    lxw_chart* newChart(uint8_t type, const QString& title)
+    {
+        lxw_chart* chart = workbook_add_chart(m_book, type);
+        if (!chart)
+            return nullptr;
+        m_names.append(title.toUtf8());
+        chart_title_set_name(chart, m_names.last().constData());
+        chart_title_set_name_font(chart, chartFont(12, true));
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+        chart_legend_set_font(chart, chartFont(9, false));
+        chart_axis_set_num_font(chart->x_axis, chartFont(9, false));
+        chart_axis_set_num_font(chart->y_axis, chartFont(9, false));
+        return chart;
+    }
+
+    ReportResult insertCharts()
+    {
+        lxw_chart* counts = newChart(LXW_CHART_COLUMN, QStringLiteral("Повреди по месеци"));
+        lxw_chart* times =
+            newChart(LXW_CHART_LINE, QStringLiteral("Време за отстраняване на 80 % (часове)"));
+        if (!counts || !times)
+            return ReportResult::failure(QStringLiteral("the charts could not be added"));
+        setMonthSeries(chart_add_series(counts, nullptr, nullptr), 1, QStringLiteral("Съобщени"));
+        setMonthSeries(chart_add_series(counts, nullptr, nullptr), 2, QStringLiteral("Отстранени"));
+        lxw_chart_series* line = chart_add_series(times, nullptr, nullptr);
+        setMonthSeries(line, ChartHoursColumn, QStringLiteral("80 % (часове)"));
+        chart_series_set_marker_type(line, LXW_CHART_MARKER_CIRCLE);
+        // A month without a figure is a gap in the line.
+        chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
+
+        lxw_chart_options left = {};
+        left.x_scale = ChartWidth / 480.0; // the library's charts are 480 x 288 pixels
+        left.y_scale = ChartHeight / 288.0;
+        lxw_chart_options right = left;
+        right.x_offset = 10;
+        STEP(worksheet_insert_chart_opt(m_sheet, ChartRow, 0, counts, &left), "chart of counts");
+        STEP(worksheet_insert_chart_opt(m_sheet, ChartRow, 5, times, &right), "chart of times");
+        return ReportResult::success();
+    }
+
+    ReportResult setUpPage()
+    {
+        STEP(worksheet_repeat_rows(m_sheet, TitleRow, HeadingRow), "print titles");
+        STEP(worksheet_print_area(m_sheet, 0, 0, ChartRow + 16, LastColumn), "print area");
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+        STEP(setUpReportPage(m_sheet), "page setup");
+        worksheet_set_zoom(m_sheet, Zoom);
+        return ReportResult::success();
+    }
+
+    lxw_workbook* m_book;
+    lxw_worksheet* m_sheet;
+    lxw_format* m_title;
+    lxw_format* m_group;
+    lxw_format* m_heading;
+    lxw_format* m_text[2];
+    lxw_format* m_count[2];
+    lxw_format* m_duration[2];
+    lxw_format* m_share[2];
+    lxw_format* m_hours;
+    lxw_format* m_label;
+    lxw_format* m_yearLabel;
+    lxw_format* m_note;
+    lxw_format* m_causesTitle;
+    // The library keeps pointers to these until the workbook is written.
+    QList<QByteArray> m_names;
+    QByteArray m_fontName = ReportFontName;
+    std::vector<std::unique_ptr<lxw_chart_font>> m_fonts;
+};
+
+#undef STEP
+
+ReportResult writeWorkbook(const QByteArray& path, const YearStatistics& stats)
+{
+    lxw_workbook* book = workbook_new(path.constData());
+    if (!book)
+        return ReportResult::failure(QStringLiteral("the workbook could not be created"));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    if (!sheet) {
+        lxw_workbook_free(book);
+        return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
+    }
+    StatisticsSheet content(book, sheet);
+    const ReportResult written = content.write(stats);
+    if (!written.ok) {
+        lxw_workbook_free(book);
+        return written;
+    }
+    const lxw_error closed = workbook_close(book); // frees the workbook in any case
+    return closed == LXW_NO_ERROR ? ReportResult::success()
+                                  : failure(closed, "writing the workbook");
+}
+
+} // namespace
+
+ReportResult writeStatisticsFile(const QString& fileName, const YearStatistics& stats)
+{
+    return writeFileAtomically(
+        fileName, [&stats](const QByteArray& path) { return writeWorkbook(path, stats); });
+}

@@ -1,0 +1,123 @@
+#include "stats/StatisticsTexts.h"
+
+#include "common/MonthNames.h"
+
+
+QString statisticsNodeText()
+{
+    return QStringLiteral("Статистика");
+}
+
+QString statisticsHeading(int year)
+{
+    return QStringLiteral("Статистика за %1 г.").arg(year);
+}
+
+QStringList statisticsColumnHeadings()
+{
+    return {QStringLiteral("Период"),          QStringLiteral("Съобщени"),
+            QStringLiteral("Отстранени"),      QStringLiteral("Неотстранени\nв края"),
+            QStringLiteral("Време\nмедиана"),  QStringLiteral("Време\n80 %"),
+            QStringLiteral("Време\n95 %"),     QStringLiteral("До 24 ч"),
+            QStringLiteral("До 48 ч"),         QStringLiteral("Най-дълго\nнеотстранена")};
+}
+
+QString wholeYearLabel()
+{
+    return QStringLiteral("Общо");
+}
+
+namespace {
+
+QStringList periodRow(const QString& label, const PeriodFigures& f)
+{
+    return {label,
+            countText(f.reported),
+            countText(f.cleared),
+            countText(f.openAtEnd),
+            repairTimeText(f.median),
+            repairTimeText(f.percentile80),
+            repairTimeText(f.percentile95),
+            shareText(f.within24Hours),
+            shareText(f.within48Hours),
+            ageText(f.longestOpen)};
+}
+
+QString twoDigits(Minutes n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::vector<QStringList> statisticsRows(const YearStatistics& stats)
+{
+    std::vector<QStringList> rows;
+    for (int m = 0; m < 12; ++m)
+        rows.push_back(periodRow(MonthNames().at(m), stats.months[m]));
+    rows.push_back(periodRow(wholeYearLabel(), stats.wholeYear));
+    return rows;
+}
+
+QString topCausesTitle()
+{
+    return QStringLiteral("Най-чести причини");
+}
+
+QStringList topCausesHeadings()
+{
+    return {QStringLiteral("Причина"), QStringLiteral("Брой"), QStringLiteral("Време\nмедиана")};
+}
+
+std::vector<QStringList> topCausesRows(const YearStatistics& stats)
+{
+    std::vector<QStringList> rows;
+    for (const CauseFigures& cause : stats.topCauses)
+        rows.push_back({cause.text, countText(cause.count), repairTimeText(cause.median)});
+    return rows;
+}
+
+QString repairTimeText(std::optional<Minutes> time)
+{
+    if (!time)
+        return NoFigure;
+    return QStringLiteral("%1 ч %2 мин").arg(*time / 60).arg(twoDigits(*time % 60));
+}
+
+QString ageText(std::optional<Minutes> age)
+{
+    if (!age)
+        return NoFigure;
+    if (*age < MinutesPerDay)
+        return repairTimeText(age);
+    return QStringLiteral("%1 д %2 ч").arg(*age / MinutesPerDay).arg(twoDigits(*age % MinutesPerDay / 60));
+}
+
+QString shareText(std::optional<double> percent)
+{
+    if (!percent)
+        return NoFigure;
+    // One decimal, with the decimal comma of Bulgarian.
+    return QString::number(*percent, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" %");
+}
+
+QString countText(std::optional<int> count)
+{
+    return count ? QString::number(*count) : NoFigure;
+}
+
+QString leftOutNote(const YearStatistics& stats)
+{
+    QStringList parts;
+    if (stats.invalidDates == 1)
+        parts << QStringLiteral("1 повреда с невалидни дати не е включена");
+    else if (stats.invalidDates > 1)
+        parts << QStringLiteral("%1 повреди с невалидни дати не са включени").arg(stats.invalidDates);
+    if (stats.clearedBeforeReported == 1)
+        parts << QStringLiteral("1 повреда, отстранена преди съобщаването, не е включена");
+    else if (stats.clearedBeforeReported > 1)
+        parts << QStringLiteral("%1 повреди, отстранени преди съобщаването, не са включени")
+                     .arg(stats.clearedBeforeReported);
+    return parts.join(QStringLiteral("; "));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "records/RecordCodec.h"
+#include "stats/FaultMoments.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+// The figures of one period, a month or the whole year.
+//
+// - reported: faults whose reported date lies in the period;
+// - cleared: faults whose cleared date lies in the period;
+// - openAtEnd: faults reported on or before the period's last day and not
+//   cleared by then; for the period under way, by today. nullopt for a
+//   period still to come;
+// - the repair times (cleared moment minus reported moment) of the faults
+//   reported in the period and cleared, whenever that was (the next year
+//   too): their median and 80th and 95th percentiles (nearest rank), and
+//   the shares, in percent, cleared within 24 and within 48 hours, the
+//   limits included. nullopt when no such fault has a repair time;
+// - longestOpen: how long the oldest of the faults open at the period's end
+//   had been open then (for the period under way: now). nullopt when none
+//   was open, or for a period still to come.
+struct PeriodFigures {
+    int reported = 0;
+    int cleared = 0;
+    std::optional<int> openAtEnd;
+    int timed = 0; // faults with a repair time, those the figures below are of
+    std::optional<Minutes> median;
+    std::optional<Minutes> percentile80;
+    std::optional<Minutes> percentile95;
+    std::optional<double> within24Hours;
+    std::optional<double> within48Hours;
+    std::optional<Minutes> longestOpen;
+};
+
+// One of the year's most frequent causes: its text as first written (line
+// breaks and runs of spaces made one space), how many faults give it, and
+// the median repair time of those among them that have one.
+struct CauseFigures {
+    QString text;
+    int count = 0;
+    std::optional<Minutes> median;
+};
+
+inline constexpr Minutes Within24Hours = 24 * 60;
+inline constexpr Minutes Within48Hours = 48 * 60;
+inline constexpr int TopCauseCount = 5;
+
+// The figures of the open year, drawn from its lines.
+//
+// A fault whose reported or cleared date or time is missing or not a real
+// one, or whose reported date lies in another year, is left out of every
+// repair time and age (invalidDates counts them); so is a fault cleared
+// before it was reported (clearedBeforeReported). Their valid dates still
+// count where a figure needs only a date (reported, cleared, open at a
+// month's end). Causes are compared without regard to letter case, with
+// line breaks as spaces; faults without a cause are not counted there.
+struct YearStatistics {
+    int year = 0;
+    std::array<PeriodFigures, 12> months;
+    PeriodFigures wholeYear;
+    std::vector<CauseFigures> topCauses; // at most TopCauseCount, most frequent first
+    int invalidDates = 0;
+    int clearedBeforeReported = 0;
+};
+
+YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now);

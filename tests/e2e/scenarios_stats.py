@@ -1,0 +1,116 @@
+"""The unit's figures: the tree's node Статистика, its table read through the
+accessibility interface, its export read back with openpyxl, and the figures
+following a fault added in the panel.
+
+The scenarios join the list of scenarios.py (its @scenario). Every fault here
+is reported on the first day of this month, so that the figures of this
+month's row do not depend on the day the suite runs; only the age of the
+oldest open fault does, and it is not compared.
+"""
+
+import datetime
+
+import openpyxl
+
+from harness import Failure, check, key, type_text, wait_until
+from scenarios import MONTHS, SAVE_DIALOG_TITLE, scenario
+from scenarios_find import DETAIL_PANEL, fault, listed, start_focused, wait_heading
+
+DASH = "—"
+COLUMNS = tuple(range(10))
+
+
+def statistics_heading(ctx):
+    return f"Статистика за {ctx.year} г."
+
+
+def table(program):
+    """The statistics table's rows as the screen reader reads them."""
+    return program.grid_rows(columns=COLUMNS)
+
+
+def wait_row(program, index, expected, what):
+    """Waits until row `index` of the table reads `expected` (its first
+    nine cells: the age of the oldest open fault is left out)."""
+    def row():
+        rows = table(program)
+        return rows[index][:9] if rows and len(rows) == 13 else None
+    try:
+        wait_until(lambda: row() == expected, what)
+    except Failure as error:
+        raise Failure(f"{error}; it reads {row()}, expected {expected}") from None
+
+
+@scenario
+def statistics_shown_exported_and_following(ctx):
+    ctx.write_settings()
+    day = f"01.{ctx.month:02d}.{ctx.year}"
+    faults = [
+        fault(day, "08:00", "Няма сигнал", day, "10:30", "Подменена платка"),
+        fault(day, "09:00", "Шум по линия", day, "09:45", "ПОДМЕНЕНА ПЛАТКА"),
+        fault(day, "07:00", "Отпаднал поток Е1"),
+        # Written by hand: a time of four characters has no repair time.
+        fault(day, "8:00", "Авария захранване", day, "09:00", "Авария"),
+    ]
+    ctx.write_year(faults)
+    program = start_focused(ctx)
+
+    program.choose_last_tree_node()
+    wait_heading(program, statistics_heading(ctx))
+    month_row = ctx.month - 1
+    wait_row(program, month_row,
+             [MONTHS[month_row], "4", "3", "1", "0 ч 45 мин", "2 ч 30 мин", "2 ч 30 мин",
+              "100,0 %", "100,0 %"], "this month's figures")
+    rows = table(program)
+    check(rows[12][:4] == ["Общо", "4", "3", "1"], f"the year's row reads {rows[12]}")
+    note = "1 повреда с невалидни дати не е включена"
+    wait_until(lambda: program.showing(note), "the note of the fault left out")
+    causes = program.table_rows(1, (0, 1, 2))
+    check(causes == [["Подменена платка", "2", "0 ч 45 мин"], ["Авария", "1", DASH]],
+          f"the causes read {causes}")
+
+    # Изтрий and a double click in the figures do nothing.
+    program.click("Bdel")
+    program.click_at(300, 260, count=2)
+
+    # A fault added in the panel: the figures follow.
+    program.click("Badd")
+    wait_until(lambda: program.showing(DETAIL_PANEL), "the detail panel")
+    program.fill("ed_inDate", day)
+    program.fill("ed_inHM", "11:00")
+    program.fill("memo_in", "Шум")
+    program.fill("ed_outDate", day)
+    program.fill("ed_outHM", "12:00")
+    program.fill("memo_out", "подменена платка")
+    program.click("btn_save")
+    wait_until(lambda: not program.showing(DETAIL_PANEL), "the panel to close")
+    wait_row(program, month_row,
+             [MONTHS[month_row], "5", "4", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин",
+              "100,0 %", "100,0 %"], "this month's figures with the added fault")
+    wait_heading(program, statistics_heading(ctx))
+
+    # Експорт writes the figures; a name without .xlsx gets it.
+    program.click("Bexport")
+    program.dialog(SAVE_DIALOG_TITLE)
+    type_text(str(ctx.export_dir / "Статистика"))
+    key("Return")
+    program.answer("Данните експортирани успешно.", "OK", timeout=60)
+    written = ctx.export_dir / "Статистика.xlsx"
+    check(written.exists(), f"no {written}")
+    sheet = openpyxl.load_workbook(written).worksheets[0]
+    check(sheet["A1"].value == statistics_heading(ctx), f"the title is {sheet['A1'].value!r}")
+    r = 4 + month_row
+    counts = [sheet.cell(row=r, column=c).value for c in range(1, 5)]
+    check(counts == [MONTHS[month_row], 5, 4, 1], f"the sheet's month row is {counts}")
+    median = sheet.cell(row=r, column=5).value
+    check(median == datetime.timedelta(hours=1), f"the sheet's median is {median!r}")
+    check(sheet.cell(row=17, column=1).value == note, "the sheet's note")
+
+    # The year node brings the grid back with every fault: nothing was deleted.
+    program.click_tree_year()
+    key("Home")
+    wait_heading(program, f"Повреди за {ctx.year} г.")
+    wait_until(lambda: listed(program) is not None and len(listed(program)) == 5,
+               "the year's five faults in the grid")
+    check(not program.showing(DETAIL_PANEL), "the double click opened a fault")
+    check(program.no_box(), f"a box showed: {program.box_now()}")

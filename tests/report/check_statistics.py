@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""Reads a statistics workbook with openpyxl and compares it with the figures.
+
+Usage: check_statistics.py WORKBOOK EXPECTED_JSON
+
+EXPECTED_JSON holds {"heading": text, "rows": [13 rows], "note": text,
+"causes": [rows]}. A period row is [label, reported, cleared, open at the
+end, median, 80th, 95th (minutes), within 24 h, within 48 h (percent),
+longest open (minutes)], null for a figure that cannot be given (the
+sheet's "—"); a cause row is [text, count, median minutes]. Besides the
+figures it checks the fonts, the two charts and their series, and the
+print setup. Prints one line per difference and exits with 1 when there is
+any.
+"""
+import datetime
+import json
+import re
+import sys
+import zipfile
+
+import openpyxl
+
+FONT = "Times New Roman CYR"
+DASH = "—"
+FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
+problems = []
+
+
+def expect(what, actual, wanted):
+    if actual != wanted:
+        problems.append(f"{what}: {actual!r}, expected {wanted!r}")
+
+
+def minutes(value):
+    if isinstance(value, datetime.timedelta):
+        return round(value.total_seconds() / 60)
+    if isinstance(value, datetime.time):
+        return value.hour * 60 + value.minute
+    if isinstance(value, (int, float)):
+        return round(value * 24 * 60)
+    return value
+
+
+def check_figure(ws, ref, kind, wanted):
+    cell = ws[ref]
+    if wanted is None:
+        expect(f"{ref}", cell.value, DASH)
+        return
+    if kind == "count":
+        expect(f"{ref}", cell.value, wanted)
+        expect(f"{ref} format", cell.number_format, "0")
+    elif kind == "time":
+        expect(f"{ref} (minutes)", minutes(cell.value), wanted)
+        expect(f"{ref} format", cell.number_format, "[h]:mm")
+    elif kind == "share":
+        if not isinstance(cell.value, (int, float)) or abs(cell.value - wanted / 100) > 1e-9:
+            problems.append(f"{ref}: {cell.value!r}, expected {wanted / 100!r}")
+        expect(f"{ref} format", cell.number_format, "0.0%")
+    expect(f"{ref} font", (cell.font.name, cell.font.sz), (FONT, 10))
+    expect(f"{ref} borders", [cell.border.left.style, cell.border.top.style], ["thin", "thin"])
+
+
+KINDS = ["count", "count", "count", "time", "time", "time", "share", "share", "time"]
+
+
+def check_sheet(ws, expected):
+    expect("A1", ws["A1"].value, expected["heading"])
+    expect("A1 font", (ws["A1"].font.name, ws["A1"].font.sz, bool(ws["A1"].font.b)), (FONT, 16, True))
+    expect("title merged", "A1:J1" in {str(r) for r in ws.merged_cells.ranges}, True)
+    expect("A2", ws["A2"].value, "Период")
+    expect("B3", ws["B3"].value, "Съобщени")
+    for i, row in enumerate(expected["rows"]):
+        r = 4 + i
+        expect(f"A{r}", ws[f"A{r}"].value, row[0])
+        for c, (kind, wanted) in enumerate(zip(KINDS, row[1:])):
+            check_figure(ws, f"{'BCDEFGHIJ'[c]}{r}", kind, wanted)
+        p80 = row[5]
+        if i < 12:
+            hours = ws[f"K{r}"].value
+            if p80 is None:
+                expect(f"K{r}", hours, None)
+            elif hours is None or abs(hours - p80 / 60) > 1e-9:
+                problems.append(f"K{r}: {hours!r}, expected {p80 / 60!r}")
+    expect("A17", ws["A17"].value, expected["note"] or None)
+    expect("A19", ws["A19"].value, "Най-чести причини")
+    causes = expected["causes"] or [[DASH, None, None]]
+    for i, (text, count, median) in enumerate(causes):
+        r = 21 + i
+        expect(f"A{r}", ws[f"A{r}"].value, text)
+        check_figure(ws, f"H{r}", "count", count)
+        check_figure(ws, f"I{r}", "time", median)
+    expect("K3", ws["K3"].value, "80 % (часове)")
+
+
+def check_print(ws):
+    ps = ws.page_setup
+    expect("paper", str(ps.paperSize), "9")
+    expect("orientation", ps.orientation, "landscape")
+    expect("fit to page", ws.sheet_properties.pageSetUpPr.fitToPage, True)
+    expect("pages wide", ps.fitToWidth in (None, 1), True)  # 1 unless written
+    expect("pages tall", ps.fitToHeight, 0)
+    expect("print titles", ws.print_title_rows, "$1:$3")
+    expect("print area", ws.print_area, ["$A$1:$J$43"])
+    expect("footer", ws.oddFooter.center.text is not None, True)
+    expect("centred", ws.print_options.horizontalCentered, True)
+
+
+def check_charts(path):
+    with zipfile.ZipFile(path) as z:
+        charts = sorted(n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n))
+        expect("charts", len(charts), 2)
+        xml = {n: z.read(n).decode("utf-8") for n in charts}
+    refs = lambda text: re.findall(r"<c:f>([^<]*)</c:f>", text)
+    bar = next((t for t in xml.values() if "<c:barChart>" in t), "")
+    line = next((t for t in xml.values() if "<c:lineChart>" in t), "")
+    expect("bar chart", bool(bar), True)
+    expect("line chart", bool(line), True)
+    expect("bar series", refs(bar), ["Sheet1!$A$4:$A$15", "Sheet1!$B$4:$B$15",
+                                     "Sheet1!$A$4:$A$15", "Sheet1!$C$4:$C$15"])
+    expect("line series", refs(line), ["Sheet1!$A$4:$A$15", "Sheet1!$K$4:$K$15"])
+
+
+def main():
+    path, expected_path = sys.argv[1], sys.argv[2]
+    with open(expected_path, encoding="utf-8") as f:
+        expected = json.load(f)
+    wb = openpyxl.load_workbook(path)
+    expect("sheets", len(wb.worksheets), 1)
+    ws = wb.worksheets[0]
+    check_sheet(ws, expected)
+    check_print(ws)
+    check_charts(path)
+    for p in problems:
+        print(p)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,197 @@
+// The statistics workbook read back by openpyxl: every figure of a small
+// year, the charts with their series and the print setup; the file-name
+// rule and a folder where no file can be made.
+#include "report/ReportWriter.h"
+#include "report/StatisticsWorkbook.h"
+#include "stats/StatisticsTexts.h"
+#include "support/FaultLines.h"
+#include "support/TestDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QByteArray fault(const QString& reported, const QString& cleared, const QString& cause)
+{
+    const QStringList in = reported.split(u' ');
+    const QStringList out = cleared.isEmpty() ? QStringList{QString(), QString()} : cleared.split(u' ');
+    return faultLine({in.value(0), in.value(1), QStringLiteral("Няма сигнал"), out.value(0),
+                      out.value(1), cause, QStringLiteral("техник Петров")});
+}
+
+QJsonValue json(std::optional<int> v)
+{
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+QJsonValue json(std::optional<Minutes> v)
+{
+    return v ? QJsonValue(qint64(*v)) : QJsonValue();
+}
+QJsonValue json(std::optional<double> v)
+{
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+
+QJsonArray periodRow(const QString& label, const PeriodFigures& f)
+{
+    return {label, f.reported, f.cleared, json(f.openAtEnd), json(f.median),
+            json(f.percentile80), json(f.percentile95), json(f.within24Hours),
+            json(f.within48Hours), json(f.longestOpen)};
+}
+
+QJsonObject expectedOf(const YearStatistics& stats)
+{
+    QJsonArray rows;
+    const std::vector<QStringList> texts = statisticsRows(stats);
+    for (int m = 0; m < 12; ++m)
+        rows.append(periodRow(texts[std::size_t(m)].at(0), stats.months[m]));
+    rows.append(periodRow(wholeYearLabel(), stats.wholeYear));
+    QJsonArray causes;
+    for (const CauseFigures& c : stats.topCauses)
+        causes.append(QJsonArray{c.text, c.count, json(c.median)});
+    return {{"heading", statisticsHeading(stats.year)},
+            {"rows", rows},
+            {"note", leftOutNote(stats)},
+            {"causes", causes}};
+}
+
+QString workbookProblems(const QString& workbook, const YearStatistics& stats)
+{
+    QTemporaryDir dir;
+    const QString expectedPath = dir.filePath(QStringLiteral("expected.json"));
+    QFile file(expectedPath);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(expectedOf(stats)).toJson()) < 0)
+        return QStringLiteral("cannot write %1").arg(expectedPath);
+    file.close();
+    QProcess checker;
+    checker.setProcessChannelMode(QProcess::MergedChannels);
+    checker.start(QStringLiteral(QUENDAR_PYTHON),
+                  {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_statistics.py"), workbook,
+                   expectedPath});
+    if (!checker.waitForFinished(60000))
+        return QStringLiteral("the checker did not finish: %1").arg(checker.errorString());
+    const QString output = QString::fromUtf8(checker.readAll());
+    if (checker.exitStatus() != QProcess::NormalExit || checker.exitCode() != 0)
+        return output.isEmpty() ? QStringLiteral("the checker failed") : output;
+    return {};
+}
+
+const QDateTime Now(QDate(2026, 3, 15), QTime(9, 30));
+
+} // namespace
+
+class tst_StatisticsWorkbook final : public QObject {
+    Q_OBJECT
+private slots:
+    void figuresReadBack_data();
+    void figuresReadBack();
+    void printsOnWholePages();
+    void noFileInAFolderThatTakesNone();
+};
+
+void tst_StatisticsWorkbook::figuresReadBack_data()
+{
+    QTest::addColumn<RecordList>("lines");
+    QTest::newRow("a year under way") << RecordList{
+        fault("10.01.2026 08:00", "", ""),
+        fault("20.01.2026 08:00", "05.02.2026 08:00", "Мокър кабел"),
+        fault("28.02.2026 12:00", "28.02.2026 13:00", "Подменена платка"),
+        fault("01.03.2026 12:00", "01.03.2026 14:30", "подменена платка"),
+        fault("02.03.2026 12:00", "02.03.2026 11:00", "Авария"),
+        fault("03.03.2026 12:00", "03.03.2026 1:00", "Авария"),
+    };
+    QTest::newRow("an empty year") << RecordList{};
+    QTest::newRow("nothing cleared") << RecordList{fault("02.02.2026 08:00", "", "")};
+}
+
+void tst_StatisticsWorkbook::figuresReadBack()
+{
+    QFETCH(RecordList, lines);
+    TestDir dir;
+    const YearStatistics stats = computeYearStatistics(lines, 2026, Now);
+    const QString name = reportFileName(dir.filePath(QStringLiteral("Статистика 2026")));
+    QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Статистика 2026.xlsx"));
+    const ReportResult written = writeStatisticsFile(name, stats);
+    QVERIFY2(written.ok, qPrintable(written.error));
+    const QString problems = workbookProblems(name, stats);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    // Nothing is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+}
+
+// LibreOffice opens the workbook and prints it one page wide: every page
+// A4 landscape, the table's first and last columns on the first page.
+void tst_StatisticsWorkbook::printsOnWholePages()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    TestDir dir;
+    RecordList lines;
+    for (int m = 1; m <= 12; ++m)
+        lines << fault(QStringLiteral("03.%1.2026 08:00").arg(m, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("04.%1.2026 09:30").arg(m, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Подменена платка"));
+    const QString name = dir.filePath(QStringLiteral("statistics.xlsx"));
+    QVERIFY(writeStatisticsFile(name, computeYearStatistics(lines, 2026, Now)).ok);
+
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), name});
+    QVERIFY(convert.waitForFinished(240000));
+    const QString pdf = dir.filePath(QStringLiteral("statistics.pdf"));
+    QVERIFY2(QFileInfo::exists(pdf), convert.readAll().constData());
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    QVERIFY(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAll());
+    const QRegularExpression pageSize(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
+    int pages = 0;
+    for (auto it = pageSize.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch page = it.next();
+        ++pages;
+        // A4 landscape: 842 x 595 points.
+        QCOMPARE(qRound(page.captured(1).toDouble()), 842);
+        QCOMPARE(qRound(page.captured(2).toDouble()), 595);
+    }
+    QVERIFY2(pages >= 1, qPrintable(text));
+
+    QProcess firstPage;
+    firstPage.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                     QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVERIFY(firstPage.waitForFinished(60000));
+    const QString page1 = QString::fromUtf8(firstPage.readAll());
+    QVERIFY2(page1.contains(QStringLiteral("Статистика за 2026 г.")), qPrintable(page1));
+    QVERIFY2(page1.contains(QStringLiteral("Период")), qPrintable(page1));
+    QVERIFY2(page1.contains(QStringLiteral("неотстранена")), qPrintable(page1)); // column J
+    QVERIFY2(page1.contains(QStringLiteral("Декември")), qPrintable(page1));
+}
+
+void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()
+{
+    TestDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("closed"));
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(closed).isWritable())
+        QSKIP("the folder stays writable (running as root)");
+    const ReportResult written =
+        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics({}, 2026, Now));
+    QVERIFY(!written.ok);
+    QVERIFY(QDir(closed).isEmpty(QDir::Files | QDir::Hidden));
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(tst_StatisticsWorkbook)
+#include "tst_statisticsworkbook.moc"
