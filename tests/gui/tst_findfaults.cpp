@@ -93,8 +93,8 @@ void tst_FindFaults::entryCoversNothing()
     QCOMPARE(label->text(), QString("Търсене"));
     QVERIFY(label->geometry().right() < entry->x());
     QVERIFY(entry->isEnabled() && label->isEnabled());
-    // The last stop of the tab order.
-    window.child(QStringLiteral("Bexport"))->setFocus();
+    // The last stop of the tab order, after the buttons of the top strip.
+    window.child(QStringLiteral("Bpdf"))->setFocus();
     pressKey(window, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), entry);
     // No other widget of the window, shown now or later, shares its place
