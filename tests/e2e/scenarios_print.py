@@ -123,7 +123,7 @@ def pdf_of_each_listing(ctx):
 
     # The open faults.
     key("Escape")
-    program.choose_last_tree_node()
+    program.choose_open_faults_node()
     wait_until(lambda: program.showing(open_heading()), "the open faults to be listed")
     save_pdf(program, ctx, "open.pdf")
     check_pdf(ctx.export_dir / "open.pdf", open_heading(), ["Ж1"], absent=["Ж2", "Ж3", "Ж4"])
