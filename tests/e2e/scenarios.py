@@ -787,13 +787,18 @@ def year_selector_opens_a_year_unless_unsaved(ctx):
 # Closing with unsaved data
 
 
-def add_fault(program, ctx, day, time, text):
+def type_new_fault(program, ctx, day, time, text):
+    """Opens the detail panel on a new fault and types its day, time and text."""
     program.click("Badd")
     wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
                "the prefilled reported date")
     type_text(f"{day:02d}")
     program.fill("ed_inHM", time)
     program.fill("memo_in", text)
+
+
+def add_fault(program, ctx, day, time, text):
+    type_new_fault(program, ctx, day, time, text)
     program.click("btn_save")
     wait_until(lambda: program.showing("Файлът с данни не е съхранен!"), "the unsaved marker")
 
@@ -863,12 +868,7 @@ def typed_entry_world(ctx):
     ctx.write_settings(**settings_for(server))
     before = one_fault(ctx)
     program = start_ready(ctx)
-    program.click("Badd")
-    wait_until(lambda: program.text_of("ed_inDate") == f".{ctx.month:02d}.{ctx.year}",
-               "the prefilled reported date")
-    type_text("09")
-    program.fill("ed_inHM", "13:30")
-    program.fill("memo_in", "Нова повреда")
+    type_new_fault(program, ctx, 9, "13:30", "Нова повреда")
     return server, before, program
 
 
