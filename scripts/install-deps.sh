@@ -15,7 +15,7 @@ packages=(
     locales
     clang libclang-rt-14-dev
     xvfb x11-xkb-utils xkb-data xdotool imagemagick python3-xlib
-    poppler-utils cups printer-driver-cups-pdf
+    cups printer-driver-cups-pdf
     dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
