@@ -2,7 +2,6 @@
 
 #include "common/FileReason.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <zlib.h>
 
 QString yearFileName(int year, const QString& suffix)
 {
@@ -88,9 +88,21 @@ private:
 // behind.
 constexpr qint64 ReadPiece = 1 << 16;
 
-// Only tells a changed file from an unchanged one: no one forges a year file
-// to collide with what was read.
-constexpr QCryptographicHash::Algorithm StampHash = QCryptographicHash::Md5;
+// The CRC-32 of the bytes read or written. It only tells a changed file from
+// an unchanged one (beside its size and time): no one forges a year file to
+// collide with what was read, and a cryptographic hash took a third of the
+// time of opening a large year.
+class StampHash final {
+public:
+    void addData(QByteArrayView bytes)
+    {
+        m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef*>(bytes.data()), size_t(bytes.size()));
+    }
+    QByteArray result() const { return QByteArray::number(qulonglong(m_crc), 16); }
+
+private:
+    uLong m_crc = crc32_z(0L, Z_NULL, 0);
+};
 
 } // namespace
 
@@ -144,7 +156,7 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
     // Taken before reading: a write that ends during the read changes it.
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     LineSplitter splitter;
-    QCryptographicHash hash(StampHash);
+    StampHash hash;
     qint64 size = 0;
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     for (;;) {
@@ -168,7 +180,7 @@ namespace {
 
 // Writes the lines, each followed by CR LF, a piece at a time, and hashes
 // what it writes.
-bool writeLines(QIODevice& device, const RecordList& lines, QCryptographicHash& hash)
+bool writeLines(QIODevice& device, const RecordList& lines, StampHash& hash)
 {
     QByteArray piece;
     piece.reserve(ReadPiece);
@@ -201,7 +213,7 @@ FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileS
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(fileErrorReason(file.errorString()));
-    QCryptographicHash hash(StampHash);
+    StampHash hash;
     if (!writeLines(file, lines, hash) || !file.commit())
         return fail(fileErrorReason(file.errorString()));
     if (stamp) {
