@@ -73,6 +73,17 @@ void TestRecordSort::awkwardRecordsSortAsTheCollator()
     QCOMPARE(order.orderOfLines(viewsOf(lines)), orderByCompare(decoded(lines), order));
 }
 
+// The fast order of the texts, and of their Windows-1251 lines, is the collator's.
+static void checkSortsAsTheCollator(const QStringList& texts, const TextOrder& order)
+{
+    const std::vector<int> expected = orderByCompare(texts, order);
+    QCOMPARE(order.orderOf(texts), expected);
+    RecordList lines;
+    for (const QString& text : texts)
+        lines.append(cp1251(text));
+    QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
+}
+
 void TestRecordSort::manyTextsSortAsTheCollator_data()
 {
     QTest::addColumn<QString>("locale");
@@ -90,13 +101,7 @@ void TestRecordSort::manyTextsSortAsTheCollator()
     QFETCH(QString, locale);
     QFETCH(int, count);
     const TextOrder order{QLocale(locale)};
-    const QStringList texts = awkward::texts(count);
-    const std::vector<int> expected = orderByCompare(texts, order);
-    QCOMPARE(order.orderOf(texts), expected);
-    RecordList lines;
-    for (const QString& text : texts)
-        lines.append(cp1251(text));
-    QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
+    checkSortsAsTheCollator(awkward::texts(count), order);
 }
 
 void TestRecordSort::dutyLogTextsSortAsTheCollator_data()
@@ -117,13 +122,7 @@ void TestRecordSort::dutyLogTextsSortAsTheCollator()
     QFETCH(QString, locale);
     QFETCH(int, count);
     const TextOrder order{QLocale(locale)};
-    const QStringList texts = awkward::memoTexts(count);
-    const std::vector<int> expected = orderByCompare(texts, order);
-    QCOMPARE(order.orderOf(texts), expected);
-    RecordList lines;
-    for (const QString& text : texts)
-        lines.append(cp1251(text));
-    QCOMPARE(order.orderOfLines(viewsOf(lines)), expected);
+    checkSortsAsTheCollator(awkward::memoTexts(count), order);
 }
 
 void TestRecordSort::longAlikeLines_data()
