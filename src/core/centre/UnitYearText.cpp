@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -37,6 +39,23 @@ qint64 likelyInflatedSize(const zip_stat_t& entry)
     }
 }
 
+// Makes the pages of a fresh buffer present in one call rather than one page
+// fault at a time as the text is inflated into it: a centre's year is a few
+// hundred megabytes of new memory, and a fault per page cost a quarter of
+// reading it. Where the system cannot, the pages come one fault at a time.
+void makePagesPresent(QByteArray& buffer)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(buffer.data()) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(buffer.data()) + uintptr_t(buffer.size())) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
 YearText failed(const QString& problem)
 {
     return {QByteArray(), problem};
@@ -56,6 +75,7 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
     if (!file)
         return damaged();
     QByteArray text(std::min(declared, likelyInflatedSize(entry)) + 1, Qt::Uninitialized);
+    makePagesPresent(text);
     qint64 filled = 0;
     bool readFailed = false;
     for (;;) {
@@ -63,6 +83,7 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
             if (filled > declared)
                 break;
             text.resize(std::min(declared + 1, qint64(text.size()) * 2));
+            makePagesPresent(text);
         }
         const zip_int64_t got = zip_fread(file, text.data() + filled, zip_uint64_t(text.size() - filled));
         if (got < 0) {
