@@ -85,8 +85,10 @@ public:
     void setStepTimeout(std::chrono::milliseconds timeout) { m_stepTimeout = timeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
     void setListingLimits(const FtpListingLimits& limits) { m_listingLimits = limits; }
+    const FtpListingLimits& listingLimits() const { return m_listingLimits; }
     // A download that would be larger fails.
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    qint64 maxDownloadBytes() const { return m_maxDownloadBytes; }
 
     // Settings of one upload or download, taken as they are when an operation
     // uses them. The local file is the one uploaded or the one a download
@@ -96,6 +98,7 @@ public:
     // The size the server gave for the file to download; a download of another
     // size fails. nullopt when it is not known.
     void setExpectedSize(std::optional<qint64> bytes) { m_expectedSize = bytes; }
+    std::optional<qint64> expectedSize() const { return m_expectedSize; }
     void setHostDirName(const QString& name) { m_hostDirName = name; }
     void setHostName(const QString& name) { m_hostName = name; }
     void setUserName(const QString& name) { m_userName = name; }
