@@ -6,6 +6,7 @@
 #include "work/DocumentJob.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -45,6 +46,9 @@ QString CentreDesk::cacheFolder() const
 
 QStringList CentreDesk::sourceFolders() const
 {
+    // The cache exists from the first download on.
+    if (!QFileInfo(cacheFolder()).isDir())
+        return {m_folder};
     return {m_folder, cacheFolder()};
 }
 

@@ -48,7 +48,8 @@ public:
 
     QString folder() const { return m_folder; }
     QString cacheFolder() const;
-    // The folders the units' files are read from: the folder, then the cache.
+    // The folders the units' files are read from: the folder, then the cache
+    // once there is one.
     QStringList sourceFolders() const;
     // The years of which the folders hold files, and the year chosen at start.
     QList<int> yearsFound() const;
