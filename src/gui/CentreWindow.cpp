@@ -81,7 +81,7 @@ CentreWindow::CentreWindow(Dialogs& dialogs, const QString& folder, QWidget* par
     createWidgets();
     wireEvents();
     installKeys();
-    setWindowTitle(title() + QStringLiteral(" (") + m_desk->folder() + QLatin1Char(')'));
+    setWindowTitle(title());
     resize(1180, 760);
 }
 
@@ -146,7 +146,12 @@ void CentreWindow::createWidgets()
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
     m_progress->hide();
+    auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
+    folder->setObjectName(QStringLiteral("FolderLabel"));
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* status = new QHBoxLayout;
+    status->addWidget(folder);
+    status->addSpacing(12);
     status->addWidget(m_progressText, 1);
     status->addWidget(m_progress);
 
@@ -256,9 +261,24 @@ void CentreWindow::installKeys()
         if (Bprint->isEnabled())
             BprintClick();
     });
+    Esearch->installEventFilter(this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
     escape->setContext(Qt::WidgetShortcut);
     connect(escape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
+}
+
+// The entry would take Ctrl+E and Ctrl+P for its own (the end of the line):
+// there they are the window's keys.
+bool CentreWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Esearch && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool windowKey = key->modifiers() == Qt::ControlModifier &&
+                               (key->key() == Qt::Key_E || key->key() == Qt::Key_P);
+        if (windowKey)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CentreWindow::showEvent(QShowEvent* event)

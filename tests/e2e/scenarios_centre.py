@@ -13,7 +13,7 @@ import zipfile
 import openpyxl
 
 from harness import check, key, to1251, type_text, wait_until
-from scenarios import SAVE_DIALOG_TITLE, scenario
+from scenarios import SAVE_DIALOG_TITLE, scenario, settings_for, tls_server
 from scenarios_find import fault, search_heading
 
 CENTRE_TITLE = "Повреди по звена — централа"
@@ -109,15 +109,17 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     wait_tree(program, ["без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
                         "Статистика"], "the units in the tree")
     check(program.no_box(), "a box at the centre's start")
-    not_read = program.table_rows(1, (0, 1)) or []
-    check(any(f"{ctx.year}bad.dat.zip" in row[0] for row in not_read),
+    # The panel of files not read is the window's first table.
+    not_read = program.table_rows(0, (0, 1)) or []
+    check(any(row[0].endswith(f"{ctx.year}bad.dat.zip") and "повреден" in row[1]
+              for row in not_read),
           f"the damaged archive is not in the panel of files not read: {not_read}")
 
     # A search across the units, exported with the unit column.
     key("ctrl+f")
     type_text("кабел")
     wait_until(lambda: program.showing(search_heading("кабел", 2)), "the search's heading")
-    rows = program.grid_rows(columns=(1, 2, 4))
+    rows = program.table_rows(1, (1, 2, 4))  # the grid, below the panel of files not read
     check(rows == [["без суфикс", f"03.01.{ctx.year}", "Шум по линия"],
                    ["Звено Изток", f"15.02.{ctx.year}", "Прекъснат КАБЕЛ"]],
           f"the grid lists {rows}")
@@ -134,7 +136,7 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     key("End")
     heading = f"Статистика по звена за {ctx.year} г."
     wait_until(lambda: program.showing(heading), "the statistics")
-    table = program.table_rows(0, (0, 1, 2))
+    table = program.table_rows(1, (0, 1, 2))
     check(table[:4] == [["без суфикс", "2", "2"], ["Звено Изток", "3", "2"], ["x1", "1", "0"],
                         ["Централа", "6", "4"]], f"the statistics read {table}")
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
@@ -144,3 +146,41 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     program.close_main()
     program.wait_exit()
     check(snapshot(ctx.data) == before, "the centre's folder changed")
+
+
+def retrieved(server):
+    return [c.split(" ", 1)[1] for c in server.log.commands() if c.startswith("RETR ")]
+
+
+@scenario
+def centre_fetches_the_year_over_tls_and_only_what_changed(ctx):
+    server, certificate = tls_server(ctx)
+    upload = ctx.base / "ftp" / "upload"
+    units = three_units(ctx)
+    write_units(ctx, upload, {s: f for s, f in units.items() if s != "x1"})
+    (upload / "notes.txt").write_text("not a year")
+    ctx.write_settings(**settings_for(server, user=server.READER, password=server.READER_PASSWORD),
+                       tls=True, fingerprint=certificate.pinned)
+
+    program = start_centre(ctx)
+    wait_until(lambda: program.tree_items() == [str(ctx.year), "Неотстранени (0)", "Статистика"],
+               "the empty year at start")
+    program.click_named("button", "Изтегли")
+    program.answer("Изтеглени архиви: 2. Без промяна от предното изтегляне: 0.", "OK")
+    wait_tree(program, ["без суфикс (2)", "abc (3)"], "the fetched units in the tree")
+    check(sorted(retrieved(server)) == sorted([f"{ctx.year}.dat.zip", f"{ctx.year}abc.dat.zip"]),
+          f"the server sent {retrieved(server)}")
+    check(server.log.in_clear() == ["AUTH TLS"],
+          f"sent in clear text: {server.log.in_clear()}")
+
+    # Again: nothing changed on the server, nothing is fetched; then one archive changes.
+    program.click_named("button", "Изтегли")
+    program.answer("Изтеглени архиви: 0. Без промяна от предното изтегляне: 2.", "OK")
+    check(len(retrieved(server)) == 2, f"unchanged archives fetched again: {retrieved(server)}")
+    changed = dict(units)
+    changed["abc"] = units["abc"] + [fault(f"01.04.{ctx.year}", "12:00", "Нова повреда")]
+    write_units(ctx, upload, {"abc": changed["abc"]})
+    program.click_named("button", "Изтегли")
+    program.answer("Изтеглени архиви: 1. Без промяна от предното изтегляне: 1.", "OK")
+    wait_tree(program, ["abc (4)"], "the changed unit read again")
+    check(retrieved(server)[2:] == [f"{ctx.year}abc.dat.zip"], f"fetched {retrieved(server)}")
