@@ -25,6 +25,7 @@ import openpyxl
 
 FONT = "Times New Roman CYR"
 DASH = "—"
+UNITS_CHART = "Повреди по звена"
 FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
 problems = []
 
@@ -125,10 +126,11 @@ def check_charts(path, layout, counts_title):
         expect("charts", len(charts), 2)
         xml = {n: z.read(n).decode("utf-8") for n in charts}
     refs = lambda text: re.findall(r"<c:f>([^<]*)</c:f>", text)
-    bar = next((t for t in xml.values() if "<c:barChart>" in t), "")
-    line = next((t for t in xml.values() if "<c:lineChart>" in t), "")
-    expect("bar chart", bool(bar), True)
-    expect("line chart", bool(line), True)
+    # The counts, then the hours: a line of the months, columns of the units.
+    bar, line = (list(xml.values()) + ["", ""])[:2]
+    expect("bar chart", "<c:barChart>" in bar, True)
+    kind = "<c:barChart>" if counts_title == UNITS_CHART else "<c:lineChart>"
+    expect("chart of hours", kind in line, True)
     # The rows above the total.
     rows = lambda column: f"Sheet1!${column}$4:${column}${layout.total - 1}"
     expect("bar series", refs(bar), [rows("A"), rows("B"), rows("A"), rows("C")])

@@ -326,17 +326,21 @@ private:
     ReportResult insertCharts()
     {
         lxw_chart* counts = newChart(LXW_CHART_COLUMN, m_table.countsChartTitle);
-        lxw_chart* times =
-            newChart(LXW_CHART_LINE, QStringLiteral("Време за отстраняване на 80 % (часове)"));
+        // Months follow one another, a line; units stand side by side, columns.
+        const bool inTime = m_table.kind == FiguresTable::Kind::Months;
+        lxw_chart* times = newChart(inTime ? LXW_CHART_LINE : LXW_CHART_COLUMN,
+                                    QStringLiteral("Време за отстраняване на 80 % (часове)"));
         if (!counts || !times)
             return ReportResult::failure(QStringLiteral("the charts could not be added"));
         setSeries(chart_add_series(counts, nullptr, nullptr), 1, QStringLiteral("Съобщени"));
         setSeries(chart_add_series(counts, nullptr, nullptr), 2, QStringLiteral("Отстранени"));
-        lxw_chart_series* line = chart_add_series(times, nullptr, nullptr);
-        setSeries(line, ChartHoursColumn, QStringLiteral("80 % (часове)"));
-        chart_series_set_marker_type(line, LXW_CHART_MARKER_CIRCLE);
-        // A row without the figure is a gap in the line.
-        chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
+        lxw_chart_series* hours = chart_add_series(times, nullptr, nullptr);
+        setSeries(hours, ChartHoursColumn, QStringLiteral("80 % (часове)"));
+        if (inTime) {
+            chart_series_set_marker_type(hours, LXW_CHART_MARKER_CIRCLE);
+            // A month without the figure is a gap in the line.
+            chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
+        }
 
         lxw_chart_options left = {};
         left.x_scale = ChartWidth / 480.0; // the library's charts are 480 x 288 pixels

@@ -28,6 +28,7 @@ ReportResult writeStatisticsFile(const QString& fileName, const YearStatistics& 
 // The same workbook of any table of figures (see FiguresTable): the centre's
 // year by units has a row per unit from row 4, the centre's row below them
 // in bold, and the blocks below moved down or up to follow; the charts are
-// of the units, and the label column is widened for their names. The
+// of the units (both of columns), and the label column is widened for their
+// names. The
 // months' workbook above is monthsTable(stats) written so.
 ReportResult writeStatisticsFile(const QString& fileName, const FiguresTable& table);

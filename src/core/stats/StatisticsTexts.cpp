@@ -46,9 +46,13 @@ QString centreLabel()
 
 FiguresTable monthsTable(const YearStatistics& stats)
 {
-    FiguresTable table{statisticsHeading(stats.year), QStringLiteral("Период"),
-                       QStringLiteral("Повреди по месеци"), {}, {}, leftOutNote(stats),
-                       stats.topCauses};
+    FiguresTable table;
+    table.kind = FiguresTable::Kind::Months;
+    table.heading = statisticsHeading(stats.year);
+    table.labelHeading = QStringLiteral("Период");
+    table.countsChartTitle = QStringLiteral("Повреди по месеци");
+    table.leftOutNote = leftOutNote(stats);
+    table.causes = stats.topCauses;
     for (int m = 0; m < 12; ++m) {
         table.labels.push_back(MonthNames().at(m));
         table.rows.push_back(stats.months[m]);
@@ -61,9 +65,13 @@ FiguresTable monthsTable(const YearStatistics& stats)
 FiguresTable unitsTable(int year, const std::vector<UnitStatistics>& units,
                         const YearStatistics& centre)
 {
-    FiguresTable table{unitsStatisticsHeading(year), QStringLiteral("Звено"),
-                       QStringLiteral("Повреди по звена"), {}, {}, leftOutNote(centre),
-                       centre.topCauses};
+    FiguresTable table;
+    table.kind = FiguresTable::Kind::Units;
+    table.heading = unitsStatisticsHeading(year);
+    table.labelHeading = QStringLiteral("Звено");
+    table.countsChartTitle = QStringLiteral("Повреди по звена");
+    table.leftOutNote = leftOutNote(centre);
+    table.causes = centre.topCauses;
     for (const UnitStatistics& unit : units) {
         table.labels.push_back(unit.name);
         table.rows.push_back(unit.stats.wholeYear);

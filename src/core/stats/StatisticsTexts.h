@@ -19,8 +19,11 @@ QString statisticsHeading(int year);
 
 // A table of figures with labelled rows, the last of them the total: the
 // year by months ("Период": January to December, then "Общо"), or the
-// centre's year by units ("Звено": each unit, then "Централа").
+// centre's year by units ("Звено": each unit, then "Централа"). Months
+// follow one another (a line in a chart), units stand side by side.
 struct FiguresTable {
+    enum class Kind { Months, Units };
+    Kind kind = Kind::Months;
     QString heading;                 // "Статистика за 2026 г."
     QString labelHeading;            // the first column's heading
     QString countsChartTitle;        // the chart of faults reported and cleared
