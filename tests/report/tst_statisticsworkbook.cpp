@@ -63,12 +63,12 @@ QJsonObject expectedOf(const YearStatistics& stats)
 
 // The centre's year by units, as the workbook should show it: a row a unit
 // of its whole year, the centre's row of all faults, its note and causes.
-QJsonObject expectedOf(int year, const std::vector<UnitStatistics>& units,
-                       const YearStatistics& centre)
+QJsonObject expectedOf(int year, const std::vector<QString>& names,
+                       const std::vector<YearStatistics>& units, const YearStatistics& centre)
 {
     QJsonArray rows;
-    for (const UnitStatistics& unit : units)
-        rows.append(periodRow(unit.name, unit.stats.wholeYear));
+    for (size_t u = 0; u < units.size(); ++u)
+        rows.append(periodRow(names[u], units[u].wholeYear));
     rows.append(periodRow(QStringLiteral("Централа"), centre.wholeYear));
     QJsonArray causes;
     for (const CauseFigures& c : centre.topCauses)
@@ -157,17 +157,18 @@ void tst_StatisticsWorkbook::unitsReadBack()
     const RecordList west = {fault("01.03.2026 12:00", "03.03.2026 14:30", "мокър кабел"),
                              fault("02.03.2026 12:00", "02.03.2026 11:00", "Авария"),
                              fault("05.03.2026 10:00", "05.03.2026 10:45", "Подменена платка")};
-    const std::vector<UnitStatistics> units = {
-        {QStringLiteral("Звено Изток"), computeYearStatistics(east, 2026, Now)},
-        {QStringLiteral("Районно звено Северозападна България"),
-         computeYearStatistics(west, 2026, Now)},
-        {QStringLiteral("Звено без повреди"), computeYearStatistics({}, 2026, Now)}};
+    const std::vector<QString> names = {QStringLiteral("Звено Изток"),
+                                        QStringLiteral("Районно звено Северозападна България"),
+                                        QStringLiteral("Звено без повреди")};
+    const std::vector<YearStatistics> units = {computeYearStatistics(east, 2026, Now),
+                                               computeYearStatistics(west, 2026, Now),
+                                               computeYearStatistics(RecordList{}, 2026, Now)};
     const YearStatistics centre = computeYearStatistics(east + west, 2026, Now);
     TestDir dir;
     const QString name = dir.filePath(QStringLiteral("звена.xlsx"));
-    const ReportResult written = writeStatisticsFile(name, unitsTable(2026, units, centre));
+    const ReportResult written = writeStatisticsFile(name, unitsTable(2026, names, units, centre));
     QVERIFY2(written.ok, qPrintable(written.error));
-    const QString problems = workbookProblems(name, expectedOf(2026, units, centre));
+    const QString problems = workbookProblems(name, expectedOf(2026, names, units, centre));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
@@ -232,7 +233,7 @@ void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()
     if (QFileInfo(closed).isWritable())
         QSKIP("the folder stays writable (running as root)");
     const ReportResult written =
-        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics({}, 2026, Now));
+        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics(RecordList{}, 2026, Now));
     QVERIFY(!written.ok);
     QVERIFY(QDir(closed).isEmpty(QDir::Files | QDir::Hidden));
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

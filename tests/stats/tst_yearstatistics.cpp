@@ -316,7 +316,7 @@ void tst_YearStatistics::topCauses()
 
 void tst_YearStatistics::emptyYear()
 {
-    const YearStatistics stats = computeYearStatistics({}, 2025, at("10.01.2026 09:00"));
+    const YearStatistics stats = computeYearStatistics(RecordList{}, 2025, at("10.01.2026 09:00"));
     for (const QStringList& row : statisticsRows(stats))
         QCOMPARE(row.mid(1), (QStringList{"0", "0", "0", "—", "—", "—", "—", "—", "—"}));
     QVERIFY(topCausesRows(stats).empty());
@@ -342,9 +342,8 @@ void tst_YearStatistics::unitsTableTexts()
                              fault("13.04.2025 08:00", "13.04.2025 7:00", "Шум")};
     const YearStatistics centre = computeYearStatistics(east + west, 2025, now);
     const FiguresTable table =
-        unitsTable(2025,
-                   {{QStringLiteral("Изток"), computeYearStatistics(east, 2025, now)},
-                    {QStringLiteral("Запад"), computeYearStatistics(west, 2025, now)}},
+        unitsTable(2025, {QStringLiteral("Изток"), QStringLiteral("Запад")},
+                   {computeYearStatistics(east, 2025, now), computeYearStatistics(west, 2025, now)},
                    centre);
     QCOMPARE(table.heading, QStringLiteral("Статистика по звена за 2025 г."));
     QCOMPARE(statisticsColumnHeadings(table).first(), QStringLiteral("Звено"));

@@ -62,8 +62,8 @@ FiguresTable monthsTable(const YearStatistics& stats)
     return table;
 }
 
-FiguresTable unitsTable(int year, const std::vector<UnitStatistics>& units,
-                        const YearStatistics& centre)
+FiguresTable unitsTable(int year, const std::vector<QString>& names,
+                        const std::vector<YearStatistics>& units, const YearStatistics& centre)
 {
     FiguresTable table;
     table.kind = FiguresTable::Kind::Units;
@@ -72,9 +72,9 @@ FiguresTable unitsTable(int year, const std::vector<UnitStatistics>& units,
     table.countsChartTitle = QStringLiteral("Повреди по звена");
     table.leftOutNote = leftOutNote(centre);
     table.causes = centre.topCauses;
-    for (const UnitStatistics& unit : units) {
-        table.labels.push_back(unit.name);
-        table.rows.push_back(unit.stats.wholeYear);
+    for (size_t u = 0; u < units.size(); ++u) {
+        table.labels.push_back(names.at(u));
+        table.rows.push_back(units[u].wholeYear);
     }
     table.labels.push_back(centreLabel());
     table.rows.push_back(centre.wholeYear);

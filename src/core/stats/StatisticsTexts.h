@@ -33,19 +33,13 @@ struct FiguresTable {
     std::vector<CauseFigures> causes;
 };
 
-// One unit of the centre: its name and the figures of its year.
-struct UnitStatistics {
-    QString name;
-    YearStatistics stats;
-};
-
 // The year of one unit by months.
 FiguresTable monthsTable(const YearStatistics& stats);
-// The centre's year by units: each unit's whole year, then the centre's
-// (centre: the figures of all units' faults together), with the centre's
-// note and causes.
-FiguresTable unitsTable(int year, const std::vector<UnitStatistics>& units,
-                        const YearStatistics& centre);
+// The centre's year by units: each unit's whole year under its name (names
+// and units aligned), then the centre's (centre: the figures of all units'
+// faults together), with the centre's note and causes.
+FiguresTable unitsTable(int year, const std::vector<QString>& names,
+                        const std::vector<YearStatistics>& units, const YearStatistics& centre);
 
 // "Статистика по звена за 2026 г."
 QString unitsStatisticsHeading(int year);
