@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+class CentreFetch;
 class DocumentJob;
+struct FetchOutcome;
 class ReportJob;
 struct ReportResult;
 
@@ -46,7 +48,8 @@ public:
 
     QString folder() const { return m_folder; }
     QString cacheFolder() const;
-    // The folders the units' files are read from: the folder, then the cache.
+    // The folders the units' files are read from: the folder, then the cache
+    // once there is one.
     QStringList sourceFolders() const;
     // The years of which the folders hold files, and the year chosen at start.
     QList<int> yearsFound() const;
@@ -96,6 +99,8 @@ private:
     };
     void setBusy(Busy busy);
     void yearRead();
+    void fetchProgress(qint64 done, qint64 total);
+    void fetchFinished(const FetchOutcome& outcome);
     void reportFinished(const ReportResult& result);
     void pdfFinished(const ReportResult& result);
 
@@ -110,4 +115,9 @@ private:
     QFutureWatcher<std::shared_ptr<Opened>> m_reader;
     ReportJob* m_report = nullptr;
     DocumentJob* m_pdf = nullptr;
+    CentreFetch* m_fetch = nullptr;
+    int m_chosenYear = 0; // the year read last, or being read
 };
+
+// What the user is told of a fetch of the year's archives.
+Notice fetchNotice(const FetchOutcome& outcome, int year);
