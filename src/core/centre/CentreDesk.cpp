@@ -1,5 +1,6 @@
 #include "centre/CentreDesk.h"
 
+#include "centre/CentreFetch.h"
 #include "common/Clock.h"
 #include "report/ReportJob.h"
 #include "work/DocumentJob.h"
@@ -20,8 +21,12 @@ Notice error(const QString& text)
 
 CentreDesk::CentreDesk(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(QDir(folder).absolutePath()),
-      m_year(std::make_unique<CentreYear>()), m_report(new ReportJob(this))
+      m_year(std::make_unique<CentreYear>()), m_report(new ReportJob(this)),
+      m_fetch(new CentreFetch(this))
 {
+    connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
+    connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
+    connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
     m_worker.setMaxThreadCount(1);
     connect(&m_reader, &QFutureWatcherBase::finished, this, &CentreDesk::yearRead);
     connect(m_report, &ReportJob::gauge, this, &CentreDesk::progressValue);
@@ -67,8 +72,9 @@ void CentreDesk::setBusy(Busy busy)
 
 bool CentreDesk::openYear(int year)
 {
-    if (m_busy != Busy::Idle && m_busy != Busy::Fetching)
+    if (m_busy != Busy::Idle)
         return false;
+    m_chosenYear = year;
     setBusy(Busy::Reading);
     emit progressBegan(QStringLiteral("Моля почакайте. Файловете на звената се четат."), 0);
     const QStringList folders = sourceFolders();
@@ -153,7 +159,44 @@ void CentreDesk::pdfFinished(const ReportResult& result)
 
 bool CentreDesk::startFetch()
 {
-    return false;
+    if (m_busy != Busy::Idle || !m_settings)
+        return false;
+    setBusy(Busy::Fetching);
+    emit progressBegan(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
+    m_fetch->start(*m_settings, m_chosenYear, cacheFolder());
+    return true;
+}
+
+void CentreDesk::fetchProgress(qint64 done, qint64 total)
+{
+    emit progressValue(total > 0 ? int(done * 100 / total) : 0);
+}
+
+void CentreDesk::fetchFinished(const FetchOutcome& outcome)
+{
+    emit progressEnded();
+    emit told(fetchNotice(outcome, m_chosenYear));
+    setBusy(Busy::Idle);
+    if (outcome.ok())
+        openYear(m_chosenYear);
+}
+
+Notice fetchNotice(const FetchOutcome& outcome, int year)
+{
+    if (!outcome.ok())
+        return error(outcome.text);
+    if (outcome.found == 0)
+        return {Notice::Kind::Warning,
+                QStringLiteral("В сървъра няма архиви на звената за %1 г.").arg(year)};
+    QString text = QStringLiteral("Изтеглени архиви: %1. Без промяна от предното изтегляне: %2.")
+                       .arg(outcome.fetched.size())
+                       .arg(outcome.unchanged);
+    if (outcome.failedFiles.isEmpty())
+        return {Notice::Kind::Information, text};
+    text += QStringLiteral("\r\nНе са изтеглени (остава предишното им копие, ако има такова):");
+    for (const FetchOutcome::FileFailure& failed : outcome.failedFiles)
+        text += QStringLiteral("\r\n„%1“: %2").arg(failed.name, failed.reason);
+    return {Notice::Kind::Warning, text};
 }
 
 bool CentreDesk::startStatisticsExport(const QString& fileName)

@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+class CentreFetch;
 class DocumentJob;
+struct FetchOutcome;
 class ReportJob;
 struct ReportResult;
 
@@ -96,6 +98,8 @@ private:
     };
     void setBusy(Busy busy);
     void yearRead();
+    void fetchProgress(qint64 done, qint64 total);
+    void fetchFinished(const FetchOutcome& outcome);
     void reportFinished(const ReportResult& result);
     void pdfFinished(const ReportResult& result);
 
@@ -110,4 +114,9 @@ private:
     QFutureWatcher<std::shared_ptr<Opened>> m_reader;
     ReportJob* m_report = nullptr;
     DocumentJob* m_pdf = nullptr;
+    CentreFetch* m_fetch = nullptr;
+    int m_chosenYear = 0; // the year read last, or being read
 };
+
+// What the user is told of a fetch of the year's archives.
+Notice fetchNotice(const FetchOutcome& outcome, int year);
