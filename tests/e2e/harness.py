@@ -458,7 +458,7 @@ class Program:
         (by default the reported date and time, and the description)."""
         return atspi.grid_rows(self.pid, columns)
 
-    def click_named(self, role, name, count=1):
+    def click_named(self, role, name=None, count=1):
         """Clicks the middle of the component of that role and accessible name
         (a button's text): for windows laid out by the program, not from a table."""
         point = wait_until(lambda: atspi.centre_of(self.pid, role, name),
