@@ -7,6 +7,8 @@
 #   docs/statistics.png    the figures of the year on the statistics node
 #   docs/printed-page.png  the first page of the month's PDF (the PDF button),
 #                          rendered with pdftoppm
+#   docs/centre.png        the centre's window on three units' archives,
+#                          searched for a word across them
 # The program runs in a temporary working folder with a small sample year
 # file and settings file, with a home and configuration folder of its own, so
 # nothing of the user's is read or changed.
@@ -154,3 +156,43 @@ xdotool key End
 xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
 sleep 1
 shot "$out/statistics$suffix.png"
+
+# --- The centre's window: the year's archives of three units. ---------------
+kill "$quendar_pid" 2>/dev/null || true
+wait "$quendar_pid" 2>/dev/null || true
+mkdir -p "$work/centre"
+archive() { # suffix: the unit's year file from the fault lines on stdin, zipped as a unit uploads it
+    to1251 > "$work/centre/$year$1.dat"
+    (cd "$work/centre" && zip -q -m "$year$1.dat.zip" "$year$1.dat")
+}
+{
+    fault "04.01.$year" "08:15" "Няма сигнал на 2 линии, кабел 14" "04.01.$year" "11:40" "Влага в кутия" "Техник Петров" ""
+    fault "10.02.$year" "07:45" "Шум по линия 2-31-07" "10.02.$year" "10:20" "Окислен контакт" "Техник Иванов" ""
+    fault "03.$month.$year" "09:10" "Отпаднал поток Е1" "" "" "" "Централа Север" ""
+} | archive ""
+{
+    fault "05.01.$year" "13:30" "Прекъснат кабел при изкоп" "06.01.$year" "14:30" "Снаждане на кабела" "Техник Георгиев" ""
+    fault "12.03.$year" "11:15" "Пращене по линии 2-45-xx" "12.03.$year" "15:00" "Повреден разпределител" "Техник Иванов" ""
+} | archive "iztok"
+{
+    fault "09.02.$year" "10:05" "Аварийна сигнализация - захранване" "09.02.$year" "10:45" "Сменен предпазител" "Дежурен енергетик" ""
+    fault "11.$month.$year" "08:30" "Мокър кабел в шахта 7" "" "" "" "Централа Юг" "Чака изсушаване"
+} | archive "zapad"
+printf 'iztok = Звено Изток\nzapad = Звено Запад\n- = Главно звено\n' > "$work/centre/units.txt"
+(
+    cd "$work/centre"
+    exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
+        XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work" TMPDIR="$work" \
+        LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$program" --centre
+) &
+quendar_pid=$!
+sleep 1
+window="$(timeout 30 xdotool search --sync --onlyvisible --name 'централа' | head -n 1)"
+[ -n "$window" ] || { echo "screenshots: the centre's window did not appear" >&2; exit 1; }
+xdotool windowsize "$window" $(( 1000 * scale )) $(( 560 * scale ))
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+xdotool type --delay 40 "кабел"
+sleep 1
+shot "$out/centre$suffix.png"
