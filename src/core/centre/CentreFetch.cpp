@@ -40,7 +40,7 @@ std::optional<QString> CentreFetch::archiveSuffix(const QString& name, int year)
 {
     const QString prefix = QString::number(year);
     if (!name.startsWith(prefix) || !name.endsWith(ArchiveEnd) ||
-        name.size() < prefix.size() + ArchiveEnd.size())
+        name.size() < prefix.size() + ArchiveEnd.size() || name.contains(QLatin1String("..")))
         return std::nullopt;
     const QString suffix = name.mid(prefix.size(), name.size() - prefix.size() - ArchiveEnd.size());
     if (fileSuffixProblem(suffix))

@@ -87,7 +87,8 @@ public:
     void abort();
 
     // The suffix of a unit's archive of the year: name is exactly
-    // "<year><suffix>.dat.zip" and the suffix is sound (see FileSuffix.h).
+    // "<year><suffix>.dat.zip", the suffix is sound (see FileSuffix.h) and the
+    // name holds no "..".
     static std::optional<QString> archiveSuffix(const QString& name, int year);
 
 signals:

@@ -317,6 +317,7 @@ private:
     void onDataReadyRead();
     void readData();
     bool takeReceived(const QByteArray& bytes);
+    void endOfReceivedData(bool closeOurSide);
     void maybeFinishReceive();
     bool completeReceive();
     void listByNamesInstead();
