@@ -375,9 +375,8 @@ void tst_centrefetch::brokenDownloadKeepsTheCachedCopy_data()
     QTest::newRow("pyftpdlib cuts the file with 426")
         << "pyftpdlib"
         << "Връзката прекъсна по време на изтеглянето. Отговор на сървъра: 426." << 0;
-    QTest::newRow("control connection dropped mid-file")
-        << "drop"
-        << "Връзката със сървъра прекъсна." << 2;
+    QTest::newRow("control connection dropped mid-file") << "drop"
+                                                         << "Връзката със сървъра прекъсна." << 2;
     QTest::newRow("226 after half the file")
         << "half"
         << "Получени са 524288 байта, а файлът в сървъра е 1048576 байта." << 1;
@@ -403,8 +402,8 @@ void tst_centrefetch::brokenDownloadKeepsTheCachedCopy()
     ScriptedArchives served;
     WatchedFetch watched;
     if (server == "pyftpdlib") {
-        pyftpdlib = std::make_unique<PyFtpServer>(QStringList{
-            "--cut-retr", "2026b.dat.zip", "--cut-retr-after", "100000"});
+        pyftpdlib = std::make_unique<PyFtpServer>(
+            QStringList{"--cut-retr", "2026b.dat.zip", "--cut-retr-after", "100000"});
         for (auto it = archives.begin(); it != archives.end(); ++it)
             QVERIFY(writeAllBytes(pyftpdlib->filePath("upload/" + it.key()), it.value()));
         watched.fetch.client().setPort(pyftpdlib->port());
@@ -458,10 +457,9 @@ void tst_centrefetch::hostileListing_data()
         << file("2026a\r.dat.zip") + file("2026a\x01.dat.zip") + file("2026a\x7f.dat.zip") +
                "type=file;size=4; 2026a\r\n.dat.zip\r\n" + ok
         << true << QString();
-    QTest::newRow("unsound suffixes")
-        << file("2026a:b.dat.zip") + file("2026a*.dat.zip") + file("2026a\"b.dat.zip") +
-               file("2026a|b.dat.zip") + ok
-        << true << QString();
+    QTest::newRow("unsound suffixes") << file("2026a:b.dat.zip") + file("2026a*.dat.zip") +
+                                             file("2026a\"b.dat.zip") + file("2026a|b.dat.zip") + ok
+                                      << true << QString();
     QTest::newRow("a folder named as an archive")
         << "type=dir;modify=20260315123045; 2026dir.dat.zip\r\n" + ok << true << QString();
     QTest::newRow("NLST with names leading out")
