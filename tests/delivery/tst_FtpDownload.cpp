@@ -218,20 +218,18 @@ void tst_FtpDownload::failedDownloadKeepsTheLocalFile_data()
 
     const qint64 big = FtpClient::DefaultMaxDownloadBytes;
     QTest::newRow("server cuts the data with 426")
-        << QStringList{"--cut-retr", Name, "--cut-retr-after", "100000"} << Name << qint64(0)
-        << big << Failure::Broken << 426 << true << true;
+        << QStringList{"--cut-retr", Name, "--cut-retr-after", "100000"} << Name << qint64(0) << big
+        << Failure::Broken << 426 << true << true;
     QTest::newRow("not the size the listing gave")
-        << QStringList{} << Name << qint64(1) << big << Failure::SizeMismatch << -1 << true
-        << true;
+        << QStringList{} << Name << qint64(1) << big << Failure::SizeMismatch << -1 << true << true;
     QTest::newRow("size given beyond the bound")
         << QStringList{} << Name << qint64(0) << qint64(1000) << Failure::TooLarge << 0 << true
         << false;
     QTest::newRow("bytes beyond the bound, size not known")
         << QStringList{} << Name << qint64(-1) << qint64(1000) << Failure::TooLarge << 0 << false
         << true;
-    QTest::newRow("no such file")
-        << QStringList{} << QStringLiteral("2026z.dat.zip") << qint64(-1) << big
-        << Failure::Refused << 550 << true << true;
+    QTest::newRow("no such file") << QStringList{} << QStringLiteral("2026z.dat.zip") << qint64(-1)
+                                  << big << Failure::Refused << 550 << true << true;
 }
 
 void tst_FtpDownload::failedDownloadKeepsTheLocalFile()
@@ -329,7 +327,7 @@ void tst_FtpDownload::misbehavingDownload()
 // a server that does not know MLSD is asked for NLST.
 void tst_FtpDownload::hostileListing_data()
 {
-    QTest::addColumn<QByteArray>("mlsd");  // the reply to MLSD, or the listing sent
+    QTest::addColumn<QByteArray>("mlsd"); // the reply to MLSD, or the listing sent
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<Failure>("failure");
     QTest::addColumn<QStringList>("names");
@@ -338,14 +336,14 @@ void tst_FtpDownload::hostileListing_data()
     million.reserve(40 * 1000 * 1000);
     for (int i = 0; i < 1000 * 1000; ++i)
         million += "type=file;size=1; 2026u" + QByteArray::number(i) + ".dat.zip\r\n";
-    QTest::newRow("a million names") << QByteArray("150") << million << Failure::TooManyNames
-                                     << QStringList{};
+    QTest::newRow("a million names")
+        << QByteArray("150") << million << Failure::TooManyNames << QStringList{};
     QTest::newRow("a name of a megabyte")
         << QByteArray("150") << "type=file;size=1; " + QByteArray(1024 * 1024, 'n') + "\r\n"
         << Failure::LineTooLong << QStringList{};
     QTest::newRow("MLSD not implemented: NLST")
-        << QByteArray("502") << QByteArray("2026a.dat.zip\r\n../2026b.dat.zip\r\n")
-        << Failure::None << QStringList{"2026a.dat.zip"};
+        << QByteArray("502") << QByteArray("2026a.dat.zip\r\n../2026b.dat.zip\r\n") << Failure::None
+        << QStringList{"2026a.dat.zip"};
     QTest::newRow("MLSD refused") << QByteArray("550") << QByteArray() << Failure::Refused
                                   << QStringList{};
 }

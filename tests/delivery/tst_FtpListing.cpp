@@ -35,8 +35,8 @@ void tst_FtpListing::timeValue_data()
     };
     QTest::newRow("seconds") << QByteArray("20260315123045") << utc(2026, 3, 15, 12, 30, 45);
     QTest::newRow("tenths") << QByteArray("20260315123045.5") << utc(2026, 3, 15, 12, 30, 45, 500);
-    QTest::newRow("microseconds")
-        << QByteArray("20260315123045.123456") << utc(2026, 3, 15, 12, 30, 45, 123);
+    QTest::newRow("microseconds") << QByteArray("20260315123045.123456")
+                                  << utc(2026, 3, 15, 12, 30, 45, 123);
     QTest::newRow("29 February of a leap year")
         << QByteArray("20240229000000") << utc(2024, 2, 29, 0, 0, 0);
     QTest::newRow("last second of a year")
@@ -142,8 +142,8 @@ void tst_FtpListing::listing_data()
         << QStringList{"2026a.dat.zip", "2026 b.dat.zip"} << QList<qint64>{300, 5} << 4
         << Fault::None;
     QTest::newRow("MLSD without facts")
-        << Format::Facts << defaults << QByteArray(" 2026a.dat.zip\r\n") << QStringList{"2026a.dat.zip"}
-        << QList<qint64>{-1} << 0 << Fault::None;
+        << Format::Facts << defaults << QByteArray(" 2026a.dat.zip\r\n")
+        << QStringList{"2026a.dat.zip"} << QList<qint64>{-1} << 0 << Fault::None;
     QTest::newRow("MLSD with a size that is none")
         << Format::Facts << defaults << QByteArray("type=file;size=-3; 2026a.dat.zip\r\n")
         << QStringList{"2026a.dat.zip"} << QList<qint64>{-1} << 0 << Fault::None;
@@ -175,8 +175,8 @@ void tst_FtpListing::listing_data()
         << Format::Names << three << QByteArray("a\r\nb\r\nc\r\n..\r\n")
         << QStringList{"a", "b", "c"} << QList<qint64>{-1, -1, -1} << 1 << Fault::None;
     QTest::newRow("one name beyond the bound")
-        << Format::Names << three << QByteArray("a\r\nb\r\nc\r\nd\r\n") << QStringList{"a", "b", "c"}
-        << QList<qint64>{-1, -1, -1} << 0 << Fault::TooManyNames;
+        << Format::Names << three << QByteArray("a\r\nb\r\nc\r\nd\r\n")
+        << QStringList{"a", "b", "c"} << QList<qint64>{-1, -1, -1} << 0 << Fault::TooManyNames;
 
     FtpListingLimits ten = defaults;
     ten.maxLineBytes = 10;

@@ -40,7 +40,7 @@ std::optional<QString> CentreFetch::archiveSuffix(const QString& name, int year)
 {
     const QString prefix = QString::number(year);
     if (!name.startsWith(prefix) || !name.endsWith(ArchiveEnd) ||
-        name.size() < prefix.size() + ArchiveEnd.size())
+        name.size() < prefix.size() + ArchiveEnd.size() || name.contains(QLatin1String("..")))
         return std::nullopt;
     const QString suffix = name.mid(prefix.size(), name.size() - prefix.size() - ArchiveEnd.size());
     if (fileSuffixProblem(suffix))
@@ -106,8 +106,7 @@ bool CentreFetch::prepareCacheFolder()
         return true;
     if (folder.exists() || folder.isSymLink() || !QDir().mkpath(m_cacheFolder))
         return false;
-    return QFile::setPermissions(m_cacheFolder, QFileDevice::ReadOwner |
-                                                    QFileDevice::WriteOwner |
+    return QFile::setPermissions(m_cacheFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ExeOwner);
 }
 
@@ -177,17 +176,17 @@ void CentreFetch::loginStepFinished(FtpClient::Operation operation, bool ok)
         return m_client->setTransferType();
     case Op::TransferType:
         if (!ok)
-            return fail(FetchOutcome::Failure::TransferType,
-                        fetchStepFailedText(QStringLiteral("Грешка при установяване на режим."),
-                                            *m_client),
-                        m_client->refusalCode());
+            return fail(
+                FetchOutcome::Failure::TransferType,
+                fetchStepFailedText(QStringLiteral("Грешка при установяване на режим."), *m_client),
+                m_client->refusalCode());
         return m_client->changeDirectory();
     case Op::ChangeDirectory:
         if (!ok)
-            return fail(FetchOutcome::Failure::Directory,
-                        fetchStepFailedText(QStringLiteral("Грешка при смяна на директорията."),
-                                            *m_client),
-                        m_client->refusalCode());
+            return fail(
+                FetchOutcome::Failure::Directory,
+                fetchStepFailedText(QStringLiteral("Грешка при смяна на директорията."), *m_client),
+                m_client->refusalCode());
         return loggedIn();
     default:
         return;
@@ -350,8 +349,7 @@ void CentreFetch::downloadFinished(bool ok)
         }
         m_bytesDone += m_client->bytesReceived();
     } else {
-        m_outcome.failedFiles.append(
-            {archive.name, downloadFailedText(*m_client, m_cacheFolder)});
+        m_outcome.failedFiles.append({archive.name, downloadFailedText(*m_client, m_cacheFolder)});
         m_bytesDone += archive.size.value_or(m_client->bytesReceived());
     }
     ++m_fetchedUpTo;

@@ -34,8 +34,8 @@ struct FetchOutcome {
     };
 
     Failure failure = Failure::None;
-    QString text; // what the user is told when the fetch failed as a whole
-    int code = 0; // the server's reply code behind that failure; 0 when none
+    QString text;        // what the user is told when the fetch failed as a whole
+    int code = 0;        // the server's reply code behind that failure; 0 when none
     int found = 0;       // the year's archives the server lists
     QStringList fetched; // archives downloaded into the cache, in the order fetched
     int unchanged = 0;   // archives whose cached copy is already the server's
@@ -87,7 +87,8 @@ public:
     void abort();
 
     // The suffix of a unit's archive of the year: name is exactly
-    // "<year><suffix>.dat.zip" and the suffix is sound (see FileSuffix.h).
+    // "<year><suffix>.dat.zip", the suffix is sound (see FileSuffix.h) and the
+    // name holds no "..".
     static std::optional<QString> archiveSuffix(const QString& name, int year);
 
 signals:
@@ -140,9 +141,9 @@ private:
     FetchOutcome m_outcome;
 
     std::vector<Archive> m_archives;
-    size_t m_checked = 0;        // archives whose size and time have been asked
+    size_t m_checked = 0;          // archives whose size and time have been asked
     std::vector<size_t> m_toFetch; // indexes into m_archives
-    size_t m_fetchedUpTo = 0;    // downloads started
+    size_t m_fetchedUpTo = 0;      // downloads started
     int m_reconnects = 0;
     qint64 m_bytesDone = 0;  // of the downloads that ended
     qint64 m_bytesTotal = 0; // of all downloads

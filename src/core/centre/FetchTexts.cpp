@@ -51,18 +51,20 @@ QString fetchStepFailedText(const QString& stepText, const FtpClient& client)
 
 QString listingFailedText(const FtpClient& client)
 {
-    const QString failed = QStringLiteral("Грешка при четене на списъка с файловете в сървъра.\r\n");
+    const QString failed =
+        QStringLiteral("Грешка при четене на списъка с файловете в сървъра.\r\n");
     switch (client.transferFailure()) {
     case Failure::None:
         break;
     case Failure::Refused:
-        return failed + replyText(client.refusalCode() ? client.refusalCode()
-                                                       : client.lastReplyCode());
+        return failed +
+               replyText(client.refusalCode() ? client.refusalCode() : client.lastReplyCode());
     case Failure::DataConnection:
         return failed + QStringLiteral("Връзката за данни не може да бъде отворена.");
     case Failure::Broken:
     case Failure::Stalled:
-        return failed + QStringLiteral("Връзката прекъсна, преди списъкът да бъде получен целият.") +
+        return failed +
+               QStringLiteral("Връзката прекъсна, преди списъкът да бъде получен целият.") +
                (client.refusalCode() ? QStringLiteral(" ") + replyText(client.refusalCode())
                                      : QString());
     case Failure::TooManyNames:
@@ -72,9 +74,8 @@ QString listingFailedText(const FtpClient& client)
         return failed + QStringLiteral("Ред от списъка е по-дълъг от %1 байта.")
                             .arg(client.listingLimits().maxLineBytes);
     case Failure::TooLarge:
-        return failed +
-               QStringLiteral("Списъкът е по-голям от %1 MB.")
-                   .arg(megabytes(client.listingLimits().maxTotalBytes));
+        return failed + QStringLiteral("Списъкът е по-голям от %1 MB.")
+                            .arg(megabytes(client.listingLimits().maxTotalBytes));
     case Failure::SizeMismatch:
     case Failure::LocalFile:
         break;

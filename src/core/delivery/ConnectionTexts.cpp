@@ -69,4 +69,3 @@ QString connectFailedText(const FtpClient& client)
     }
     return failed;
 }
-

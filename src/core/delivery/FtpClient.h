@@ -317,6 +317,7 @@ private:
     void onDataReadyRead();
     void readData();
     bool takeReceived(const QByteArray& bytes);
+    void endOfReceivedData(bool closeOurSide);
     void maybeFinishReceive();
     bool completeReceive();
     void listByNamesInstead();
@@ -330,7 +331,7 @@ private:
     quint64 m_serial = 0; // counts operations, so that an aborted one never reports
     int m_lastReplyCode = 0;
     int m_refusalCode = 0;
-    int m_replyInHand = 0;       // the code of the final reply being handled, else 0
+    int m_replyInHand = 0;        // the code of the final reply being handled, else 0
     bool m_awaitingReply = false; // a command's final reply has not come yet
     bool m_greeted = false;
     QString m_error;

@@ -143,6 +143,22 @@ bool FtpClient::takeReceived(const QByteArray& bytes)
 }
 
 // RFC 959, 3.3: in stream mode the server's close of the data connection is
+// the end of the data. With TLS the server's close_notify says so before the
+// connection closes, and a server may wait for the client's close before its
+// final reply (vsftpd does): the client then closes its side at once.
+void FtpClient::endOfReceivedData(bool closeOurSide)
+{
+    readData();
+    if (!receiving())
+        return;
+    if (!m_dataBroken)
+        m_dataClosedCleanly = true;
+    if (closeOurSide && m_data && m_data->state() == QAbstractSocket::ConnectedState)
+        m_data->disconnectFromHost();
+    maybeFinishReceive();
+}
+
+// RFC 959, 3.3: in stream mode the server's close of the data connection is
 // the end of the data. The transfer is over once that close and a positive
 // final reply have both come.
 void FtpClient::maybeFinishReceive()

@@ -349,7 +349,7 @@ void FtpClient::onDataError()
     const bool closedByServer = m_data->error() == QAbstractSocket::RemoteHostClosedError;
     if (receiving()) {
         if (closedByServer)
-            return; // the end of the data: see onDataDisconnected
+            return endOfReceivedData(true);
         m_dataBroken = true;
         return maybeFinishReceive();
     }
@@ -361,12 +361,8 @@ void FtpClient::onDataError()
 
 void FtpClient::onDataDisconnected()
 {
-    if (receiving()) {
-        readData();
-        if (!m_dataBroken && m_operation != Operation::None)
-            m_dataClosedCleanly = true;
-        return maybeFinishReceive();
-    }
+    if (receiving())
+        return endOfReceivedData(false);
     if (m_operation != Operation::Upload)
         return;
     if (m_dataEnded && !m_dataBroken) {

@@ -2,7 +2,6 @@
 
 #include "common/Cp1251.h"
 
-
 namespace {
 
 bool allDigits(QByteArrayView text)

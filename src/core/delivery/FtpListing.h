@@ -21,9 +21,9 @@ struct FtpListEntry {
 
 // The bounds of one listing.
 struct FtpListingLimits {
-    qsizetype maxNames = 10000;               // names kept
-    qsizetype maxLineBytes = 4 * 1024;        // one line, without its line end
-    qint64 maxTotalBytes = qint64(16) << 20;  // the whole listing
+    qsizetype maxNames = 10000;              // names kept
+    qsizetype maxLineBytes = 4 * 1024;       // one line, without its line end
+    qint64 maxTotalBytes = qint64(16) << 20; // the whole listing
 };
 
 // RFC 3659, 2.3: a time-val "YYYYMMDDHHMMSS" with an optional fraction

@@ -1,0 +1,679 @@
+// The centre's fetch of a year's archives, without a window: against
+// pyftpdlib and vsftpd (plain and TLS) and a scripted server, on 127.0.0.1.
+#include "support/PyFtpServer.h"
+#include "support/ScriptedFtpServer.h"
+#include "support/ServerSettings.h"
+#include "support/TestDir.h"
+#include "support/TlsServers.h"
+
+#include "centre/CentreFetch.h"
+#include "delivery/FtpClient.h"
+#include "settings/CertificatePin.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <memory>
+
+using Failure = FetchOutcome::Failure;
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
+const int Year = 2026;
+const QDateTime ServerTime(QDate(2026, 3, 15), QTime(12, 30, 45), Qt::UTC);
+const QByteArray OldBytes("the copy fetched last time");
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+bool setTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// Written readable by everyone, as vsftpd serves only such files to anonymous users.
+bool writeServedFile(const QString& path, const QByteArray& bytes, const QDateTime& time)
+{
+    return writeAllBytes(path, bytes) && setTime(path, time) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+QList<QByteArray> withVerb(const QList<QByteArray>& commands, const QByteArray& verb)
+{
+    QList<QByteArray> found;
+    for (const QByteArray& command : commands)
+        if (command.startsWith(verb))
+            found.append(command);
+    return found;
+}
+
+// A fetch with everything it reports kept.
+class WatchedFetch final {
+public:
+    WatchedFetch()
+    {
+        QObject::connect(&fetch, &CentreFetch::stepText,
+                         [this](const QString& text) { texts.append(text); });
+        QObject::connect(&fetch, &CentreFetch::progress, [this](qint64 done, qint64 total) {
+            progress.append({done, total});
+        });
+        QObject::connect(&fetch, &CentreFetch::finished, [this](const FetchOutcome& outcome) {
+            QVERIFY(!fetch.running());
+            outcomes.append(outcome);
+        });
+    }
+
+    // Starts a fetch and waits for its one outcome.
+    FetchOutcome run(const SettingsValues& settings, const QString& cache)
+    {
+        outcomes.clear();
+        texts.clear();
+        progress.clear();
+        fetch.start(settings, Year, cache);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, 120000); }();
+        return outcomes.value(0);
+    }
+
+    CentreFetch fetch;
+    QList<FetchOutcome> outcomes;
+    QStringList texts;
+    QList<std::pair<qint64, qint64>> progress;
+};
+
+// A real server that holds the units' archives in the folder "/upload".
+enum class Server { Pyftpdlib, PyftpdlibTls, PyftpdlibWithoutMlsd, Vsftpd, VsftpdTls };
+
+class ArchiveServer final {
+public:
+    ArchiveServer(Server kind, const TestCertificate& certificate, const QStringList& options = {})
+        : m_kind(kind), m_certificate(certificate)
+    {
+        if (kind == Server::Vsftpd || kind == Server::VsftpdTls) {
+            m_vsftpd = std::make_unique<VsftpdServer>(kind == Server::VsftpdTls, certificate);
+            return;
+        }
+        QStringList all = options;
+        if (kind == Server::PyftpdlibTls)
+            all << QStringLiteral("--tls-cert") << certificate.pemPath;
+        if (kind == Server::PyftpdlibWithoutMlsd)
+            all << QStringLiteral("--no-mlsd");
+        m_pyftpdlib = std::make_unique<PyFtpServer>(all);
+    }
+
+    bool ready() const { return m_vsftpd ? m_vsftpd->ready() : m_pyftpdlib->port() != 0; }
+    quint16 port() const { return m_vsftpd ? m_vsftpd->port() : m_pyftpdlib->port(); }
+    QString folder() const
+    {
+        return m_vsftpd ? m_vsftpd->uploadFolder() : m_pyftpdlib->filePath("upload");
+    }
+    QList<QByteArray> commands() const
+    {
+        return m_vsftpd ? m_vsftpd->commands() : m_pyftpdlib->commands();
+    }
+    SettingsValues settings(bool passive) const
+    {
+        SettingsValues settings = serverSettings(passive);
+        if (m_vsftpd)
+            settings.user = QStringLiteral("anonymous");
+        settings.tls = m_kind == Server::PyftpdlibTls || m_kind == Server::VsftpdTls;
+        if (settings.tls)
+            settings.fingerprint = fingerprintForDisplay(m_certificate.sha256);
+        return settings;
+    }
+    void put(const QString& name, const QByteArray& bytes, const QDateTime& time = ServerTime)
+    {
+        QVERIFY(writeServedFile(QDir(folder()).filePath(name), bytes, time));
+    }
+
+private:
+    Server m_kind;
+    TestCertificate m_certificate;
+    std::unique_ptr<PyFtpServer> m_pyftpdlib;
+    std::unique_ptr<VsftpdServer> m_vsftpd;
+};
+
+// A scripted server that lists and serves archives held in memory: MLSD, or
+// 502 to MLSD and then NLST with SIZE and MDTM; RETR of what it holds.
+struct ScriptedArchives {
+    QMap<QByteArray, QByteArray> files;
+    QByteArray listing; // sent as it is; when empty, made from the files
+    bool mlsd = true;
+    // Answers a RETR in its own way; false to let it be answered normally.
+    std::function<bool(ScriptedFtpServer&, const QByteArray& name)> onRetr;
+
+    QByteArray madeListing() const
+    {
+        QByteArray made;
+        for (auto it = files.begin(); it != files.end(); ++it)
+            made += mlsd ? "type=file;size=" + QByteArray::number(it.value().size()) +
+                               ";modify=20260315123045; " + it.key() + "\r\n"
+                         : it.key() + "\r\n";
+        return made;
+    }
+
+    void install(ScriptedFtpServer& server)
+    {
+        server.completeWhenDataCloses = false;
+        server.responder = [this](ScriptedFtpServer& s, const QByteArray& line) {
+            const QByteArray verb = line.left(4);
+            const QByteArray name = line.mid(5);
+            if (verb == "MLSD" && !mlsd)
+                return s.send("502 Not implemented.\r\n");
+            if (verb == "MLSD" || verb == "NLST") {
+                s.send("150 Here comes the listing.\r\n");
+                return s.sendOnData(listing.isEmpty() ? madeListing() : listing);
+            }
+            if (verb == "SIZE" && files.contains(name))
+                return s.send("213 " + QByteArray::number(files.value(name).size()) + "\r\n");
+            if (verb == "MDTM" && files.contains(name))
+                return s.send("213 20260315123045\r\n");
+            if ((verb == "SIZE" || verb == "MDTM") && !files.contains(name))
+                return s.send("550 No such file.\r\n");
+            if (verb == "RETR") {
+                if (onRetr && onRetr(s, name))
+                    return;
+                if (!files.contains(name))
+                    return s.send("550 No such file.\r\n");
+                s.send("150 Opening BINARY mode data connection.\r\n");
+                return s.sendOnData(files.value(name));
+            }
+            ScriptedFtpServer::answerNormally(s, line);
+        };
+    }
+};
+
+} // namespace
+
+class tst_centrefetch final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void archiveSuffix_data();
+    void archiveSuffix();
+    void fetchesOnlyWhatChanged_data();
+    void fetchesOnlyWhatChanged();
+    void brokenDownloadKeepsTheCachedCopy_data();
+    void brokenDownloadKeepsTheCachedCopy();
+    void hostileListing_data();
+    void hostileListing();
+    void wholeFetchFails_data();
+    void wholeFetchFails();
+    void settingsRefusedBeforeConnecting_data();
+    void settingsRefusedBeforeConnecting();
+    void cacheFolderThatCannotBeMade();
+    void abortIsQuiet();
+
+private:
+    QTemporaryDir m_certificates;
+    TestCertificate m_certificate;
+};
+
+void tst_centrefetch::initTestCase()
+{
+    m_certificate = makeTestCertificate(m_certificates.path(), QStringLiteral("server"));
+    QVERIFY(!m_certificate.sha256.isEmpty());
+    // vsftpd reads the certificate as its own user.
+    QFile::setPermissions(m_certificates.path(),
+                          QFile::permissions(m_certificates.path()) | QFileDevice::ExeOther);
+}
+
+void tst_centrefetch::archiveSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix"); // "-" for none
+    QTest::newRow("unit abc") << "2026abc.dat.zip"
+                              << "abc";
+    QTest::newRow("unit without a suffix") << "2026.dat.zip"
+                                           << "";
+    QTest::newRow("Cyrillic suffix") << "2026юг.dat.zip"
+                                     << "юг";
+    QTest::newRow("dot inside the suffix") << "2026a.b.dat.zip"
+                                           << "a.b";
+    QTest::newRow("another year") << "2025abc.dat.zip"
+                                  << "-";
+    QTest::newRow("the year file") << "2026abc.dat"
+                                   << "-";
+    QTest::newRow("capitals") << "2026abc.DAT.ZIP"
+                              << "-";
+    QTest::newRow("something before the year") << "x2026abc.dat.zip"
+                                               << "-";
+    QTest::newRow("colon") << "2026a:b.dat.zip"
+                           << "-";
+    QTest::newRow("star") << "2026a*.dat.zip"
+                          << "-";
+    QTest::newRow("dot dot") << "2026..dat.zip"
+                             << "-";
+    QTest::newRow("slash") << "2026/../x.dat.zip"
+                           << "-";
+    QTest::newRow("CR") << "2026a\r.dat.zip"
+                        << "-";
+    QTest::newRow("the end alone") << "2026.dat.zi"
+                                   << "-";
+}
+
+void tst_centrefetch::archiveSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    QCOMPARE(CentreFetch::archiveSuffix(name, Year).value_or(QStringLiteral("-")), suffix);
+}
+
+void tst_centrefetch::fetchesOnlyWhatChanged_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("pyftpdlib") << Server::Pyftpdlib << true;
+    QTest::newRow("pyftpdlib, active") << Server::Pyftpdlib << false;
+    QTest::newRow("pyftpdlib, TLS") << Server::PyftpdlibTls << true;
+    QTest::newRow("pyftpdlib without MLSD") << Server::PyftpdlibWithoutMlsd << true;
+    QTest::newRow("vsftpd") << Server::Vsftpd << true;
+    QTest::newRow("vsftpd, TLS") << Server::VsftpdTls << true;
+}
+
+// Three units' archives among other files: the three are fetched byte for
+// byte; a second fetch fetches nothing (no RETR reaches the server); an
+// archive changed on the server is the only one fetched again.
+void tst_centrefetch::fetchesOnlyWhatChanged()
+{
+    QFETCH(Server, server);
+    QFETCH(bool, passive);
+    if ((server == Server::Vsftpd || server == Server::VsftpdTls) && !VsftpdServer::canRun())
+        QSKIP("vsftpd runs only as root here");
+    TestDir work;
+    ArchiveServer ftp(server, m_certificate);
+    QTRY_VERIFY_WITH_TIMEOUT(ftp.ready(), 10000);
+    const QMap<QString, QByteArray> archives{
+        {"2026.dat.zip", randomBytes(700, 1)},
+        {"2026a.dat.zip", randomBytes(300 * 1024, 2)},
+        {"2026b.dat.zip", randomBytes(1024 * 1024 + 3, 3)},
+    };
+    for (auto it = archives.begin(); it != archives.end(); ++it)
+        ftp.put(it.key(), it.value());
+    ftp.put(QStringLiteral("2025a.dat.zip"), "last year");
+    ftp.put(QStringLiteral("2026a.dat"), "a year file");
+    ftp.put(QStringLiteral("notes.txt"), "notes");
+    ftp.put(QStringLiteral("2026a:b.dat.zip"), "an unsound suffix");
+    ftp.put(QStringLiteral("2026a.dat.zip.part"), "half an upload");
+    QVERIFY(QDir(ftp.folder()).mkdir(QStringLiteral("2026sub")));
+    const QString cache = work.filePath(QStringLiteral("centre/cache"));
+
+    WatchedFetch watched;
+    watched.fetch.client().setPort(ftp.port());
+    FetchOutcome outcome = watched.run(ftp.settings(passive), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.found, 3);
+    QCOMPARE(outcome.fetched, QStringList(archives.keys()));
+    QCOMPARE(outcome.unchanged, 0);
+    QVERIFY(outcome.failedFiles.isEmpty());
+    QCOMPARE(namesIn(cache), QStringList(archives.keys()));
+    for (auto it = archives.begin(); it != archives.end(); ++it) {
+        const QString path = QDir(cache).filePath(it.key());
+        QCOMPARE(readAllBytes(path), it.value());
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), ServerTime);
+    }
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(cache) & (owner | others), owner);
+    QVERIFY(watched.texts.contains(QStringLiteral("Изтегляне на „2026a.dat.zip“ (2 от 3)")));
+    qint64 total = 0;
+    for (const QByteArray& bytes : archives)
+        total += bytes.size();
+    QCOMPARE(watched.progress.constLast(), std::make_pair(total, total));
+    QTRY_COMPARE(withVerb(ftp.commands(), "QUIT").size(), 1);
+    QCOMPARE(withVerb(ftp.commands(), "RETR").size(), 3);
+
+    outcome = watched.run(ftp.settings(passive), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.found, 3);
+    QCOMPARE(outcome.fetched, QStringList());
+    QCOMPARE(outcome.unchanged, 3);
+    QTRY_COMPARE(withVerb(ftp.commands(), "QUIT").size(), 2);
+    QCOMPARE(withVerb(ftp.commands(), "RETR").size(), 3);
+
+    // Same size, other bytes, a later time: only the time tells.
+    const QByteArray changed = randomBytes(archives.value("2026b.dat.zip").size(), 4);
+    ftp.put(QStringLiteral("2026b.dat.zip"), changed, ServerTime.addSecs(3600));
+    outcome = watched.run(ftp.settings(passive), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.fetched, QStringList{"2026b.dat.zip"});
+    QCOMPARE(outcome.unchanged, 2);
+    QCOMPARE(readAllBytes(QDir(cache).filePath("2026b.dat.zip")), changed);
+    QTRY_COMPARE(withVerb(ftp.commands(), "QUIT").size(), 3);
+    const QList<QByteArray> retrieved = withVerb(ftp.commands(), "RETR");
+    QCOMPARE(retrieved.size(), 4);
+    QCOMPARE(retrieved.constLast(), QByteArray("RETR 2026b.dat.zip"));
+    QCOMPARE(namesIn(work.path()), QStringList{"centre"});
+    QCOMPARE(namesIn(cache), QStringList(archives.keys()));
+}
+
+// A download that breaks keeps the copy fetched last time, byte for byte, and
+// names the archive; the others are fetched.
+void tst_centrefetch::brokenDownloadKeepsTheCachedCopy_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("connections"); // of the scripted server; 0 for pyftpdlib
+    QTest::newRow("pyftpdlib cuts the file with 426")
+        << "pyftpdlib"
+        << "Връзката прекъсна по време на изтеглянето. Отговор на сървъра: 426." << 0;
+    QTest::newRow("control connection dropped mid-file") << "drop"
+                                                         << "Връзката със сървъра прекъсна." << 2;
+    QTest::newRow("226 after half the file")
+        << "half"
+        << "Получени са 524288 байта, а файлът в сървъра е 1048576 байта." << 1;
+}
+
+void tst_centrefetch::brokenDownloadKeepsTheCachedCopy()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, reason);
+    QFETCH(int, connections);
+    TestDir work;
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(writeAllBytes(QDir(cache).filePath("2026b.dat.zip"), OldBytes));
+    const QMap<QByteArray, QByteArray> archives{
+        {"2026a.dat.zip", randomBytes(1000, 5)},
+        {"2026b.dat.zip", randomBytes(1024 * 1024, 6)},
+        {"2026c.dat.zip", randomBytes(2000, 7)},
+    };
+
+    std::unique_ptr<PyFtpServer> pyftpdlib;
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    WatchedFetch watched;
+    if (server == "pyftpdlib") {
+        pyftpdlib = std::make_unique<PyFtpServer>(
+            QStringList{"--cut-retr", "2026b.dat.zip", "--cut-retr-after", "100000"});
+        for (auto it = archives.begin(); it != archives.end(); ++it)
+            QVERIFY(writeAllBytes(pyftpdlib->filePath("upload/" + it.key()), it.value()));
+        watched.fetch.client().setPort(pyftpdlib->port());
+    } else {
+        served.files = archives;
+        served.onRetr = [&](ScriptedFtpServer& s, const QByteArray& name) {
+            if (name != "2026b.dat.zip")
+                return false;
+            s.send("150 Opening BINARY mode data connection.\r\n");
+            const QByteArray half = archives.value(name).left(512 * 1024);
+            s.sendOnData(half, server == "drop" ? QByteArray() : "226 Done.\r\n");
+            return true;
+        };
+        served.install(scripted);
+        watched.fetch.client().setPort(scripted.port());
+    }
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.found, 3);
+    QCOMPARE(outcome.fetched, (QStringList{"2026a.dat.zip", "2026c.dat.zip"}));
+    QCOMPARE(outcome.failedFiles.size(), 1);
+    QCOMPARE(outcome.failedFiles.constFirst().name, QStringLiteral("2026b.dat.zip"));
+    QCOMPARE(outcome.failedFiles.constFirst().reason, reason);
+    QCOMPARE(readAllBytes(QDir(cache).filePath("2026b.dat.zip")), OldBytes);
+    QCOMPARE(readAllBytes(QDir(cache).filePath("2026c.dat.zip")), archives.value("2026c.dat.zip"));
+    QCOMPARE(namesIn(cache), (QStringList{"2026a.dat.zip", "2026b.dat.zip", "2026c.dat.zip"}));
+    if (connections > 0)
+        QCOMPARE(scripted.connections, connections);
+}
+
+// Names that lead out of the cache folder, hold control bytes or are no
+// sound archive name are never used; a listing beyond its bounds fails as a
+// whole. Nothing is written outside the cache, and only the sound archive is
+// asked for.
+void tst_centrefetch::hostileListing_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<bool>("mlsd");
+    QTest::addColumn<QString>("failure"); // empty: the fetch goes through
+
+    const QByteArray ok = "type=file;size=4;modify=20260315123045; 2026ok.dat.zip\r\n";
+    const auto file = [](const QByteArray& name) {
+        return "type=file;size=4;modify=20260315123045; " + name + "\r\n";
+    };
+    QTest::newRow("names leading out")
+        << file("../2026x.dat.zip") + file("../../2026x.dat.zip") + file("/2026x.dat.zip") +
+               file("..\\2026x.dat.zip") + file("sub/2026x.dat.zip") + file("2026/../x.dat.zip") +
+               ok
+        << true << QString();
+    QTest::newRow("control bytes in names")
+        << file("2026a\r.dat.zip") + file("2026a\x01.dat.zip") + file("2026a\x7f.dat.zip") +
+               "type=file;size=4; 2026a\r\n.dat.zip\r\n" + ok
+        << true << QString();
+    QTest::newRow("unsound suffixes") << file("2026a:b.dat.zip") + file("2026a*.dat.zip") +
+                                             file("2026a\"b.dat.zip") + file("2026a|b.dat.zip") + ok
+                                      << true << QString();
+    QTest::newRow("a folder named as an archive")
+        << "type=dir;modify=20260315123045; 2026dir.dat.zip\r\n" + ok << true << QString();
+    QTest::newRow("NLST with names leading out")
+        << QByteArray("../2026x.dat.zip\r\n/2026x.dat.zip\r\n2026a\r.dat.zip\r\n2026ok.dat.zip\r\n")
+        << false << QString();
+    QTest::newRow("a name of a megabyte")
+        << file(QByteArray(1024 * 1024, 'n')) + ok << true
+        << QStringLiteral("Грешка при четене на списъка с файловете в сървъра.\r\nРед от списъка "
+                          "е по-дълъг от 4096 байта.");
+    QByteArray many;
+    for (int i = 0; i < 120000; ++i)
+        many += file("2026u" + QByteArray::number(i) + ".dat.zip");
+    QTest::newRow("120,000 names")
+        << many << true
+        << QStringLiteral("Грешка при четене на списъка с файловете в сървъра.\r\nСписъкът "
+                          "съдържа повече от 10000 файла.");
+}
+
+void tst_centrefetch::hostileListing()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(bool, mlsd);
+    QFETCH(QString, failure);
+    TestDir work;
+    const QString root = work.filePath(QStringLiteral("root"));
+    const QString cache = root + QStringLiteral("/cache");
+    QVERIFY(QDir().mkpath(root));
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026ok.dat.zip", "okay"}};
+    served.listing = listing;
+    served.mlsd = mlsd;
+    served.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QCOMPARE(outcome.text, failure);
+    QCOMPARE(outcome.ok(), failure.isEmpty());
+    if (outcome.ok()) {
+        QCOMPARE(outcome.found, 1);
+        QCOMPARE(outcome.fetched, QStringList{"2026ok.dat.zip"});
+        QVERIFY(outcome.failedFiles.isEmpty());
+        QCOMPARE(readAllBytes(cache + "/2026ok.dat.zip"), QByteArray("okay"));
+        QCOMPARE(withVerb(scripted.commands, "RETR"), QList<QByteArray>{"RETR 2026ok.dat.zip"});
+        QCOMPARE(namesIn(cache), QStringList{"2026ok.dat.zip"});
+    } else {
+        QCOMPARE(outcome.failure, Failure::Listing);
+        QVERIFY(withVerb(scripted.commands, "RETR").isEmpty());
+        QVERIFY(namesIn(cache).isEmpty());
+    }
+    QCOMPARE(namesIn(work.path()), QStringList{"root"});
+    QCOMPARE(namesIn(root), QStringList{"cache"});
+}
+
+// The fetch as a whole fails with a message that says where, with the server's
+// reply code where there is one.
+void tst_centrefetch::wholeFetchFails_data()
+{
+    QTest::addColumn<QByteArray>("verb"); // the command answered with `reply`
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing listens")
+        << QByteArray("none") << QByteArray() << false << Failure::Connect << 0
+        << QStringLiteral("Грешка при връзката.");
+    QTest::newRow("greeting 421")
+        << QByteArray("greeting") << QByteArray("421 Too many users.\r\n") << false
+        << Failure::Connect << 421
+        << QStringLiteral("Грешка при връзката.\r\nСървърът отказа връзката: отговор 421.");
+    QTest::newRow("password refused")
+        << QByteArray("PASS") << QByteArray("530 Login incorrect.\r\n") << false << Failure::Login
+        << 530
+        << QStringLiteral(
+               "Грешка при връзката.\r\nСървърът не прие потребителя или паролата: отговор 530.");
+    QTest::newRow("TLS refused")
+        << QByteArray("AUTH") << QByteArray("502 Not implemented.\r\n") << true << Failure::Connect
+        << 502
+        << QStringLiteral(
+               "Грешка при връзката.\r\nСървърът не прие защитена връзка (AUTH TLS): отговор 502.");
+    QTest::newRow("TYPE refused")
+        << QByteArray("TYPE") << QByteArray("504 Not that type.\r\n") << false
+        << Failure::TransferType << 504
+        << QStringLiteral("Грешка при установяване на режим.\r\nОтговор на сървъра: 504.");
+    QTest::newRow("CWD refused")
+        << QByteArray("CWD") << QByteArray("550 No such directory.\r\n") << false
+        << Failure::Directory << 550
+        << QStringLiteral("Грешка при смяна на директорията.\r\nОтговор на сървъра: 550.");
+    QTest::newRow("connection closed at CWD")
+        << QByteArray("CWD") << QByteArray("close") << false << Failure::Directory << 0
+        << QStringLiteral("Грешка при смяна на директорията.\r\nСървърът не отговори или "
+                          "връзката с него прекъсна.");
+    QTest::newRow("listing refused")
+        << QByteArray("MLSD") << QByteArray("550 Not allowed.\r\n") << false << Failure::Listing
+        << 550
+        << QStringLiteral(
+               "Грешка при четене на списъка с файловете в сървъра.\r\nОтговор на сървъра: 550.");
+    QTest::newRow("NLST refused after MLSD")
+        << QByteArray("NLST") << QByteArray("450 Try later.\r\n") << false << Failure::Listing
+        << 450
+        << QStringLiteral(
+               "Грешка при четене на списъка с файловете в сървъра.\r\nОтговор на сървъра: 450.");
+}
+
+void tst_centrefetch::wholeFetchFails()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, tls);
+    QFETCH(Failure, failure);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    TestDir work;
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026a.dat.zip", "a"}};
+    served.mlsd = verb != "NLST";
+    served.install(scripted);
+    const ScriptedFtpServer::Responder archives = scripted.responder;
+    if (verb == "greeting")
+        scripted.greeting = reply;
+    scripted.responder = [&](ScriptedFtpServer& s, const QByteArray& line) {
+        if (!line.startsWith(verb))
+            return archives(s, line);
+        if (reply == "close")
+            return s.closeControl();
+        s.send(reply);
+    };
+    quint16 port = scripted.port();
+    if (verb == "none") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    SettingsValues settings = serverSettings();
+    settings.tls = tls;
+    WatchedFetch watched;
+    watched.fetch.client().setPort(port);
+    const FetchOutcome outcome = watched.run(settings, work.filePath(QStringLiteral("cache")));
+    QCOMPARE(outcome.failure, failure);
+    QCOMPARE(outcome.text, text);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.found, 0);
+    QVERIFY(outcome.fetched.isEmpty());
+    QVERIFY(withVerb(scripted.commands, "RETR").isEmpty());
+    QVERIFY(!watched.fetch.client().connected());
+}
+
+// Settings that the upload refuses to send are refused by the fetch too,
+// before any connection and before the cache folder is made.
+void tst_centrefetch::settingsRefusedBeforeConnecting_data()
+{
+    addUnsendableSettingRows();
+    QTest::newRow("TLS setting that is neither true nor false") << UnsendableSetting{
+        &SettingsValues::unreadableTls, "", QStringLiteral("yes"),
+        QStringLiteral("Настройката „Защитена връзка (TLS)“ има стойност „yes“, която не е "
+                       "нито true, нито false.\r\nИзберете в настройките дали връзката да е "
+                       "защитена и ги запазете отново.")};
+}
+
+void tst_centrefetch::settingsRefusedBeforeConnecting()
+{
+    QFETCH(UnsendableSetting, setting);
+    TestDir work;
+    ScriptedFtpServer scripted;
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    const FetchOutcome outcome = watched.run(setting.applied(), cache);
+    QCOMPARE(outcome.failure, Failure::Settings);
+    QCOMPARE(outcome.text, setting.message);
+    QCOMPARE(scripted.connections, 0);
+    QVERIFY(!QFileInfo::exists(cache));
+}
+
+void tst_centrefetch::cacheFolderThatCannotBeMade()
+{
+    TestDir work;
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    QVERIFY(writeAllBytes(cache, "a file where the folder would be"));
+    ScriptedFtpServer scripted;
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QCOMPARE(outcome.failure, Failure::CacheFolder);
+    QCOMPARE(outcome.text,
+             QStringLiteral("Папката „%1“ за изтеглените файлове не може да бъде създадена.")
+                 .arg(QDir::toNativeSeparators(cache)));
+    QCOMPARE(scripted.connections, 0);
+    QCOMPARE(readAllBytes(cache), QByteArray("a file where the folder would be"));
+}
+
+// An aborted fetch reports nothing; the next one reports once.
+void tst_centrefetch::abortIsQuiet()
+{
+    TestDir work;
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026a.dat.zip", "a"}};
+    served.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    watched.fetch.start(serverSettings(), Year, cache);
+    QVERIFY(watched.fetch.running());
+    watched.fetch.abort();
+    QVERIFY(!watched.fetch.running());
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
+    QCOMPARE(watched.outcomes.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_centrefetch)
+#include "tst_centrefetch.moc"
