@@ -38,11 +38,11 @@ Needle needleFor(QByteArrayView key, qsizetype anchor)
 // Whether the folded line holds the key with its anchor byte folded from the
 // line's byte at `at`: the key's bytes before the anchor are compared going
 // back from it, the others going on, one folded byte of the line each.
-bool holdsKeyAt(QByteArrayView line, qsizetype at, const Needle& needle)
+bool holdsKeyAt(QByteArrayView line, qsizetype at, const Needle& needle,
+                const std::array<char, 256>& fold)
 {
     if (isFoldedAway(line, at))
         return false; // its CR before it is the candidate
-    const std::array<char, 256>& fold = searchFoldTable();
     const QByteArrayView key = needle.key;
     qsizetype back = at;
     for (qsizetype k = needle.anchor - 1; k >= 0; --k) {
@@ -69,12 +69,12 @@ bool holdsKeyAt(QByteArrayView line, qsizetype at, const Needle& needle)
 constexpr int MaxVectorVariants = 8;
 constexpr qsizetype Width = 16;
 
-// Bit i set where the 16 bytes at `bytes` hold one of the variants.
-inline unsigned variantsIn(const char* bytes, const __m128i* variants, int count)
+// Bit i set where the 16 bytes at `bytes` hold one of the first Count variants.
+template <int Count> inline unsigned variantsIn(const char* bytes, const __m128i* variants)
 {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i hit = _mm_cmpeq_epi8(chunk, variants[0]);
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < Count; ++i)
         hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, variants[i]));
     return unsigned(_mm_movemask_epi8(hit));
 }
@@ -89,9 +89,13 @@ public:
         : m_needle(needle)
     {
 #if defined(__SSE2__)
-        m_vector = needle.variantCount <= MaxVectorVariants;
-        for (int i = 0; i < needle.variantCount && m_vector; ++i)
-            m_variants[i] = _mm_set1_epi8(needle.variants[i]);
+        // Most anchors have one or two variants (a sign, a letter's two
+        // cases); the unused places repeat the first variant.
+        m_compares = needle.variantCount <= 1 ? 1 : needle.variantCount <= 2 ? 2 : MaxVectorVariants;
+        if (needle.variantCount > MaxVectorVariants)
+            m_compares = 0;
+        for (int i = 0; i < MaxVectorVariants; ++i)
+            m_variants[i] = _mm_set1_epi8(needle.variants[i < needle.variantCount ? i : 0]);
 #endif
     }
 
@@ -103,8 +107,16 @@ public:
         const qsizetype from = m_needle.anchor;
         const qsizetype to = line.size() - (keySize - m_needle.anchor - 1);
 #if defined(__SSE2__)
-        if (m_vector)
-            return holdsVector(line, from, to);
+        switch (m_compares) {
+        case 1:
+            return holdsVector<1>(line, from, to);
+        case 2:
+            return holdsVector<2>(line, from, to);
+        case MaxVectorVariants:
+            return holdsVector<MaxVectorVariants>(line, from, to);
+        default:
+            break;
+        }
 #endif
         return holdsPlain(line, from, to);
     }
@@ -112,10 +124,9 @@ public:
 private:
     bool holdsPlain(QByteArrayView line, qsizetype from, qsizetype to) const
     {
-        const std::array<char, 256>& fold = searchFoldTable();
         for (qsizetype at = from; at < to; ++at)
-            if (fold[static_cast<unsigned char>(line[at])] == m_needle.anchorByte &&
-                holdsKeyAt(line, at, m_needle))
+            if (m_fold[static_cast<unsigned char>(line[at])] == m_needle.anchorByte &&
+                holdsKeyAt(line, at, m_needle, m_fold))
                 return true;
         return false;
     }
@@ -124,19 +135,27 @@ private:
     bool holdsAny(QByteArrayView line, qsizetype base, unsigned hits) const
     {
         for (; hits != 0; hits &= hits - 1)
-            if (holdsKeyAt(line, base + qsizetype(__builtin_ctz(hits)), m_needle))
+            if (holdsKeyAt(line, base + qsizetype(__builtin_ctz(hits)), m_needle, m_fold))
                 return true;
         return false;
     }
 
-    bool holdsVector(QByteArrayView line, qsizetype from, qsizetype to) const
+    template <int Count> bool holdsVector(QByteArrayView line, qsizetype from, qsizetype to) const
     {
         const char* const bytes = line.data();
-        const int count = m_needle.variantCount;
         qsizetype at = from;
-        for (; at + Width <= to; at += Width)
-            if (holdsAny(line, at, variantsIn(bytes + at, m_variants, count)))
+        for (; at + 2 * Width <= to; at += 2 * Width) {
+            const unsigned hits = variantsIn<Count>(bytes + at, m_variants) |
+                                  (variantsIn<Count>(bytes + at + Width, m_variants) << Width);
+            if (hits != 0 && holdsAny(line, at, hits))
                 return true;
+        }
+        if (at + Width <= to) {
+            const unsigned hits = variantsIn<Count>(bytes + at, m_variants);
+            if (hits != 0 && holdsAny(line, at, hits))
+                return true;
+            at += Width;
+        }
         if (at >= to)
             return false;
         if (to < Width)
@@ -144,14 +163,15 @@ private:
         // The last few places: the 16 bytes that end at `to`, those already
         // looked at shifted out.
         const qsizetype last = to - Width;
-        const unsigned hits = variantsIn(bytes + last, m_variants, count) >> (at - last);
-        return holdsAny(line, at, hits);
+        const unsigned hits = variantsIn<Count>(bytes + last, m_variants) >> (at - last);
+        return hits != 0 && holdsAny(line, at, hits);
     }
 
     __m128i m_variants[MaxVectorVariants];
-    bool m_vector = false;
+    int m_compares = 0; // variants compared in each 16 bytes; 0 for the plain scan
 #endif
     const Needle& m_needle;
+    const std::array<char, 256>& m_fold = searchFoldTable();
 };
 
 // The lines that hold the needle among lines[indexOf(j)] for j in [begin, end).
@@ -159,9 +179,14 @@ template <typename IndexOf>
 std::vector<int> linesHolding(const RecordList& lines, const LineScanner& scanner, qsizetype begin,
                               qsizetype end, IndexOf indexOf)
 {
+    // A line is left at its first match: the memory's own read-ahead, which
+    // follows a steady stream, is helped by asking for lines further on.
+    constexpr qsizetype Ahead = 8;
     std::vector<int> found;
     for (qsizetype j = begin; j < end; ++j) {
         const int i = indexOf(j);
+        if (j + Ahead < end)
+            __builtin_prefetch(lines.at(indexOf(j + Ahead)).constData());
         if (scanner.holds(lines.at(i)))
             found.push_back(i);
     }
@@ -210,6 +235,8 @@ std::vector<int> LineSearch::matches(const RecordList& records, const QString& t
     if (key->size() > 1 && !m_counted)
         countBytes(records);
     const Needle needle = needleFor(*key, rarestByteAt(*key));
+    if (needle.variantCount == 0)
+        return {}; // no byte of a line folds to it
     std::vector<int> found;
     if (!m_lastKey.isEmpty() && key->contains(m_lastKey)) {
         // Every fault that holds the key holds the last key within it.
