@@ -14,6 +14,7 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/LineSearch.h"
+#include "common/HeapReuse.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,35 +101,27 @@ struct Keystrokes {
     }
 };
 
-// Times typed[0], typed[1], ... one after another, `rounds` times, each
-// round after `beforeRound`; `found` gets what each keystroke found.
+// Times typed[0], typed[1], ... one after another, after `beforeRound`;
+// `found` gets what each keystroke found.
 template <typename BeforeRound, typename Search>
-Keystrokes typingTimes(const QStringList& typed, int rounds, BeforeRound&& beforeRound,
-                       Search&& search, std::vector<std::size_t>& found)
+void typingRound(Keystrokes& times, const QStringList& typed, BeforeRound&& beforeRound,
+                 Search&& search, std::vector<std::size_t>& found)
 {
-    Keystrokes times(typed.size());
     found.assign(typed.size(), 0);
-    for (int round = 0; round < rounds; ++round) {
-        beforeRound();
-        for (qsizetype k = 0; k < typed.size(); ++k)
-            times.time(k, [&] { found[k] = search(typed.at(k)); });
-    }
-    return times;
+    beforeRound();
+    for (qsizetype k = 0; k < typed.size(); ++k)
+        times.time(k, [&] { found[k] = search(typed.at(k)); });
 }
 
 // Each key scanned whole, without the last matches to narrow: a text that
 // is none of the key is searched first, untimed.
-Keystrokes wholeScanTimes(const RecordList& records, const QStringList& typed, int rounds)
+void wholeScanRound(Keystrokes& times, LineSearch& search, const RecordList& records,
+                    const QStringList& typed)
 {
-    LineSearch search;
-    Keystrokes times(typed.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (qsizetype k = 0; k < typed.size(); ++k) {
-            search.matches(records, QStringLiteral("@@"));
-            times.time(k, [&] { search.matches(records, typed.at(k)); });
-        }
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        search.matches(records, QStringLiteral("@@"));
+        times.time(k, [&] { search.matches(records, typed.at(k)); });
     }
-    return times;
 }
 
 QStringList letterByLetter(const QString& text)
@@ -175,6 +168,7 @@ void printSummary(const char* name, const Keystrokes& times)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    keepFreedMemoryForReuse(); // as the program does
     const bench::Options options =
         bench::parseOptions(argc, argv, "line_search_bench --file PATH [--rounds R]");
     int rounds = 5;
@@ -202,10 +196,24 @@ int main(int argc, char** argv)
     LineSearch typing;
     const auto typed = [&](const QString& key) { return typing.matches(records, key).size(); };
     const auto fromNothing = [&] { typing.matches(records, QStringLiteral("@@")); };
-    const Keystrokes lineWord = typingTimes(word, rounds, fromNothing, typed, wordFound);
-    const Keystrokes linePhrase = typingTimes(phrase, rounds, fromNothing, typed, phraseFound);
-    const Keystrokes wholeWord = wholeScanTimes(records, word, rounds);
-    const Keystrokes wholePhrase = wholeScanTimes(records, phrase, rounds);
+    // Rounds of each kind one after another, so that all meet the same load
+    // on the machine; one round untimed first, while the heap grows to what
+    // the searches take.
+    LineSearch whole;
+    Keystrokes lineWord(word.size());
+    Keystrokes linePhrase(phrase.size());
+    Keystrokes wholeWord(word.size());
+    Keystrokes wholePhrase(phrase.size());
+    for (int round = 0; round <= rounds; ++round) {
+        typingRound(lineWord, word, fromNothing, typed, wordFound);
+        wholeScanRound(wholeWord, whole, records, word);
+        typingRound(linePhrase, phrase, fromNothing, typed, phraseFound);
+        wholeScanRound(wholePhrase, whole, records, phrase);
+        if (round == 0) {
+            lineWord = wholeWord = Keystrokes(word.size());
+            linePhrase = wholePhrase = Keystrokes(phrase.size());
+        }
+    }
     const qint64 linePeak = peakResidentBytes();
 
     // The folded copy, made again at the first keystroke of each round.
@@ -214,9 +222,12 @@ int main(int argc, char** argv)
     const auto invalidated = [&] { folded.invalidate(); };
     std::vector<std::size_t> foldedWordFound;
     std::vector<std::size_t> foldedPhraseFound;
-    const Keystrokes foldedWord = typingTimes(word, rounds, invalidated, foldedSearch, foldedWordFound);
-    const Keystrokes foldedPhrase =
-        typingTimes(phrase, rounds, [] {}, foldedSearch, foldedPhraseFound);
+    Keystrokes foldedWord(word.size());
+    Keystrokes foldedPhrase(phrase.size());
+    for (int round = 0; round < rounds; ++round) {
+        typingRound(foldedWord, word, invalidated, foldedSearch, foldedWordFound);
+        typingRound(foldedPhrase, phrase, [] {}, foldedSearch, foldedPhraseFound);
+    }
     const qint64 foldedPeak = peakResidentBytes();
 
     if (wordFound != foldedWordFound || phraseFound != foldedPhraseFound) {
