@@ -1,6 +1,6 @@
 # Fails when a file of the core library includes a header of a core folder
 # that its own folder may not use. The folders build on each other in layers:
-#   common <- records <- browse, stats, edit, report, settings <- delivery <- work, centre
+#   common <- records <- browse, stats, edit, report, settings <- delivery <- work <- centre
 # with one edge inside the middle layer: report may include stats (the
 # statistics workbook writes the figures that stats draws).
 # a folder may include its own headers and those of the layers below it.
@@ -16,7 +16,7 @@ set(below_report common records stats)
 set(below_settings common records)
 set(below_delivery common records browse stats edit report settings)
 set(below_work common records browse stats edit report settings delivery)
-set(below_centre common records browse stats edit report settings delivery)
+set(below_centre common records browse stats edit report settings delivery work)
 set(folders common records browse stats edit report settings delivery work centre)
 
 set(found)

@@ -22,6 +22,7 @@ max_len() {
         fuzz_report) echo 8192 ;;
         fuzz_ftpreply) echo 20000 ;;
         fuzz_textorder) echo 4096 ;;
+        fuzz_centrearchive) echo 8192 ;;
         *) echo 4096 ;;
     esac
 }

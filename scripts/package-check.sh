@@ -37,8 +37,9 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recom
 
 app_id=bg.kestravon.Quendar
 desktop=/usr/share/applications/$app_id.desktop
+centre_desktop=/usr/share/applications/$app_id.Centre.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
-for f in /usr/bin/Quendar /usr/bin/quendar "$desktop" "$metainfo" \
+for f in /usr/bin/Quendar /usr/bin/quendar "$desktop" "$centre_desktop" "$metainfo" \
          /usr/share/icons/hicolor/32x32/apps/quendar.png \
          /usr/share/icons/hicolor/scalable/apps/quendar.svg \
          /usr/share/man/man1/quendar.1.gz /usr/share/man/man1/Quendar.1.gz \
@@ -46,8 +47,10 @@ for f in /usr/bin/Quendar /usr/bin/quendar "$desktop" "$metainfo" \
     dpkg -L quendar | grep -qx "$f" || { echo "package-check: $f is not in the package" >&2; exit 1; }
 done
 
-desktop-file-validate "$desktop" ||
-    { echo "package-check: desktop-file-validate refused $desktop" >&2; exit 1; }
+for entry in "$desktop" "$centre_desktop"; do
+    desktop-file-validate "$entry" ||
+        { echo "package-check: desktop-file-validate refused $entry" >&2; exit 1; }
+done
 # Offline: the screenshots' addresses are not fetched.
 appstreamcli validate --no-net "$metainfo" ||
     { echo "package-check: appstreamcli refused $metainfo" >&2; exit 1; }

@@ -47,6 +47,13 @@ bool isCleanupSwitch(const QStringList& arguments)
            (arguments.first() == QLatin1String("-u") || arguments.first() == QLatin1String("u"));
 }
 
+std::optional<QString> centreFolderArgument(const QStringList& arguments)
+{
+    if (arguments.isEmpty() || arguments.first() != QLatin1String("--centre"))
+        return std::nullopt;
+    return arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
+}
+
 StartDecision decideStart(const QStringList& arguments, InstanceServer& instance,
                           const QString& windowClass, const QString& title)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 class InstanceServer;
 class QWidget;
@@ -10,6 +11,11 @@ class QWidget;
 // True for a first argument of exactly "-u" or "u": the program deletes the
 // registry copy of the settings and ends without a window.
 bool isCleanupSwitch(const QStringList& arguments);
+
+// The folder of the centre's window for "--centre [DIR]" as the first
+// argument: DIR, or the working directory when it is omitted; nullopt when
+// the program starts as the unit's window.
+std::optional<QString> centreFolderArgument(const QStringList& arguments);
 
 enum class StartDecision {
     CleanedUp, // the cleanup switch: the registry copy is deleted, the program ends

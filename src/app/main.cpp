@@ -2,11 +2,50 @@
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 #include "common/HeapReuse.h"
+#include "gui/CentreWindow.h"
 #include "gui/Icons.h"
 #include "gui/QtDialogs.h"
 #include "gui/TForm1.h"
 
 #include <QApplication>
+#include <QDir>
+
+namespace {
+
+// The unit's window: its year in the working directory.
+int runUnitWindow(QApplication& app, InstanceServer& instance)
+{
+    const StartDecision decision =
+        decideStart(app.arguments().mid(1), instance, QStringLiteral("TForm1"), TForm1::title());
+    if (decision != StartDecision::OpenWindow)
+        return 0;
+    QtDialogs dialogs(nullptr);
+    TForm1 form(dialogs);
+    forwardStartKeys(instance, form);
+    form.show();
+    return app.exec();
+}
+
+// The centre's window: every unit's year of the folder, read-only.
+int runCentreWindow(QApplication& app, InstanceServer& instance, const QString& folder)
+{
+    QtDialogs dialogs(nullptr);
+    if (!QDir(folder).exists()) {
+        dialogs.message(Dialogs::Kind::Error,
+                        QStringLiteral("Папката „%1“ не съществува.").arg(folder));
+        return 1;
+    }
+    const StartDecision decision = decideStart(app.arguments().mid(1), instance,
+                                               QStringLiteral("TCentre"), CentreWindow::title());
+    if (decision != StartDecision::OpenWindow)
+        return 0;
+    CentreWindow window(dialogs, folder);
+    forwardStartKeys(instance, window);
+    window.show();
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -18,14 +57,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(quendarIcon());
 
     InstanceServer instance;
-    const StartDecision decision =
-        decideStart(app.arguments().mid(1), instance, QStringLiteral("TForm1"), TForm1::title());
-    if (decision != StartDecision::OpenWindow)
-        return 0;
-
-    QtDialogs dialogs(nullptr);
-    TForm1 form(dialogs);
-    forwardStartKeys(instance, form);
-    form.show();
-    return app.exec();
+    if (const std::optional<QString> folder = centreFolderArgument(app.arguments().mid(1)))
+        return runCentreWindow(app, instance, *folder);
+    return runUnitWindow(app, instance);
 }

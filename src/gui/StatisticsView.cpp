@@ -64,7 +64,7 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
     m_tableView = newTable(this, m_table, QStringLiteral("StatisticsTable"));
     for (int c = 0; c < StatisticsColumnCount; ++c)
         m_tableView->setColumnWidth(c, ColumnWidths[c]);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("StatisticsNote"));
@@ -93,14 +93,29 @@ StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::showFigures(const YearStatistics& stats)
 {
-    m_table->setRows(statisticsRows(stats));
-    m_causes->setRows(topCausesRows(stats));
-    m_note->setText(leftOutNote(stats));
-    showChart(stats);
+    ShownFigures shown{statisticsColumnHeadings().first(), statisticsRows(stats),
+                       leftOutNote(stats), topCausesRows(stats), {}, {}};
+    for (int m = 0; m < 12; ++m) {
+        shown.categories << monthNumeral(m);
+        shown.categoryFigures.push_back(stats.months[m]);
+    }
+    showFigures(shown);
+}
+
+void StatisticsView::showFigures(const ShownFigures& shown)
+{
+    QStringList headings = statisticsColumnHeadings();
+    headings.first() = shown.labelHeading;
+    m_table->setHeadings(headings);
+    m_table->setRows(shown.rows);
+    m_causes->setRows(shown.causes);
+    m_note->setText(shown.note);
+    showChart(shown);
+    placeChildren();
     QWidget::show();
 }
 
-void StatisticsView::showChart(const YearStatistics& stats)
+void StatisticsView::showChart(const ShownFigures& shown)
 {
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes())
@@ -111,20 +126,18 @@ void StatisticsView::showChart(const YearStatistics& stats)
     auto* hours = new QLineSeries;
     hours->setName(QStringLiteral("80 % (часове)"));
     hours->setPointsVisible(true);
-    QStringList months;
     int mostFaults = 0;
     double mostHours = 0;
-    for (int m = 0; m < 12; ++m) {
-        const PeriodFigures& f = stats.months[m];
+    for (size_t c = 0; c < shown.categoryFigures.size(); ++c) {
+        const PeriodFigures& f = shown.categoryFigures[c];
         *reported << f.reported;
         *cleared << f.cleared;
         mostFaults = std::max({mostFaults, f.reported, f.cleared});
         if (f.percentile80) {
             const double h = double(*f.percentile80) / 60.0;
-            hours->append(m, h);
+            hours->append(double(c), h);
             mostHours = std::max(mostHours, h);
         }
-        months << monthNumeral(m);
     }
     auto* bars = new QBarSeries;
     bars->append(reported);
@@ -133,7 +146,7 @@ void StatisticsView::showChart(const YearStatistics& stats)
     m_chart->addSeries(hours);
 
     auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(months);
+    monthAxis->append(shown.categories);
     auto* countAxis = new QValueAxis;
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setRange(0, std::max(1, mostFaults));
@@ -161,7 +174,10 @@ void StatisticsView::resizeEvent(QResizeEvent* event)
 // beside the causes in what is left.
 void StatisticsView::placeChildren()
 {
-    const int tableHeight = HeadingHeight + 13 * RowHeight + 2 * m_tableView->frameWidth();
+    // Every row when they fit in half of the view; else the table scrolls.
+    const int rows = std::max(1, m_table->rowCount());
+    const int tableHeight = std::min(HeadingHeight + rows * RowHeight, std::max(height() / 2, HeadingHeight + 13 * RowHeight)) +
+                            2 * m_tableView->frameWidth();
     m_tableView->setGeometry(0, 0, width(), tableHeight);
     const int noteTop = tableHeight + 2;
     m_note->setGeometry(2, noteTop, width() - 4, RowHeight);

@@ -2,17 +2,33 @@
 
 #include <QWidget>
 
+#include "stats/YearStatistics.h"
+
+#include <QStringList>
+#include <vector>
+
 class QChart;
 class QLabel;
 class QTableView;
 class TextTableModel;
-struct YearStatistics;
 
-// The statistics of the open year where the fault grid stands: the table of
-// the months and the year, why faults are missing from the repair times,
-// a chart of the months (bars for the faults reported and cleared, a line
-// for the 80th percentile of the repair time on an axis of its own) and the
-// most frequent causes. It shows figures computed elsewhere; nothing here
+// What the view shows: the table (its first column's heading and its rows of
+// texts), why faults are missing from the repair times, the most frequent
+// causes, and the chart's categories with the figures drawn for each.
+struct ShownFigures {
+    QString labelHeading;
+    std::vector<QStringList> rows;
+    QString note;
+    std::vector<QStringList> causes;
+    QStringList categories;
+    std::vector<PeriodFigures> categoryFigures;
+};
+
+// The statistics where the fault grid stands: the table of the months and
+// the year (or of the units and the centre), why faults are missing from the
+// repair times, a chart of the months or units (bars for the faults reported
+// and cleared, a line for the 80th percentile of the repair time on an axis
+// of its own) and the most frequent causes. It shows figures computed elsewhere; nothing here
 // counts or reads a widget back.
 class StatisticsView final : public QWidget {
     Q_OBJECT
@@ -21,14 +37,16 @@ public:
     explicit StatisticsView(QWidget* parent = nullptr);
     ~StatisticsView() override;
 
+    // The months of one year: a row for each and one for the year.
     void showFigures(const YearStatistics& stats);
+    void showFigures(const ShownFigures& shown);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeChildren();
-    void showChart(const YearStatistics& stats);
+    void showChart(const ShownFigures& shown);
 
     TextTableModel* m_table = nullptr;
     TextTableModel* m_causes = nullptr;

@@ -3,27 +3,9 @@
 
 #include "browse/GridModel.h"
 #include "gui/Dialogs.h"
+#include "gui/ReportPrint.h"
 #include "print/PdfWriter.h"
-#include "print/ReportPages.h"
 #include "records/FaultYear.h"
-
-#include <QPainter>
-#include <QPrinter>
-
-namespace {
-
-// The pages of the report on the printer's paper, as the preview shows them
-// and the printer prints them.
-void paintReport(const ReportContent& content, QPrinter& printer)
-{
-    ReportPages pages(content, printer);
-    pages.layOut();
-    QPainter painter;
-    if (painter.begin(&printer))
-        pages.paint(painter);
-}
-
-} // namespace
 
 void TForm1::BprintClick()
 {
@@ -32,14 +14,7 @@ void TForm1::BprintClick()
         m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
         return;
     }
-    const ReportContent content{m_grid->heading(), std::move(listed.rows)};
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pdfPageLayout());
-    // The report's margins are its own: the origin is the paper's corner.
-    printer.setFullPage(true);
-    printer.setDocName(content.heading);
-    m_dialogs.printPreview(printer,
-                           [&content](QPrinter& target) { paintReport(content, target); });
+    printReport(m_dialogs, {m_grid->heading(), std::move(listed.rows)});
 }
 
 void TForm1::BpdfClick()

@@ -24,24 +24,26 @@ PdfJob::~PdfJob()
 }
 
 void PdfJob::start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-                   const RecordList& records)
+                   const RecordList& records, std::vector<QString> unitOfIndex)
 {
     m_stop = false;
     m_shown = -1;
     m_watcher.setFuture(QtConcurrent::run(
-        &m_worker, [this, fileName, heading, indexes = std::move(indexes), records] {
-            return write(fileName, heading, indexes, records);
+        &m_worker, [this, fileName, heading, indexes = std::move(indexes), records,
+                     unitOfIndex = std::move(unitOfIndex)] {
+            return write(fileName, heading, indexes, records, unitOfIndex);
         }));
 }
 
 // Runs on the worker thread.
 ReportResult PdfJob::write(const QString& fileName, const QString& heading,
-                           const std::vector<int>& indexes, const RecordList& records)
+                           const std::vector<int>& indexes, const RecordList& records,
+                           std::vector<QString> unitOfIndex)
 {
-    ExportRows listed = collectExportRows(indexes, records);
+    ExportRows listed = collectExportRows(indexes, records, std::move(unitOfIndex));
     if (!listed.status.ok)
         return listed.status;
-    const ReportContent content{heading, std::move(listed.rows)};
+    const ReportContent content = reportContentOf(heading, std::move(listed));
     const auto measured = [this](int done, int total) {
         showGauge(done * MeasuredShare / std::max(total, 1));
         return !m_stop;

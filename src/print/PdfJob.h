@@ -19,11 +19,12 @@ public:
     ~PdfJob() override;
 
     void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-               const RecordList& records) override;
+               const RecordList& records, std::vector<QString> unitOfIndex = {}) override;
 
 private:
     ReportResult write(const QString& fileName, const QString& heading,
-                       const std::vector<int>& indexes, const RecordList& records);
+                       const std::vector<int>& indexes, const RecordList& records,
+                       std::vector<QString> unitOfIndex);
     void showGauge(int value);
     void end();
 

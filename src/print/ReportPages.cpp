@@ -59,7 +59,10 @@ ReportPages::ReportPages(const ReportContent& content, QPagedPaintDevice& device
     m_paper = QRectF(0, 0, paper.width() * m_unitX, paper.height() * m_unitY);
 
     m_columnLeft.push_back(0);
-    for (const double width : ExcelColumnWidths)
+    std::vector<double> widths(ExcelColumnWidths.begin(), ExcelColumnWidths.end());
+    if (content.hasUnitColumn())
+        widths.push_back(UnitColumnWidth);
+    for (const double width : widths)
         m_columnLeft.push_back(m_columnLeft.back() + columnPixels(width) * 0.75 * m_unitX);
     const double printable = (paper.width() - PageLeftMargin - PageRightMargin) * m_unitX;
     m_scale = std::min(1.0, printable / m_columnLeft.back());
@@ -88,7 +91,7 @@ bool ReportPages::layOut(const Progress& progress)
     for (int r = 0; r < rows; ++r) {
         if (progress && r % 256 == 0 && !progress(r, rows))
             return false;
-        m_rowHeights.push_back(rowHeight(m_content.rows[r]));
+        m_rowHeights.push_back(rowHeight(r));
     }
     m_rowHeights.push_back(DefaultRowHeight * m_unitY); // the table's closing empty row
     m_pages = paginate(rowHeightsInPoints(), bodyHeightInPoints());
@@ -113,14 +116,15 @@ double ReportPages::cellTextHeight(const QString& text, double width) const
 
 // Tall enough for every line of every cell, never lower than the workbook's
 // default row and never taller than a page's body.
-double ReportPages::rowHeight(const ReportRow& row) const
+double ReportPages::rowHeight(int row) const
 {
+    const QStringList texts = rowTexts(row);
     double tallest = 0;
-    for (int c = 0; c < ReportColumnCount; ++c) {
-        if (row[c].isEmpty())
+    for (int c = 0; c < texts.size(); ++c) {
+        if (texts[c].isEmpty())
             continue;
         const double width = m_columnLeft[c + 1] - m_columnLeft[c] - 2 * CellPaddingX * m_unitX;
-        tallest = std::max(tallest, cellTextHeight(row[c], width));
+        tallest = std::max(tallest, cellTextHeight(texts[c], width));
     }
     const double height = std::max(DefaultRowHeight * m_unitY, tallest + 2 * CellPaddingY * m_unitY);
     return std::min(height, bodyHeightInPoints() * m_unitY);
@@ -152,12 +156,12 @@ void ReportPages::paintPage(QPainter& painter, int page) const
 
     const PageRows rows = m_pages.at(page);
     const int dataRows = static_cast<int>(m_content.rows.size());
-    const ReportRow closingRow;
+    const QStringList closingRow(m_content.columnCount());
     painter.setFont(m_cellFont);
     double top = HeadingRowsHeight * m_unitY;
     for (int r = rows.first; r < rows.first + rows.count; ++r) {
         const double height = m_rowHeights[r];
-        paintRow(painter, r < dataRows ? m_content.rows[r] : closingRow, top, height);
+        paintRow(painter, r < dataRows ? rowTexts(r) : closingRow, top, height);
         top += height;
     }
     painter.restore();
@@ -209,23 +213,47 @@ void ReportPages::paintHeadings(QPainter& painter) const
         painter.drawRect(cell);
         paintCell(painter, cell, headings.at(c));
     }
+    if (m_content.hasUnitColumn())
+        paintUnitHeading(painter, top - groupHeight, groupHeight + headingHeight);
 }
 
-void ReportPages::paintRow(QPainter& painter, const ReportRow& row, double top,
+// Column H's heading fills both heading rows, in the groups' look.
+void ReportPages::paintUnitHeading(QPainter& painter, double top, double height) const
+{
+    const QRectF cell(m_columnLeft[ReportColumnCount], top,
+                      m_columnLeft[ReportColumnCount + 1] - m_columnLeft[ReportColumnCount], height);
+    painter.save();
+    painter.setFont(m_groupFont);
+    painter.fillRect(cell, GroupFill);
+    painter.drawRect(cell);
+    paintCell(painter, cell, unitColumnHeading());
+    painter.restore();
+}
+
+QStringList ReportPages::rowTexts(int row) const
+{
+    const ReportRow& cells = m_content.rows[size_t(row)];
+    QStringList texts(cells.begin(), cells.end());
+    if (m_content.hasUnitColumn())
+        texts.append(m_content.units[size_t(row)]);
+    return texts;
+}
+
+void ReportPages::paintRow(QPainter& painter, const QStringList& texts, double top,
                            double height) const
 {
     const bool cut = height >= bodyHeightInPoints() * m_unitY;
-    for (int c = 0; c < ReportColumnCount; ++c) {
+    for (int c = 0; c < texts.size(); ++c) {
         const QRectF cell(m_columnLeft[c], top, m_columnLeft[c + 1] - m_columnLeft[c], height);
         painter.drawRect(cell);
         if (!cut) {
-            paintCell(painter, cell, row[c]);
+            paintCell(painter, cell, texts[c]);
             continue;
         }
         // A row cut to a page's height shows only what fits.
         painter.save();
         painter.setClipRect(cell);
-        paintCell(painter, cell, row[c]);
+        paintCell(painter, cell, texts[c]);
         painter.restore();
     }
 }

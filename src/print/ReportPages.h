@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRectF>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -13,7 +14,8 @@ class QPagedPaintDevice;
 class QPainter;
 
 // The report's pages on one paged device, a PDF or a printer: the heading,
-// the two heading rows and the seven columns of the workbook, the data rows
+// the two heading rows and the seven columns of the workbook (eight with the
+// centre's unit column), the data rows
 // with their texts wrapped in their cells, and "стр. N от M" at the foot of
 // every page. The rows are measured in the device's own fonts and dealt out
 // to pages of the device's paper; a table wider than the paper is scaled down
@@ -44,10 +46,13 @@ public:
     void paintPage(QPainter& painter, int page) const;
 
 private:
-    double rowHeight(const ReportRow& row) const;
+    double rowHeight(int row) const;
+    // The texts of data row r (from 0), the unit last when there is one.
+    QStringList rowTexts(int row) const;
     double cellTextHeight(const QString& text, double width) const;
     void paintHeadings(QPainter& painter) const;
-    void paintRow(QPainter& painter, const ReportRow& row, double top, double height) const;
+    void paintUnitHeading(QPainter& painter, double top, double height) const;
+    void paintRow(QPainter& painter, const QStringList& texts, double top, double height) const;
     void paintFooter(QPainter& painter, int page) const;
     // The text centred in the cell, in the painter's font.
     void paintCell(QPainter& painter, const QRectF& cell, const QString& text) const;
@@ -58,7 +63,7 @@ private:
     double m_unitY = 1; // and down
     double m_scale = 1; // the table's scale, below 1 when the paper is narrower
     QRectF m_paper;     // in device units
-    std::vector<double> m_columnLeft; // in device units of the table, 8 edges
+    std::vector<double> m_columnLeft; // in device units of the table, a column's edges
     QFont m_titleFont;
     QFont m_groupFont;
     QFont m_cellFont;

@@ -207,3 +207,23 @@ def gauge_reading(found):
     if not _showing(found):
         return None
     return found.queryValue().currentValue
+
+
+_ROLES = {"button": pyatspi.ROLE_PUSH_BUTTON, "tree": pyatspi.ROLE_TREE,
+          "tree table": pyatspi.ROLE_TREE_TABLE, "table": pyatspi.ROLE_TABLE,
+          "entry": pyatspi.ROLE_TEXT}
+
+
+@_safe
+def centre_of(pid, role, name=None):
+    """The screen centre of the first showing component of the role (a key of
+    _ROLES) with that accessible name (any name when None), or None."""
+    app = _application(pid)
+    if app is None:
+        return None
+    wanted = _ROLES[role]
+    for top in _children(app):
+        for acc in _walk(top):
+            if acc.getRole() == wanted and _showing(acc) and (name is None or acc.name == name):
+                return _centre(acc)
+    return None

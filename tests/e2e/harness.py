@@ -272,9 +272,10 @@ class Box:
 
 
 class Program:
-    def __init__(self, ctx, args, name):
+    def __init__(self, ctx, args, name, title=MAIN_TITLE):
         self.ctx = ctx
         self.name = name
+        self.title = title
         self.out_path = ctx.logs / f"{name}.stdout"
         self.err_path = ctx.logs / f"{name}.stderr"
         env = {
@@ -313,13 +314,13 @@ class Program:
         def found():
             check(self.running(), f"{self.name} ended (exit code {self.proc.returncode}) "
                                   "before its window appeared")
-            ws = self.ctx.x.find(title=MAIN_TITLE, pid=self.pid)
+            ws = self.ctx.x.find(title=self.title, pid=self.pid)
             return ws[0] if ws else None
         self._main = wait_until(found, "the main window", timeout)
         return self._main
 
     def has_main_window(self):
-        return bool(self.ctx.x.find(title=MAIN_TITLE, pid=self.pid))
+        return bool(self.ctx.x.find(title=self.title, pid=self.pid))
 
     def take_focus(self):
         """Gives the main window the keyboard focus, as a window manager does
@@ -457,6 +458,16 @@ class Program:
         (by default the reported date and time, and the description)."""
         return atspi.grid_rows(self.pid, columns)
 
+    def click_named(self, role, name, count=1):
+        """Clicks the middle of the component of that role and accessible name
+        (a button's text): for windows laid out by the program, not from a table."""
+        point = wait_until(lambda: atspi.centre_of(self.pid, role, name),
+                           f"the {role} {name!r} on screen")
+        args = ["mousemove", *point, "click"]
+        if count > 1:
+            args += ["--repeat", count, "--delay", 80]
+        xdotool(*args, 1)
+
     def table_rows(self, number, columns):
         """The rows of the number-th table on screen, each as the texts of the
         given columns."""
@@ -495,8 +506,8 @@ class Context:
     def month(self):
         return self.today.tm_mon
 
-    def start(self, *args, name=None):
-        program = Program(self, args, name or f"quendar{len(self.programs) + 1}")
+    def start(self, *args, name=None, title=MAIN_TITLE):
+        program = Program(self, args, name or f"quendar{len(self.programs) + 1}", title)
         self.programs.append(program)
         return program
 

@@ -76,6 +76,7 @@ def main():
     import scenarios_find  # noqa: F401  its scenarios join scenarios.ALL
     import scenarios_print  # noqa: F401  as do these
     import scenarios_stats  # noqa: F401  and these
+    import scenarios_centre  # noqa: F401  and the centre's
     chosen = [(n, f) for n, f in scenarios.ALL if args.pattern in n]
     if args.list:
         for name, _ in chosen:

@@ -34,11 +34,16 @@ ReportRow markedRow(int k)
             QStringLiteral("Сменена платка Ю%1").arg(mark)};
 }
 
-ReportContent markedContent(int faults)
+// The centre's listing has the unit of each fault, marked too.
+ReportContent markedContent(int faults, bool withUnits = false)
 {
     ReportContent content{Heading, {}};
-    for (int k = 0; k < faults; ++k)
+    for (int k = 0; k < faults; ++k) {
         content.rows.push_back(markedRow(k));
+        if (withUnits)
+            content.units.push_back(
+                QStringLiteral("Звено Ъ%1").arg(k, 4, 10, QLatin1Char('0')));
+    }
     return content;
 }
 
@@ -64,6 +69,7 @@ class tst_PdfWriter final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void pagesHoldTheReport_data();
     void pagesHoldTheReport();
     void emptyListingIsTheHeadingsAlone();
     void fontsEmbedded();
@@ -79,11 +85,19 @@ void tst_PdfWriter::initTestCase()
         QSKIP("poppler-utils is not installed");
 }
 
+void tst_PdfWriter::pagesHoldTheReport_data()
+{
+    QTest::addColumn<bool>("withUnits");
+    QTest::newRow("a unit's") << false;
+    QTest::newRow("the centre's, with units") << true;
+}
+
 void tst_PdfWriter::pagesHoldTheReport()
 {
+    QFETCH(bool, withUnits);
     TestDir dir;
     const int faults = 150;
-    const ReportContent content = markedContent(faults);
+    const ReportContent content = markedContent(faults, withUnits);
     const ReportResult result = writePdfFile(QStringLiteral("год.pdf"), content);
     QVERIFY2(result.ok, qPrintable(result.error));
 
@@ -108,13 +122,17 @@ void tst_PdfWriter::pagesHoldTheReport()
             QVERIFY2(page.contains(group), qPrintable(group));
         QVERIFY2(page.contains(QStringLiteral("минути")), qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("име на техник")));
+        QCOMPARE(page.contains(unitColumnHeading()), withUnits);
         QVERIFY2(page.contains(QStringLiteral("стр. %1 от %2").arg(p + 1).arg(pageCount)),
                  qPrintable(page.right(200)));
     }
 
     // Every fault once, in the order given.
     const QString text = pages.join(QLatin1Char('\f'));
-    for (const QChar prefix : {QChar(u'Ж'), QChar(u'Щ'), QChar(u'Ю')}) {
+    QList<QChar> prefixes = {QChar(u'Ж'), QChar(u'Щ'), QChar(u'Ю')};
+    if (withUnits)
+        prefixes.append(QChar(u'Ъ'));
+    for (const QChar prefix : prefixes) {
         qsizetype previous = -1;
         for (int k = 0; k < faults; ++k) {
             const QString mark = prefix + QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0'));

@@ -10,10 +10,12 @@
 
 // Runs check_report.py (openpyxl) on a written report and returns what it
 // found wrong; empty when the workbook is the report of heading and rows.
-// knownHeights maps worksheet rows to their expected heights in points.
+// knownHeights maps worksheet rows to their expected heights in points;
+// units, when given, are the centre's unit column, one a row.
 inline QString reportProblems(const QString& workbook, const QString& heading,
                               const QList<QStringList>& rows,
-                              const QMap<int, double>& knownHeights = {})
+                              const QMap<int, double>& knownHeights = {},
+                              const QStringList& units = {})
 {
     QJsonArray jsonRows;
     for (const QStringList& row : rows)
@@ -21,7 +23,9 @@ inline QString reportProblems(const QString& workbook, const QString& heading,
     QJsonObject heights;
     for (auto it = knownHeights.begin(); it != knownHeights.end(); ++it)
         heights.insert(QString::number(it.key()), it.value());
-    const QJsonObject expected{{"heading", heading}, {"rows", jsonRows}, {"row_heights", heights}};
+    QJsonObject expected{{"heading", heading}, {"rows", jsonRows}, {"row_heights", heights}};
+    if (!units.isEmpty())
+        expected.insert(QStringLiteral("units"), QJsonArray::fromStringList(units));
 
     QTemporaryDir dir;
     const QString expectedPath = dir.filePath(QStringLiteral("expected.json"));

@@ -5,7 +5,8 @@ Usage: check_report.py WORKBOOK EXPECTED_JSON
 
 EXPECTED_JSON holds {"heading": text, "rows": [[seven texts], ...]} and may
 hold "row_heights": {"worksheet row": points} for data rows whose height is
-known. Prints one line per difference and exits with 1 when there is any.
+known, and "units": [text, ...], one a row, for the centre's report with its
+unit column H. Prints one line per difference and exits with 1 when there is any.
 """
 import json
 import re
@@ -17,7 +18,8 @@ import openpyxl
 from openpyxl.utils import get_column_letter
 
 from report_layout import (BLACK, DEFAULT_HEIGHT, FONT, FOOTER, GREEN, GREY, GROUPS, HEADINGS,
-                           LINE_HEIGHT, RED, TOP_ROW_HEIGHTS, WIDTHS, YELLOW)
+                           LINE_HEIGHT, RED, TOP_ROW_HEIGHTS, UNIT_HEADING, UNIT_WIDTH, WIDTHS,
+                           YELLOW)
 
 MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 
@@ -89,29 +91,35 @@ def check_value(ws, texts, ref, text):
         expect(f"{ref} type", ws[ref].data_type, "s")
 
 
-def check_merged_styles(path, last):
+def check_merged_styles(path, last, columns):
     """openpyxl keeps the format of a merged range's first cell only: the
     stored style of every other cell must be that of the first."""
     with zipfile.ZipFile(path) as z:
         xml = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
     styles = dict(re.findall(r'<c r="([A-Z]+[0-9]+)"[^>]*? s="([0-9]+)"', xml))
-    for first, others in (("A1", "BCDEFG"), ("A2", "BC"), ("E2", "FG")):
+    title = "BCDEFGH"[:columns - 1]
+    for first, others in (("A1", title), ("A2", "BC"), ("E2", "FG")):
         row = first[1:]
         for letter in others:
             expect(f"{letter}{row} style", styles.get(f"{letter}{row}"), styles.get(first))
+    if columns == 8:
+        expect("H3 style", styles.get("H3"), styles.get("H2"))
     for r in range(1, last + 1):
-        for c in range(1, 8):
+        for c in range(1, columns + 1):
             ref = f"{get_column_letter(c)}{r}"
             if ref not in styles:
                 problems.append(f"{ref} has no formatted cell")
 
 
-def check_blocks(ws, texts, heading, rows):
+def check_blocks(ws, texts, heading, rows, units):
+    """rows are the data rows with the unit last when there is a unit column."""
     m = len(rows)
     last = m + 4
-    expect("merged ranges", sorted(str(r) for r in ws.merged_cells.ranges),
-           ["A1:G1", "A2:C2", "E2:G2"])
-    expect("used range", ws.dimensions, f"A1:G{last}")
+    columns = 8 if units else 7
+    end = get_column_letter(columns)
+    merged = ["A1:G1", "A2:C2", "E2:G2"] if not units else ["A1:H1", "A2:C2", "E2:G2", "H2:H3"]
+    expect("merged ranges", sorted(str(r) for r in ws.merged_cells.ranges), sorted(merged))
+    expect("used range", ws.dimensions, f"A1:{end}{last}")
     check_value(ws, texts, "A1", heading)
     for ref, text in zip(["A2", "D2", "E2"], GROUPS):
         check_value(ws, texts, ref, text)
@@ -120,16 +128,20 @@ def check_blocks(ws, texts, heading, rows):
     for k, row in enumerate(rows, start=4):
         for c, text in enumerate(row, start=1):
             check_value(ws, texts, f"{get_column_letter(c)}{k}", text)
-    for c in range(1, 8):
+    for c in range(1, columns + 1):
         check_value(ws, texts, f"{get_column_letter(c)}{last}", "")
 
     check_cell(ws, "A1", 16, True, BLACK, False, False, False)
     check_cell(ws, "A2", 12, True, RED, True, True, False)
     check_cell(ws, "D2", 12, True, YELLOW, True, True, False)
     check_cell(ws, "E2", 12, True, GREEN, True, True, False)
-    for c in range(1, 8):
+    if units:
+        check_value(ws, texts, "H2", UNIT_HEADING)
+        check_value(ws, texts, "H3", "")
+        check_cell(ws, "H2", 12, True, BLACK, True, True, True)
+    for c in range(1, columns + 1):
         letter = get_column_letter(c)
-        for r in range(3, last + 1):
+        for r in range(3 if c < 8 else 4, last + 1):
             check_cell(ws, f"{letter}{r}", 10, False, BLACK, False, True, True)
 
 
@@ -147,7 +159,8 @@ def check_sizes(ws, rows, known_heights):
             problems.append(f"row {k} height {heights[k]!r} shows fewer than {lines} lines")
     for row, height in known_heights.items():
         expect(f"row {row} height", heights[int(row)], height)
-    for c, width in enumerate(WIDTHS, start=1):
+    widths = WIDTHS + ([UNIT_WIDTH] if len(rows[0]) == 8 else [])
+    for c, width in enumerate(widths, start=1):
         stored = ws.column_dimensions[get_column_letter(c)].width
         # The stored width includes the cell padding of 5 pixels at 7 pixels a character.
         shown = round((round(stored * 7) - 5) / 7, 2)
@@ -190,9 +203,13 @@ def main():
     wb = openpyxl.load_workbook(path)
     expect("worksheets", len(wb.worksheets), 1)
     ws = wb.worksheets[0]
+    units = expected.get("units", [])
     rows = expected["rows"]
-    check_blocks(ws, stored_texts(path), expected["heading"], rows)
-    check_merged_styles(path, len(rows) + 4)
+    if units:
+        expect("units", len(units), len(rows))
+        rows = [row + [unit] for row, unit in zip(rows, units)]
+    check_blocks(ws, stored_texts(path), expected["heading"], rows, units)
+    check_merged_styles(path, len(rows) + 4, 8 if units else 7)
     check_sizes(ws, rows, expected.get("row_heights", {}))
     check_page(ws, path)
     for p in problems:

@@ -3,13 +3,16 @@
 
 Usage: check_statistics.py WORKBOOK EXPECTED_JSON
 
-EXPECTED_JSON holds {"heading": text, "rows": [13 rows], "note": text,
-"causes": [rows]}. A period row is [label, reported, cleared, open at the
-end, median, 80th, 95th (minutes), within 24 h, within 48 h (percent),
-longest open (minutes)], null for a figure that cannot be given (the
-sheet's "—"); a cause row is [text, count, median minutes]. Besides the
-figures it checks the fonts, the two charts and their series, and the
-print setup. Prints one line per difference and exits with 1 when there is
+EXPECTED_JSON holds {"heading": text, "rows": [rows], "note": text,
+"causes": [rows]}, and may hold "label_heading" (the first column's heading,
+"Период" unless given) and "counts_chart" (the title of the chart of counts).
+The rows are those of the table from row 4 on, the last one the total: 13 for
+the months and the year, one a unit and the centre's for the units. A row
+is [label, reported, cleared, open at the end, median, 80th, 95th
+(minutes), within 24 h, within 48 h (percent), longest open (minutes)],
+null for a figure that cannot be given (the sheet's "—"); a cause row is
+[text, count, median minutes]. Besides the figures it checks the fonts, the
+two charts and their series, and the print setup. Prints one line per difference and exits with 1 when there is
 any.
 """
 import datetime
@@ -22,6 +25,7 @@ import openpyxl
 
 FONT = "Times New Roman CYR"
 DASH = "—"
+UNITS_CHART = "Повреди по звена"
 FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
 problems = []
 
@@ -63,36 +67,47 @@ def check_figure(ws, ref, kind, wanted):
 KINDS = ["count", "count", "count", "time", "time", "time", "share", "share", "time"]
 
 
-def check_sheet(ws, expected):
+class Layout:
+    """Rows (from 1) of the blocks of a table of n rows of figures."""
+
+    def __init__(self, n):
+        self.total = 3 + n
+        self.note = self.total + 1
+        self.causes_title = self.note + 2
+        self.first_cause = self.causes_title + 2
+        self.print_end = self.first_cause + 22  # the charts below the causes
+
+
+def check_sheet(ws, expected, layout):
     expect("A1", ws["A1"].value, expected["heading"])
     expect("A1 font", (ws["A1"].font.name, ws["A1"].font.sz, bool(ws["A1"].font.b)), (FONT, 16, True))
     expect("title merged", "A1:J1" in {str(r) for r in ws.merged_cells.ranges}, True)
-    expect("A2", ws["A2"].value, "Период")
+    expect("A2", ws["A2"].value, expected.get("label_heading", "Период"))
     expect("B3", ws["B3"].value, "Съобщени")
     for i, row in enumerate(expected["rows"]):
         r = 4 + i
         expect(f"A{r}", ws[f"A{r}"].value, row[0])
+        expect(f"A{r} bold", bool(ws[f"A{r}"].font.b), r == layout.total)
         for c, (kind, wanted) in enumerate(zip(KINDS, row[1:])):
             check_figure(ws, f"{'BCDEFGHIJ'[c]}{r}", kind, wanted)
         p80 = row[5]
-        if i < 12:
-            hours = ws[f"K{r}"].value
-            if p80 is None:
-                expect(f"K{r}", hours, None)
-            elif hours is None or abs(hours - p80 / 60) > 1e-9:
-                problems.append(f"K{r}: {hours!r}, expected {p80 / 60!r}")
-    expect("A17", ws["A17"].value, expected["note"] or None)
-    expect("A19", ws["A19"].value, "Най-чести причини")
+        hours = ws[f"K{r}"].value
+        if p80 is None or r == layout.total:
+            expect(f"K{r}", hours, None)
+        elif hours is None or abs(hours - p80 / 60) > 1e-9:
+            problems.append(f"K{r}: {hours!r}, expected {p80 / 60!r}")
+    expect(f"A{layout.note}", ws[f"A{layout.note}"].value, expected["note"] or None)
+    expect(f"A{layout.causes_title}", ws[f"A{layout.causes_title}"].value, "Най-чести причини")
     causes = expected["causes"] or [[DASH, None, None]]
     for i, (text, count, median) in enumerate(causes):
-        r = 21 + i
+        r = layout.first_cause + i
         expect(f"A{r}", ws[f"A{r}"].value, text)
         check_figure(ws, f"H{r}", "count", count)
         check_figure(ws, f"I{r}", "time", median)
     expect("K3", ws["K3"].value, "80 % (часове)")
 
 
-def check_print(ws):
+def check_print(ws, layout):
     ps = ws.page_setup
     expect("paper", str(ps.paperSize), "9")
     expect("orientation", ps.orientation, "landscape")
@@ -100,24 +115,28 @@ def check_print(ws):
     expect("pages wide", ps.fitToWidth in (None, 1), True)  # 1 unless written
     expect("pages tall", ps.fitToHeight, 0)
     expect("print titles", ws.print_title_rows, "$1:$3")
-    expect("print area", ws.print_area, ["$A$1:$J$43"])
+    expect("print area", ws.print_area, [f"$A$1:$J${layout.print_end}"])
     expect("footer", ws.oddFooter.center.text is not None, True)
     expect("centred", ws.print_options.horizontalCentered, True)
 
 
-def check_charts(path):
+def check_charts(path, layout, counts_title):
     with zipfile.ZipFile(path) as z:
         charts = sorted(n for n in z.namelist() if re.fullmatch(r"xl/charts/chart\d+\.xml", n))
         expect("charts", len(charts), 2)
         xml = {n: z.read(n).decode("utf-8") for n in charts}
     refs = lambda text: re.findall(r"<c:f>([^<]*)</c:f>", text)
-    bar = next((t for t in xml.values() if "<c:barChart>" in t), "")
-    line = next((t for t in xml.values() if "<c:lineChart>" in t), "")
-    expect("bar chart", bool(bar), True)
-    expect("line chart", bool(line), True)
-    expect("bar series", refs(bar), ["Sheet1!$A$4:$A$15", "Sheet1!$B$4:$B$15",
-                                     "Sheet1!$A$4:$A$15", "Sheet1!$C$4:$C$15"])
-    expect("line series", refs(line), ["Sheet1!$A$4:$A$15", "Sheet1!$K$4:$K$15"])
+    # The counts, then the hours: a line of the months, columns of the units.
+    bar, line = (list(xml.values()) + ["", ""])[:2]
+    expect("bar chart", "<c:barChart>" in bar, True)
+    kind = "<c:barChart>" if counts_title == UNITS_CHART else "<c:lineChart>"
+    expect("chart of hours", kind in line, True)
+    # The rows above the total.
+    rows = lambda column: f"Sheet1!${column}$4:${column}${layout.total - 1}"
+    expect("bar series", refs(bar), [rows("A"), rows("B"), rows("A"), rows("C")])
+    expect("line series", refs(line), [rows("A"), rows("K")])
+    if counts_title is not None:
+        expect("bar chart title", counts_title in bar, True)
 
 
 def main():
@@ -127,9 +146,10 @@ def main():
     wb = openpyxl.load_workbook(path)
     expect("sheets", len(wb.worksheets), 1)
     ws = wb.worksheets[0]
-    check_sheet(ws, expected)
-    check_print(ws)
-    check_charts(path)
+    layout = Layout(len(expected["rows"]))
+    check_sheet(ws, expected, layout)
+    check_print(ws, layout)
+    check_charts(path, layout, expected.get("counts_chart"))
     for p in problems:
         print(p)
     sys.exit(1 if problems else 0)

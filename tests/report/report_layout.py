@@ -19,3 +19,5 @@ TOP_ROW_HEIGHTS = {1: 26.25, 2: 19.75, 3: 40.5}
 # A data row: the sheet's default height, and a line's height in a taller one.
 LINE_HEIGHT, DEFAULT_HEIGHT = 12.75, 15.0
 FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
+# The centre's report: column H holds each fault's unit, its heading over rows 2 and 3.
+UNIT_HEADING, UNIT_WIDTH = "Звено", 16.0

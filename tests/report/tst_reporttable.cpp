@@ -30,6 +30,7 @@ private slots:
     void rowOfRecordTakesFieldsInReportOrder();
     void collectExportRows_data();
     void collectExportRows();
+    void unitsGoWithTheirRows();
     void badIndexFails_data();
     void badIndexFails();
     void reportFileName_data();
@@ -89,6 +90,20 @@ void tst_ReportTable::collectExportRows()
             recordsTaken[k] < 0 ? ReportRow{} : reportRowOf(Records[recordsTaken[k]]);
         QCOMPARE(result.rows[k], expected);
     }
+}
+
+// The centre's listing names each fault's unit: the units stay with their
+// rows; units that do not match the listing fail it.
+void tst_ReportTable::unitsGoWithTheirRows()
+{
+    const std::vector<QString> units = {QStringLiteral("Звено Б"), QStringLiteral("Звено А")};
+    const ReportContent content =
+        reportContentOf(QStringLiteral("Повреди"), ::collectExportRows({2, 0}, Records, units));
+    QCOMPARE(content.units, units);
+    QCOMPARE(content.columnCount(), 8);
+    QCOMPARE(content.rows.at(0), reportRowOf(Records[2]));
+    QVERIFY(!::collectExportRows({2, 0, 1}, Records, units).status.ok);
+    QCOMPARE(reportContentOf({}, ::collectExportRows({2}, Records)).columnCount(), 7);
 }
 
 void tst_ReportTable::badIndexFails_data()

@@ -40,7 +40,9 @@ QStringList filesIn(const QString& folder)
 class tst_ReportWriter final : public QObject {
     Q_OBJECT
 private slots:
+    void workbookIsTheReport_data();
     void workbookIsTheReport();
+    void unitsMatchTheRows();
     void emptyPeriodIsOneRowOfEmptyTexts();
     void manyRowsReadBackWhole();
     void progressGoesRowByRow();
@@ -56,17 +58,51 @@ private slots:
     void overlongCellIsNamed();
 };
 
+// A unit's report has columns A to G; the centre's has the unit of each
+// fault in column H, which can make a row taller.
+void tst_ReportWriter::workbookIsTheReport_data()
+{
+    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<double>("row5Height");
+    QTest::newRow("a unit's") << QStringList{} << 15.0;
+    QTest::newRow("the centre's, with units")
+        << QStringList{QStringLiteral("Звено Изток"),
+                       QStringLiteral("Районно звено Северозападна България"), QString(),
+                       QStringLiteral("<&> _x0041_")}
+        << 38.25;
+}
+
 void tst_ReportWriter::workbookIsTheReport()
 {
+    QFETCH(QStringList, units);
+    QFETCH(double, row5Height);
     TestDir dir;
-    const ReportContent content = sampleContent();
+    ReportContent content = sampleContent();
+    content.units.assign(units.begin(), units.end());
     const ReportResult result = writeReportFile(QStringLiteral("март.xlsx"), content);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(filesIn(dir.path()), QStringList{"март.xlsx"});
-    // Row 4 has three lines in column C; row 5 one line.
-    const QString problems = reportProblems(dir.filePath("март.xlsx"), content.heading,
-                                            asLists(content.rows), {{4, 38.25}, {5, 15.0}});
+    // Row 4 has three lines in column C; row 5 one line, or three of its unit.
+    const QString problems =
+        reportProblems(dir.filePath("март.xlsx"), content.heading, asLists(content.rows),
+                       {{4, 38.25}, {5, row5Height}}, units);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+// Units that do not match the rows one for one, or a unit longer than a
+// cell holds, leave no file.
+void tst_ReportWriter::unitsMatchTheRows()
+{
+    TestDir dir;
+    ReportContent content = sampleContent();
+    content.units = {QStringLiteral("Звено Изток")};
+    QVERIFY(!writeReportFile(QStringLiteral("r.xlsx"), content).ok);
+    content.units.assign(content.rows.size(), QStringLiteral("Звено Изток"));
+    content.units[1] = QString(32768, QChar(u'я'));
+    const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(QStringLiteral("„Звено“ 32768")), qPrintable(result.message));
+    QCOMPARE(filesIn(dir.path()), QStringList{});
 }
 
 void tst_ReportWriter::emptyPeriodIsOneRowOfEmptyTexts()

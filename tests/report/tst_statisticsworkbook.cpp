@@ -61,13 +61,33 @@ QJsonObject expectedOf(const YearStatistics& stats)
             {"causes", causes}};
 }
 
-QString workbookProblems(const QString& workbook, const YearStatistics& stats)
+// The centre's year by units, as the workbook should show it: a row a unit
+// of its whole year, the centre's row of all faults, its note and causes.
+QJsonObject expectedOf(int year, const std::vector<QString>& names,
+                       const std::vector<YearStatistics>& units, const YearStatistics& centre)
+{
+    QJsonArray rows;
+    for (size_t u = 0; u < units.size(); ++u)
+        rows.append(periodRow(names[u], units[u].wholeYear));
+    rows.append(periodRow(QStringLiteral("Централа"), centre.wholeYear));
+    QJsonArray causes;
+    for (const CauseFigures& c : centre.topCauses)
+        causes.append(QJsonArray{c.text, c.count, json(c.median)});
+    return {{"heading", QStringLiteral("Статистика по звена за %1 г.").arg(year)},
+            {"label_heading", QStringLiteral("Звено")},
+            {"counts_chart", QStringLiteral("Повреди по звена")},
+            {"rows", rows},
+            {"note", leftOutNote(centre)},
+            {"causes", causes}};
+}
+
+QString workbookProblems(const QString& workbook, const QJsonObject& expected)
 {
     QTemporaryDir dir;
     const QString expectedPath = dir.filePath(QStringLiteral("expected.json"));
     QFile file(expectedPath);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(expectedOf(stats)).toJson()) < 0)
+        file.write(QJsonDocument(expected).toJson()) < 0)
         return QStringLiteral("cannot write %1").arg(expectedPath);
     file.close();
     QProcess checker;
@@ -92,6 +112,7 @@ class tst_StatisticsWorkbook final : public QObject {
 private slots:
     void figuresReadBack_data();
     void figuresReadBack();
+    void unitsReadBack();
     void printsOnWholePages();
     void noFileInAFolderThatTakesNone();
 };
@@ -120,10 +141,35 @@ void tst_StatisticsWorkbook::figuresReadBack()
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Статистика 2026.xlsx"));
     const ReportResult written = writeStatisticsFile(name, stats);
     QVERIFY2(written.ok, qPrintable(written.error));
-    const QString problems = workbookProblems(name, stats);
+    const QString problems = workbookProblems(name, expectedOf(stats));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // Nothing is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+}
+
+// The centre's workbook: one row a unit with its whole year, the centre's
+// row of all faults together below them, the centre's note and causes, the
+// charts of the units.
+void tst_StatisticsWorkbook::unitsReadBack()
+{
+    const RecordList east = {fault("10.01.2026 08:00", "10.01.2026 09:00", "Мокър кабел"),
+                             fault("20.02.2026 08:00", "", "")};
+    const RecordList west = {fault("01.03.2026 12:00", "03.03.2026 14:30", "мокър кабел"),
+                             fault("02.03.2026 12:00", "02.03.2026 11:00", "Авария"),
+                             fault("05.03.2026 10:00", "05.03.2026 10:45", "Подменена платка")};
+    const std::vector<QString> names = {QStringLiteral("Звено Изток"),
+                                        QStringLiteral("Районно звено Северозападна България"),
+                                        QStringLiteral("Звено без повреди")};
+    const std::vector<YearStatistics> units = {computeYearStatistics(east, 2026, Now),
+                                               computeYearStatistics(west, 2026, Now),
+                                               computeYearStatistics(RecordList{}, 2026, Now)};
+    const YearStatistics centre = computeYearStatistics(east + west, 2026, Now);
+    TestDir dir;
+    const QString name = dir.filePath(QStringLiteral("звена.xlsx"));
+    const ReportResult written = writeStatisticsFile(name, unitsTable(2026, names, units, centre));
+    QVERIFY2(written.ok, qPrintable(written.error));
+    const QString problems = workbookProblems(name, expectedOf(2026, names, units, centre));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 // LibreOffice opens the workbook and prints it one page wide: every page
@@ -187,7 +233,7 @@ void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()
     if (QFileInfo(closed).isWritable())
         QSKIP("the folder stays writable (running as root)");
     const ReportResult written =
-        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics({}, 2026, Now));
+        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics(RecordList{}, 2026, Now));
     QVERIFY(!written.ok);
     QVERIFY(QDir(closed).isEmpty(QDir::Files | QDir::Hidden));
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -44,6 +44,7 @@ private slots:
     void topCauses();
     void emptyYear();
     void headingAndNode();
+    void unitsTableTexts();
 };
 
 void tst_YearStatistics::rules_data()
@@ -315,7 +316,7 @@ void tst_YearStatistics::topCauses()
 
 void tst_YearStatistics::emptyYear()
 {
-    const YearStatistics stats = computeYearStatistics({}, 2025, at("10.01.2026 09:00"));
+    const YearStatistics stats = computeYearStatistics(RecordList{}, 2025, at("10.01.2026 09:00"));
     for (const QStringList& row : statisticsRows(stats))
         QCOMPARE(row.mid(1), (QStringList{"0", "0", "0", "—", "—", "—", "—", "—", "—"}));
     QVERIFY(topCausesRows(stats).empty());
@@ -327,6 +328,41 @@ void tst_YearStatistics::headingAndNode()
     QCOMPARE(statisticsHeading(2026), QStringLiteral("Статистика за 2026 г."));
     QCOMPARE(statisticsNodeText(), QStringLiteral("Статистика"));
     QCOMPARE(statisticsColumnHeadings().size(), StatisticsColumnCount);
+}
+
+// The centre's table by units, as the view and the workbook show it: a row a
+// unit of its whole year, then the centre's of all units' faults together,
+// whose note and causes are the table's.
+void tst_YearStatistics::unitsTableTexts()
+{
+    const QDateTime now = at("10.01.2026 09:00");
+    const RecordList east = {fault("10.03.2025 08:00", "10.03.2025 09:00", "Авария"),
+                             fault("11.03.2025 08:00")};
+    const RecordList west = {fault("12.04.2025 08:00", "12.04.2025 10:30", "авария"),
+                             fault("13.04.2025 08:00", "13.04.2025 7:00", "Шум")};
+    const YearStatistics centre = computeYearStatistics(east + west, 2025, now);
+    const FiguresTable table =
+        unitsTable(2025, {QStringLiteral("Изток"), QStringLiteral("Запад")},
+                   {computeYearStatistics(east, 2025, now), computeYearStatistics(west, 2025, now)},
+                   centre);
+    QCOMPARE(table.heading, QStringLiteral("Статистика по звена за 2025 г."));
+    QCOMPARE(statisticsColumnHeadings(table).first(), QStringLiteral("Звено"));
+    QCOMPARE(statisticsColumnHeadings(table).mid(1), statisticsColumnHeadings().mid(1));
+    const std::vector<QStringList> expected = {
+        {"Изток", "2", "1", "1", "1 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин", "100,0 %",
+         "100,0 %", "295 д 16 ч"},
+        {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
+         "100,0 %", "—"},
+        {"Централа", "4", "3", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
+         "100,0 %", "295 д 16 ч"}};
+    QCOMPARE(statisticsRows(table), expected);
+    QCOMPARE(table.leftOutNote, leftOutNote(centre));
+    QVERIFY(!table.leftOutNote.isEmpty());
+    QCOMPARE(topCausesRows(table.causes), topCausesRows(centre));
+    QCOMPARE(topCausesRows(table.causes).front().at(1), QStringLiteral("2"));
+    // The months' table is the year's rows as before.
+    QCOMPARE(statisticsRows(monthsTable(centre)), statisticsRows(centre));
+    QCOMPARE(statisticsColumnHeadings(monthsTable(centre)), statisticsColumnHeadings());
 }
 
 QTEST_GUILESS_MAIN(tst_YearStatistics)

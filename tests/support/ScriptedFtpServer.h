@@ -9,8 +9,9 @@
 
 // A tiny FTP server whose every answer the test decides, for the ways a real
 // server cannot misbehave: replies without a code, endless replies, huge
-// lines, a trickle, silence, a final reply withheld. It listens on 127.0.0.1,
-// keeps the command lines it receives and the bytes of the data connection.
+// lines, a trickle, silence, a final reply withheld, a listing or a file cut
+// short. It listens on 127.0.0.1, keeps the command lines it receives and the
+// bytes of the data connection, and sends on it what the test gives.
 class ScriptedFtpServer final : public QObject {
 public:
     // Called for each command line (without its line end); answers through send().
@@ -75,6 +76,18 @@ public:
         if (m_control)
             m_control->disconnectFromHost();
     }
+    // Sends the bytes on the data connection of the last PASV, as soon as it is
+    // open, and closes it; once it is closed, finalReply goes on the control
+    // connection, or, when finalReply is empty, the control connection is closed.
+    void sendOnData(const QByteArray& bytes,
+                    const QByteArray& finalReply = "226 Transfer complete.\r\n")
+    {
+        m_outgoing = bytes;
+        m_finalAfterData = finalReply;
+        m_sendPending = true;
+        if (m_dataSocket)
+            startSending();
+    }
     // Opens a data listener and gives the 227 reply that names it.
     QByteArray openPassive(const QByteArray& namedHost = "127,0,0,1")
     {
@@ -82,6 +95,9 @@ public:
         m_data->listen(QHostAddress::LocalHost, 0);
         QObject::connect(m_data.get(), &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = m_data->nextPendingConnection();
+            m_dataSocket = socket;
+            if (m_sendPending)
+                return startSending();
             if (!readData) {
                 socket->setReadBufferSize(1);
                 return;
@@ -89,6 +105,8 @@ public:
             QObject::connect(socket, &QTcpSocket::readyRead, this,
                              [this, socket] { received += socket->readAll(); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (socket == m_sendingSocket)
+                    return; // the close after sendOnData() tells its own end
                 received += socket->readAll();
                 dataClosed = true;
                 if (completeWhenDataCloses)
@@ -151,6 +169,20 @@ public:
     }
 
 private:
+    void startSending()
+    {
+        m_sendPending = false;
+        m_sendingSocket = m_dataSocket;
+        QObject::connect(m_dataSocket, &QTcpSocket::disconnected, this, [this] {
+            if (m_finalAfterData.isEmpty())
+                closeControl();
+            else
+                send(m_finalAfterData);
+        });
+        m_dataSocket->write(std::exchange(m_outgoing, QByteArray()));
+        m_dataSocket->disconnectFromHost(); // once every byte is written
+    }
+
     void accept()
     {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -181,5 +213,10 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_control;
     std::unique_ptr<QTcpServer> m_data;
+    QPointer<QTcpSocket> m_dataSocket;
+    QPointer<QTcpSocket> m_sendingSocket;
+    QByteArray m_outgoing;
+    QByteArray m_finalAfterData;
+    bool m_sendPending = false;
     QByteArray m_buffer;
 };

@@ -30,6 +30,12 @@ def main():
     parser.add_argument("--masquerade", default=None, help="the address that PASV names")
     parser.add_argument("--cut-after", type=int, default=0,
                         help="close the data connection after so many bytes, with 426")
+    parser.add_argument("--no-mlsd", action="store_true",
+                        help="answer MLSD and MLST with 500, as a server without RFC 3659 does")
+    parser.add_argument("--cut-retr", default=None,
+                        help="the file whose download is cut off (RETR)")
+    parser.add_argument("--cut-retr-after", type=int, default=0,
+                        help="close that download's data connection after so many bytes, with 426")
     parser.add_argument("--tls-cert", default=None,
                         help="explicit TLS with this certificate and key (one PEM file); "
                              "the login and the data must then be in TLS")
@@ -51,7 +57,24 @@ def main():
         if not tls:  # the TLS handler reads through its own event handler
             handle_read_event = handle_read
 
-    class RecordingHandler(TLS_FTPHandler if tls else FTPHandler):
+        def cuts_this_download(self):
+            return (args.cut_retr is not None and self.file_obj is not None
+                    and os.path.basename(self.file_obj.name) == args.cut_retr)
+
+        def use_sendfile(self):
+            return not self.cuts_this_download() and super().use_sendfile()
+
+        def initiate_send(self):
+            if (self.cuts_this_download() and self.tot_bytes_sent >= args.cut_retr_after
+                    and not self._closed):
+                self._resp = ("426 Connection closed; transfer aborted.", lambda *a: None)
+                self.close()
+                return
+            super().initiate_send()
+
+    base_handler = TLS_FTPHandler if tls else FTPHandler
+
+    class RecordingHandler(base_handler):
         auth_failed_timeout = 0
         dtp_handler = CuttingDTPHandler
         masquerade_address = args.masquerade
@@ -78,6 +101,9 @@ def main():
                 return
             return super().ftp_STOR(file, mode)
 
+    if args.no_mlsd:
+        RecordingHandler.proto_cmds = {k: v for k, v in base_handler.proto_cmds.items()
+                                       if k not in ("MLSD", "MLST")}
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     RecordingHandler.authorizer = authorizer

@@ -6,6 +6,29 @@ ZipArchive::ZipArchive(const QByteArray& path, Open how)
 {
 }
 
+namespace {
+
+zip_t* openReadOnly(QByteArrayView bytes, int& openError)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
+                        : nullptr;
+    if (!zip) {
+        openError = zip_error_code_zip(&error);
+        if (source)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return zip;
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(QByteArrayView bytes) : m_zip(openReadOnly(bytes, m_openError)) {}
+
 ZipArchive::~ZipArchive()
 {
     if (m_zip)

@@ -6,10 +6,11 @@
 
 #include <zip.h>
 
-// A zip archive open for changes through libzip. Nothing reaches the disk
-// until commit(); libzip then writes a temporary file beside the archive and
-// renames it over the archive. Without a commit the destructor discards every
-// change, and the file stays as it was.
+// A zip archive open through libzip. Open for changes, nothing reaches the
+// disk until commit(); libzip then writes a temporary file beside the archive
+// and renames it over the archive. Without a commit the destructor discards
+// every change, and the file stays as it was. Open from bytes in memory, it
+// is read only and never touches the disk.
 class ZipArchive final {
 public:
     enum class Open {
@@ -19,6 +20,9 @@ public:
 
     // The path in the file system's encoding (QFile::encodeName).
     ZipArchive(const QByteArray& path, Open how);
+    // Reads an archive held in `bytes`, which must outlive this object. The
+    // archive's directory is checked against its entries' own headers.
+    explicit ZipArchive(QByteArrayView bytes);
     ~ZipArchive();
     Q_DISABLE_COPY_MOVE(ZipArchive)
 

@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -45,7 +46,8 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
             [this](const QList<QSslError>& errors) { onSslErrors(m_control, errors); });
     connect(m_stepTimer, &QTimer::timeout, this, &FtpClient::onStepTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
-        failUpload(TransferFailed, QStringLiteral("the transfer made no progress"));
+        failTransfer(TransferFailed, TransferFailure::Stalled,
+                     QStringLiteral("the transfer made no progress"));
     });
 }
 
@@ -113,6 +115,7 @@ bool FtpClient::beginOperation(Operation operation)
     m_operation = operation;
     ++m_serial;
     m_error.clear();
+    m_refusalCode = 0;
     m_stepTimer->start(m_stepTimeout);
     return true;
 }
@@ -135,7 +138,9 @@ void FtpClient::finishOperation(bool ok)
 void FtpClient::failOperation(const QString& reason)
 {
     m_error = reason;
-    if (m_operation == Operation::Upload) {
+    // Failing while a final reply is handled: that reply is the refusal.
+    m_refusalCode = m_replyInHand;
+    if (inTransfer()) {
         closeData();
         // The window judges the upload by its code: a failure may never
         // leave the code of an earlier step's success behind.
@@ -165,6 +170,7 @@ void FtpClient::closeConnections()
     closeData();
     m_control->abort();
     m_reader.clear();
+    m_awaitingReply = false;
     m_state = State::Closed;
 }
 
@@ -181,6 +187,8 @@ void FtpClient::connectToServer()
         return failOperation(QStringLiteral("the host, user name or password holds a "
                                             "character that cannot be sent"));
     m_reader.clear();
+    m_awaitingReply = false;
+    m_greeted = false;
     m_tlsFailure = TlsFailure::None;
     m_offeredSha256.clear();
     if (m_tls) {
@@ -211,6 +219,28 @@ void FtpClient::changeDirectory()
         return failOperation(QStringLiteral("no directory"));
     if (sendCommand("CWD", m_hostDirName))
         m_state = State::CwdSent;
+}
+
+void FtpClient::requestSize()
+{
+    if (!beginOperation(Operation::Size))
+        return;
+    if (m_state != State::Ready)
+        return failOperation(QStringLiteral("not logged in"));
+    m_remoteSize.reset();
+    if (sendCommand("SIZE", m_hostFileName))
+        m_state = State::SizeSent;
+}
+
+void FtpClient::requestModificationTime()
+{
+    if (!beginOperation(Operation::ModificationTime))
+        return;
+    if (m_state != State::Ready)
+        return failOperation(QStringLiteral("not logged in"));
+    m_remoteModified.reset();
+    if (sendCommand("MDTM", m_hostFileName))
+        m_state = State::MdtmSent;
 }
 
 void FtpClient::quit()
@@ -248,6 +278,7 @@ bool FtpClient::sendCommand(const char* verb, const std::optional<QString>& argu
     }
     line += "\r\n";
     m_control->write(line);
+    m_awaitingReply = true;
     return true;
 }
 
@@ -265,7 +296,9 @@ void FtpClient::onControlReadyRead()
         m_reader.append(m_control->read(ControlReadChunk));
         while (std::optional<FtpReply> reply = m_reader.takeReply()) {
             const quint64 serial = m_serial;
+            m_replyInHand = reply->code >= 200 ? reply->code : 0;
             handleReply(*reply);
+            m_replyInHand = 0;
             // An operation that ended here may have closed the connection.
             if (serial != m_serial && !connected())
                 return;
@@ -306,10 +339,14 @@ void FtpClient::onControlDisconnected()
 
 void FtpClient::onStepTimeout()
 {
-    if (m_operation == Operation::Upload) {
+    if (inTransfer()) {
         // Still setting up the transfer: the data connection never became usable.
-        failUpload(m_dataConnected ? TransferFailed : DataConnectionFailed,
-                   QStringLiteral("no data connection in time"));
+        if (m_dataConnected)
+            failTransfer(TransferFailed, TransferFailure::Stalled,
+                         QStringLiteral("no data connection in time"));
+        else
+            failTransfer(DataConnectionFailed, TransferFailure::DataConnection,
+                         QStringLiteral("no data connection in time"));
         return;
     }
     loseControlConnection(QStringLiteral("no answer in time"));
@@ -320,8 +357,10 @@ void FtpClient::handleReply(const FtpReply& reply)
     const bool preliminary = reply.code < 200;
     if (idle())
         return; // nothing asked: nothing to answer, and the code of the last operation stays
-    if (!preliminary)
+    if (!preliminary) {
         m_lastReplyCode = reply.code;
+        m_awaitingReply = false;
+    }
     switch (m_state) {
     case State::Greeting:
     case State::AuthSent:
@@ -345,8 +384,11 @@ void FtpClient::handleReply(const FtpReply& reply)
     case State::PasvSent:
     case State::DataConnecting:
     case State::PortSent:
-    case State::StorSent:
-        return handleUploadReply(reply);
+    case State::TransferSent:
+        return handleTransferReply(reply);
+    case State::SizeSent:
+    case State::MdtmSent:
+        return handleQueryReply(reply);
     case State::QuitSent:
         if (preliminary)
             return;
@@ -371,6 +413,7 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
     case State::Greeting:
         if (reply.code != 220)
             return failAndClose(QStringLiteral("greeting %1").arg(reply.code));
+        m_greeted = true;
         if (m_tls) {
             // RFC 4217, 4: nothing but AUTH before the handshake.
             if (sendCommand("AUTH", QStringLiteral("TLS")))
@@ -422,4 +465,24 @@ void FtpClient::loggedIn()
         return finishOperation(true);
     if (sendCommand("PBSZ", QStringLiteral("0")))
         m_state = State::PbszSent;
+}
+
+// RFC 3659, 3 and 4: SIZE and MDTM answer "213 <value>" and nothing else.
+void FtpClient::handleQueryReply(const FtpReply& reply)
+{
+    if (reply.code < 200)
+        return;
+    const bool size = m_state == State::SizeSent;
+    const char* verb = size ? "SIZE" : "MDTM";
+    if (reply.code != 213)
+        return failOperation(
+            QStringLiteral("%1 refused (%2)").arg(QLatin1String(verb)).arg(reply.code));
+    const std::optional<QByteArray> value = ftp213Value(reply.code, reply.lines);
+    if (size)
+        m_remoteSize = value ? ftpSizeValue(*value) : std::nullopt;
+    else
+        m_remoteModified = value ? ftpTimeValue(*value) : std::nullopt;
+    if (size ? !m_remoteSize : !m_remoteModified)
+        return failOperation(QStringLiteral("unreadable %1 reply").arg(QLatin1String(verb)));
+    finishOperation(true);
 }

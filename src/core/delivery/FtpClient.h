@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/FtpListing.h"
 #include "delivery/FtpReplyReader.h"
 
 #include <QFile>
@@ -10,8 +11,10 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class QSaveFile;
 class QSocketNotifier;
 class QSslError;
 class QSslSocket;
@@ -19,10 +22,12 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
-// An FTP client (RFC 959) for one thing: storing a local file in a directory
-// of a server. It is event-driven on the thread that owns it: every operation
+// An FTP client (RFC 959) for storing a local file in a directory of a
+// server, and for fetching files from one: the directory's listing (MLSD, or
+// NLST where the server lacks it), a file's size and time (SIZE, MDTM) and its
+// bytes (RETR). It is event-driven on the thread that owns it: every operation
 // returns at once and ends later with finished(), and the values the window
-// polls (idle, last reply code, bytes sent) can be read at any time.
+// polls (idle, last reply code, bytes sent or received) can be read at any time.
 //
 // With TLS on it speaks explicit FTPS (RFC 4217): "AUTH TLS" after the
 // greeting and the handshake before anything else is sent, the login inside
@@ -39,7 +44,18 @@ class FtpClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FtpClient)
 public:
-    enum class Operation { None, Connect, TransferType, ChangeDirectory, Upload, Quit };
+    enum class Operation {
+        None,
+        Connect,
+        TransferType,
+        ChangeDirectory,
+        Upload,
+        Quit,
+        List,
+        Size,
+        ModificationTime,
+        Download,
+    };
     Q_ENUM(Operation)
 
     // Reply codes that the client sets itself.
@@ -58,6 +74,7 @@ public:
     // The longest command argument sent, in bytes. A longer one could be cut
     // by a server into two commands.
     static constexpr qsizetype MaxArgumentBytes = 1024;
+    static constexpr qint64 DefaultMaxDownloadBytes = qint64(256) << 20;
 
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
@@ -67,10 +84,21 @@ public:
     quint16 port() const { return m_port; }
     void setStepTimeout(std::chrono::milliseconds timeout) { m_stepTimeout = timeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    void setListingLimits(const FtpListingLimits& limits) { m_listingLimits = limits; }
+    const FtpListingLimits& listingLimits() const { return m_listingLimits; }
+    // A download that would be larger fails.
+    void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    qint64 maxDownloadBytes() const { return m_maxDownloadBytes; }
 
-    // Settings of one upload, taken as they are when an operation uses them.
+    // Settings of one upload or download, taken as they are when an operation
+    // uses them. The local file is the one uploaded or the one a download
+    // replaces; the host file is the server's name for it.
     void setLocalFileName(const QString& name) { m_localFileName = name; }
     void setHostFileName(const QString& name) { m_hostFileName = name; }
+    // The size the server gave for the file to download; a download of another
+    // size fails. nullopt when it is not known.
+    void setExpectedSize(std::optional<qint64> bytes) { m_expectedSize = bytes; }
+    std::optional<qint64> expectedSize() const { return m_expectedSize; }
     void setHostDirName(const QString& name) { m_hostDirName = name; }
     void setHostName(const QString& name) { m_hostName = name; }
     void setUserName(const QString& name) { m_userName = name; }
@@ -99,6 +127,24 @@ public:
     TlsFailure tlsFailure() const { return m_tlsFailure; }
     // The SHA-256 of the certificate the server offered, once it has offered one.
     QByteArray offeredSha256() const { return m_offeredSha256; }
+    // True once the server's greeting (220) has come in the last connect.
+    bool greeted() const { return m_greeted; }
+
+    // Why a listing or a download failed.
+    enum class TransferFailure {
+        None,
+        Refused,        // the server refused the command (its code is the last reply code)
+        DataConnection, // the data connection could not be opened
+        Broken,         // the data connection or the server ended the transfer before its end
+        Stalled,        // no byte came for the stall timeout
+        TooManyNames,   // the listing holds more names than its bound
+        LineTooLong,    // a line of the listing is beyond its bound
+        TooLarge,       // the listing or the file is beyond its bound in bytes
+        SizeMismatch,   // the bytes received are not the size expected
+        LocalFile,      // the local file cannot be written (errorString() holds the system's text)
+    };
+    Q_ENUM(TransferFailure)
+    TransferFailure transferFailure() const { return m_transferFailure; }
 
     // Why a text cannot be a command argument.
     enum class ArgumentFault {
@@ -130,8 +176,24 @@ public:
     Operation operation() const { return m_operation; }
     // The code of the last final reply, or one of the client's own codes.
     int lastReplyCode() const { return m_lastReplyCode; }
+    // The code of the server's reply that made the last operation fail; 0 when
+    // it failed otherwise (the connection, a timeout, the client's own checks)
+    // or did not fail.
+    int refusalCode() const { return m_refusalCode; }
     // Bytes of the local file that the data connection has written so far.
     qint32 bytesSent() const { return static_cast<qint32>(m_bytesSent); }
+    // Bytes that the data connection of the last listing or download has brought.
+    qint64 bytesReceived() const { return m_bytesReceived; }
+
+    // The files of the last listing.
+    const QList<FtpListEntry>& listing() const { return m_listed; }
+    // Lines of the last listing that were not kept (unsafe names, directories...).
+    qsizetype listingDropped() const { return m_listingDropped; }
+    // True when the last listing came by NLST: it holds names only.
+    bool listedByNames() const { return m_listByNames; }
+    // The answers of the last SIZE and MDTM.
+    std::optional<qint64> remoteSize() const { return m_remoteSize; }
+    std::optional<QDateTime> remoteModified() const { return m_remoteModified; }
     // Why the last operation failed, for logs and tests. Never holds the password.
     QString errorString() const { return m_error; }
 
@@ -146,6 +208,19 @@ public:
     // logged in (500), the local file unreadable (426), no place to listen in
     // active mode (550). A failed upload never leaves a 2xx code behind.
     bool startUpload();
+    // Lists the current directory: "MLSD" (RFC 3659, 7), or "NLST" when the
+    // server answers MLSD with 500, 502 or 504. Only files with safe names are
+    // kept (see FtpListingReader); beyond the listing limits it fails.
+    void listDirectory();
+    // "SIZE" and "MDTM" of the host file (RFC 3659, 4 and 3).
+    void requestSize();
+    void requestModificationTime();
+    // "RETR" of the host file into the local file, through a temporary file
+    // beside it: the local file is replaced only when the server's final reply
+    // is 226 (or 250), the data connection ended cleanly and the bytes are the
+    // expected size, when one is set. A failed download leaves the local file
+    // as it was and no temporary file behind.
+    void download();
     // "QUIT", then the control connection is closed in any case.
     void quit();
     // Closes every connection at once, sends nothing, reports nothing.
@@ -173,7 +248,9 @@ private:
         PasvSent,
         DataConnecting,
         PortSent,
-        StorSent,
+        TransferSent, // STOR, RETR, MLSD or NLST
+        SizeSent,
+        MdtmSent,
         QuitSent,
     };
 
@@ -204,9 +281,16 @@ private:
     void startDataTls(QTcpSocket* socket);
     void maybeStartDataTls();
     void onDataEncrypted();
-    void handleUploadReply(const FtpReply& reply);
+    void handleTransferReply(const FtpReply& reply);
+    void handleFinalTransferReply(const FtpReply& reply);
+    void handleQueryReply(const FtpReply& reply);
 
     // The transfer (RFC 959, 3.2 and 3.3: the data connection and its close).
+    bool inTransfer() const;
+    bool receiving() const;
+    void resetTransfer();
+    void requestDataConnection();
+    void sendTransferCommand();
     bool listenForData();
     void openPassiveData(const FtpReply& reply);
     void onDataAccepted();
@@ -215,6 +299,7 @@ private:
     void onDataBytesWritten(qint64 bytes);
     void onDataError();
     void onDataDisconnected();
+    void maybeStartMoving();
     void maybeStartSending();
     void pumpFile();
     // Bytes handed to a data socket that have not gone out yet.
@@ -223,8 +308,18 @@ private:
     void holdDataUntilServerCloses();
     void releaseHeldData();
     void maybeFinishUpload();
-    void failUpload(int code, const QString& reason);
+    void failTransfer(int code, TransferFailure failure, const QString& reason);
     void closeData();
+
+    // Listings and downloads (the server sends, the client reads).
+    void startReceiving();
+    void maybeStartReceiving();
+    void onDataReadyRead();
+    void readData();
+    bool takeReceived(const QByteArray& bytes);
+    void maybeFinishReceive();
+    bool completeReceive();
+    void listByNamesInstead();
 
     QSslSocket* m_control = nullptr;
     QTimer* m_stepTimer = nullptr;
@@ -234,11 +329,18 @@ private:
     Operation m_operation = Operation::None;
     quint64 m_serial = 0; // counts operations, so that an aborted one never reports
     int m_lastReplyCode = 0;
+    int m_refusalCode = 0;
+    int m_replyInHand = 0;       // the code of the final reply being handled, else 0
+    bool m_awaitingReply = false; // a command's final reply has not come yet
+    bool m_greeted = false;
     QString m_error;
 
     quint16 m_port = DefaultPort;
     std::chrono::milliseconds m_stepTimeout = DefaultStepTimeout;
     std::chrono::milliseconds m_stallTimeout = DefaultStallTimeout;
+    FtpListingLimits m_listingLimits;
+    qint64 m_maxDownloadBytes = DefaultMaxDownloadBytes;
+    std::optional<qint64> m_expectedSize;
     QString m_localFileName;
     QString m_hostFileName;
     QString m_hostDirName;
@@ -257,7 +359,8 @@ private:
     QPointer<QTcpServer> m_listener;
     QPointer<QTcpSocket> m_data;
     qint64 m_bytesSent = 0;
-    bool m_storAccepted = false; // a 125 or 150 reply to STOR has come
+    qint64 m_bytesReceived = 0;
+    bool m_transferAccepted = false; // a 125 or 150 reply to the transfer command has come
     bool m_dataConnected = false;
     bool m_dataReady = false; // connected, and in TLS when TLS is on
     bool m_dataTlsStarted = false;
@@ -268,5 +371,15 @@ private:
     bool m_dataEnded = false; // every byte gone out, the sending half shut
     bool m_dataClosedCleanly = false;
     bool m_dataBroken = false;
-    std::optional<int> m_storFinal; // the final reply to STOR
+    std::optional<int> m_transferFinal; // the final reply to the transfer command
+    TransferFailure m_transferFailure = TransferFailure::None;
+
+    // State of one listing or download.
+    std::unique_ptr<QSaveFile> m_target;
+    std::optional<FtpListingReader> m_listing;
+    bool m_listByNames = false;
+    QList<FtpListEntry> m_listed;
+    qsizetype m_listingDropped = 0;
+    std::optional<qint64> m_remoteSize;
+    std::optional<QDateTime> m_remoteModified;
 };

@@ -109,7 +109,8 @@ bool FtpClient::certificateAccepted(QSslSocket* socket)
     if (socket == m_control)
         failTls(TlsFailure::PinMismatch, QStringLiteral("not the pinned certificate"));
     else
-        failUpload(DataConnectionFailed, QStringLiteral("not the pinned certificate"));
+        failTransfer(DataConnectionFailed, TransferFailure::DataConnection,
+                     QStringLiteral("not the pinned certificate"));
     return false;
 }
 
@@ -143,20 +144,20 @@ void FtpClient::startDataTls(QTcpSocket* socket)
 
 void FtpClient::onDataEncrypted()
 {
-    if (m_operation != Operation::Upload || !m_data)
+    if (!inTransfer() || !m_data)
         return;
     if (!certificateAccepted(static_cast<QSslSocket*>(m_data.data())))
         return;
     m_dataReady = true;
-    maybeStartSending();
+    maybeStartMoving();
 }
 
 // The handshake on the data connection begins once the server has accepted
-// the STOR (125 or 150): a server may take bytes that come before it for a
+// the transfer command (125 or 150): a server may take bytes that come before it for a
 // connection it did not ask for, and close it (pyftpdlib does).
 void FtpClient::maybeStartDataTls()
 {
-    if (!m_tls || m_dataTlsStarted || !m_storAccepted || !m_dataConnected || !m_data)
+    if (!m_tls || m_dataTlsStarted || !m_transferAccepted || !m_dataConnected || !m_data)
         return;
     m_dataTlsStarted = true;
     startDataTls(m_data);

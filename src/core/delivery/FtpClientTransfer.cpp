@@ -1,7 +1,9 @@
-// The transfer of the FTP client: the data connection, STOR and the file's bytes.
+// The transfer of the FTP client: the data connection, STOR and the file's
+// bytes. Listings and downloads share the data connection (FtpClientReceive.cpp).
 #include "delivery/FtpClient.h"
 
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,7 +28,7 @@ bool sameHost(const QHostAddress& a, const QHostAddress& b)
 
 // The code that reports a refused PASV or PORT: the server's own, unless that
 // is a success code out of place, which leaves no data connection either.
-int refusalCode(int code)
+int dataRefusalCode(int code)
 {
     return isPositiveCompletion(code) ? FtpClient::DataConnectionFailed : code;
 }
@@ -57,6 +59,27 @@ private:
 
 // --- the transfer ------------------------------------------------------------
 
+bool FtpClient::inTransfer() const
+{
+    return m_operation == Operation::Upload || receiving();
+}
+
+bool FtpClient::receiving() const
+{
+    return m_operation == Operation::List || m_operation == Operation::Download;
+}
+
+void FtpClient::resetTransfer()
+{
+    m_bytesSent = 0;
+    m_bytesReceived = 0;
+    m_transferAccepted = m_dataConnected = m_dataReady = m_dataTlsStarted = false;
+    m_sending = m_fileDone = m_dataEnded = false;
+    m_dataClosedCleanly = m_dataBroken = false;
+    m_transferFinal.reset();
+    m_transferFailure = TransferFailure::None;
+}
+
 bool FtpClient::startUpload()
 {
     if (!idle() || m_state != State::Ready) {
@@ -70,11 +93,7 @@ bool FtpClient::startUpload()
         m_error = QStringLiteral("the file name cannot be sent");
         return false;
     }
-    m_bytesSent = 0;
-    m_storAccepted = m_dataConnected = m_dataReady = m_dataTlsStarted = false;
-    m_sending = m_fileDone = m_dataEnded = false;
-    m_dataClosedCleanly = m_dataBroken = false;
-    m_storFinal.reset();
+    resetTransfer();
     m_file.setFileName(m_localFileName);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_lastReplyCode = TransferFailed;
@@ -88,10 +107,17 @@ bool FtpClient::startUpload()
         return false;
     }
     beginOperation(Operation::Upload);
+    requestDataConnection();
+    return true;
+}
+
+// PASV, or PORT with the place listenForData() opened.
+void FtpClient::requestDataConnection()
+{
     if (m_passive) {
         if (sendCommand("PASV"))
             m_state = State::PasvSent;
-        return true;
+        return;
     }
     // RFC 959, 4.1.2: PORT h1,h2,h3,h4,p1,p2 names where the server connects.
     const quint32 host = *ipv4Of(m_listener->serverAddress());
@@ -105,7 +131,29 @@ bool FtpClient::startUpload()
                                  .arg(port & 0xFF);
     if (sendCommand("PORT", argument))
         m_state = State::PortSent;
-    return true;
+}
+
+void FtpClient::sendTransferCommand()
+{
+    bool sent = false;
+    switch (m_operation) {
+    case Operation::Upload:
+        sent = sendCommand("STOR", m_hostFileName);
+        break;
+    case Operation::Download:
+        sent = sendCommand("RETR", m_hostFileName);
+        break;
+    case Operation::List:
+        m_listing.emplace(m_listByNames ? FtpListingReader::Format::Names
+                                        : FtpListingReader::Format::Facts,
+                          m_listingLimits);
+        sent = sendCommand(m_listByNames ? "NLST" : "MLSD");
+        break;
+    default:
+        return;
+    }
+    if (sent)
+        m_state = State::TransferSent;
 }
 
 // Active mode listens only on the address the control connection uses here,
@@ -125,47 +173,68 @@ bool FtpClient::listenForData()
     return true;
 }
 
-void FtpClient::handleUploadReply(const FtpReply& reply)
+void FtpClient::handleTransferReply(const FtpReply& reply)
 {
     switch (m_state) {
     case State::PasvSent:
         if (reply.code < 200)
             return;
         if (reply.code != 227 && reply.code != 200)
-            return failUpload(refusalCode(reply.code), QStringLiteral("PASV refused"));
+            return failTransfer(dataRefusalCode(reply.code), TransferFailure::Refused,
+                                QStringLiteral("PASV refused"));
         return openPassiveData(reply);
     case State::PortSent:
         if (reply.code < 200)
             return;
         if (reply.code != 200 && reply.code != 227)
-            return failUpload(refusalCode(reply.code), QStringLiteral("PORT refused"));
-        if (sendCommand("STOR", m_hostFileName))
-            m_state = State::StorSent;
-        return;
+            return failTransfer(dataRefusalCode(reply.code), TransferFailure::Refused,
+                                QStringLiteral("PORT refused"));
+        return sendTransferCommand();
     case State::DataConnecting:
         if (reply.code >= 200)
-            return failUpload(DataConnectionFailed, QStringLiteral("unexpected reply"));
+            return failTransfer(DataConnectionFailed, TransferFailure::DataConnection,
+                                QStringLiteral("unexpected reply"));
         return;
-    case State::StorSent:
-        // RFC 959, 5.4: STOR answers 125 or 150 first, then its final reply.
+    case State::TransferSent:
+        // RFC 959, 5.4: STOR, RETR and the listings answer 125 or 150 first,
+        // then their final reply.
         if (reply.code < 200) {
             if (reply.code == 125 || reply.code == 150) {
-                m_storAccepted = true;
+                m_transferAccepted = true;
                 maybeStartDataTls();
-                maybeStartSending();
+                maybeStartMoving();
             }
             return;
         }
-        if (!isPositiveCompletion(reply.code))
-            return failUpload(reply.code, QStringLiteral("STOR ended with %1").arg(reply.code));
-        m_storFinal = reply.code;
-        if (!m_storAccepted || !m_fileDone)
-            return failUpload(TransferFailed,
-                              QStringLiteral("the server ended the transfer early"));
-        return maybeFinishUpload();
+        return handleFinalTransferReply(reply);
     default:
         return;
     }
+}
+
+void FtpClient::handleFinalTransferReply(const FtpReply& reply)
+{
+    if (m_operation == Operation::List && !m_listByNames &&
+        (reply.code == 500 || reply.code == 502 || reply.code == 504))
+        return listByNamesInstead();
+    if (!isPositiveCompletion(reply.code)) {
+        // Refused at once, or ended by the server once the bytes flowed.
+        const TransferFailure failure =
+            m_transferAccepted && receiving() ? TransferFailure::Broken : TransferFailure::Refused;
+        return failTransfer(reply.code, failure,
+                            QStringLiteral("the transfer ended with %1").arg(reply.code));
+    }
+    m_transferFinal = reply.code;
+    if (receiving()) {
+        if (!m_transferAccepted || (reply.code != 226 && reply.code != 250))
+            return failTransfer(TransferFailed, TransferFailure::Broken,
+                                QStringLiteral("the server ended the transfer early"));
+        return maybeFinishReceive();
+    }
+    if (!m_transferAccepted || !m_fileDone)
+        return failTransfer(TransferFailed, TransferFailure::Broken,
+                            QStringLiteral("the server ended the transfer early"));
+    return maybeFinishUpload();
 }
 
 // RFC 959, 4.1.2 (PASV): the reply names a host and a port. Only the port is
@@ -175,7 +244,7 @@ void FtpClient::openPassiveData(const FtpReply& reply)
     QString why;
     const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
     if (!port)
-        return failUpload(DataConnectionFailed, why);
+        return failTransfer(DataConnectionFailed, TransferFailure::DataConnection, why);
     QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
     adoptDataSocket(socket);
     connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
@@ -197,7 +266,7 @@ void FtpClient::onDataAccepted()
         m_dataConnected = true;
         m_dataReady = !m_tls;
         maybeStartDataTls();
-        maybeStartSending();
+        maybeStartMoving();
     }
 }
 
@@ -207,7 +276,11 @@ void FtpClient::adoptDataSocket(QTcpSocket* socket)
     connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
     connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
     connect(socket, &QTcpSocket::disconnected, this, &FtpClient::onDataDisconnected);
-    // Whatever the server sends on it is read and dropped.
+    if (receiving()) {
+        connect(socket, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
+        return;
+    }
+    // Whatever the server sends on an upload's connection is read and dropped.
     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
 }
 
@@ -215,13 +288,21 @@ void FtpClient::onDataConnected()
 {
     m_dataConnected = true;
     m_dataReady = !m_tls;
-    if (m_state == State::DataConnecting && sendCommand("STOR", m_hostFileName))
-        m_state = State::StorSent;
+    if (m_state == State::DataConnecting)
+        sendTransferCommand();
+}
+
+void FtpClient::maybeStartMoving()
+{
+    if (receiving())
+        maybeStartReceiving();
+    else
+        maybeStartSending();
 }
 
 void FtpClient::maybeStartSending()
 {
-    if (m_sending || !m_storAccepted || !m_dataReady || !m_data)
+    if (m_sending || !m_transferAccepted || !m_dataReady || !m_data)
         return;
     m_sending = true;
     m_stepTimer->stop();
@@ -237,7 +318,8 @@ void FtpClient::pumpFile()
         const QByteArray block = m_file.read(BlockSize);
         if (block.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
-                return failUpload(TransferFailed, QStringLiteral("the local file cannot be read"));
+                return failTransfer(TransferFailed, TransferFailure::LocalFile,
+                                    QStringLiteral("the local file cannot be read"));
             m_fileDone = true;
             m_file.close();
             return maybeEndDataStream();
@@ -258,13 +340,20 @@ void FtpClient::onDataBytesWritten(qint64 bytes)
 
 void FtpClient::onDataError()
 {
-    if (m_operation != Operation::Upload || !m_data)
+    if (!inTransfer() || !m_data)
         return;
     if (m_state == State::DataConnecting || !m_dataReady)
-        return failUpload(
-            DataConnectionFailed,
+        return failTransfer(
+            DataConnectionFailed, TransferFailure::DataConnection,
             QStringLiteral("the data connection failed: %1").arg(m_data->errorString()));
-    if (m_dataEnded && m_data->error() == QAbstractSocket::RemoteHostClosedError)
+    const bool closedByServer = m_data->error() == QAbstractSocket::RemoteHostClosedError;
+    if (receiving()) {
+        if (closedByServer)
+            return; // the end of the data: see onDataDisconnected
+        m_dataBroken = true;
+        return maybeFinishReceive();
+    }
+    if (m_dataEnded && closedByServer)
         return; // the server's close after the end of the file: see onDataDisconnected
     m_dataBroken = true;
     maybeFinishUpload();
@@ -272,6 +361,12 @@ void FtpClient::onDataError()
 
 void FtpClient::onDataDisconnected()
 {
+    if (receiving()) {
+        readData();
+        if (!m_dataBroken && m_operation != Operation::None)
+            m_dataClosedCleanly = true;
+        return maybeFinishReceive();
+    }
     if (m_operation != Operation::Upload)
         return;
     if (m_dataEnded && !m_dataBroken) {
@@ -291,21 +386,28 @@ void FtpClient::maybeFinishUpload()
     if (m_operation != Operation::Upload)
         return;
     if (m_dataBroken) {
-        if (m_storFinal)
-            return failUpload(TransferFailed, QStringLiteral("the data connection broke"));
+        if (m_transferFinal)
+            return failTransfer(TransferFailed, TransferFailure::Broken,
+                                QStringLiteral("the data connection broke"));
         return; // the server's final reply tells the rest
     }
-    if (!m_storFinal || !m_dataClosedCleanly)
+    if (!m_transferFinal || !m_dataClosedCleanly)
         return;
     closeData();
     finishOperation(true);
 }
 
-void FtpClient::failUpload(int code, const QString& reason)
+// A listing or download whose final reply is still awaited leaves the control
+// connection out of step: a reply that comes later would answer the next
+// command. That connection is closed; an upload's is left to its QUIT.
+void FtpClient::failTransfer(int code, TransferFailure failure, const QString& reason)
 {
-    if (m_operation != Operation::Upload)
+    if (!inTransfer())
         return;
     m_lastReplyCode = code;
+    m_transferFailure = failure;
+    if (receiving() && m_awaitingReply)
+        return failAndClose(reason);
     failOperation(reason);
 }
 
@@ -324,5 +426,7 @@ void FtpClient::closeData()
         m_listener = nullptr;
     }
     m_file.close();
+    m_target.reset(); // a download not committed leaves no temporary file
+    m_listing.reset();
     releaseHeldData();
 }

@@ -17,26 +17,27 @@ ReportJob::~ReportJob()
 }
 
 void ReportJob::start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-                      const RecordList& records, GaugeOf gaugeOf)
+                      const RecordList& records, GaugeOf gaugeOf,
+                      std::vector<QString> unitOfIndex)
 {
     m_stop = false;
     m_running = true;
     m_watcher.setFuture(QtConcurrent::run(
         &m_worker, [this, fileName, heading, indexes = std::move(indexes), records,
-                     gaugeOf = std::move(gaugeOf)] {
-            return write(fileName, heading, indexes, records, gaugeOf);
+                     gaugeOf = std::move(gaugeOf), unitOfIndex = std::move(unitOfIndex)] {
+            return write(fileName, heading, indexes, records, gaugeOf, unitOfIndex);
         }));
 }
 
 // Runs on the worker thread.
 ReportResult ReportJob::write(const QString& fileName, const QString& heading,
                               const std::vector<int>& indexes, const RecordList& records,
-                              const GaugeOf& gaugeOf)
+                              const GaugeOf& gaugeOf, std::vector<QString> unitOfIndex)
 {
-    ExportRows exported = collectExportRows(indexes, records);
+    ExportRows exported = collectExportRows(indexes, records, std::move(unitOfIndex));
     if (!exported.status.ok)
         return exported.status;
-    const ReportContent content{heading, std::move(exported.rows)};
+    const ReportContent content = reportContentOf(heading, std::move(exported));
     int shown = -1;
     return writeReportFile(fileName, content, [this, &gaugeOf, &shown](int k) {
         if (m_stop)

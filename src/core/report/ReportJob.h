@@ -31,9 +31,11 @@ public:
     bool running() const { return m_running; }
 
     // Starts writing the report into fileName: the faults at `indexes` of
-    // the year's lines `records`, in that order (see collectExportRows).
+    // the year's lines `records`, in that order, with the unit of each in
+    // column H when unitOfIndex names them (see collectExportRows).
     void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-               const RecordList& records, GaugeOf gaugeOf);
+               const RecordList& records, GaugeOf gaugeOf,
+               std::vector<QString> unitOfIndex = {});
 
 signals:
     // The gauge's new value, once for each change.
@@ -43,7 +45,7 @@ signals:
 private:
     ReportResult write(const QString& fileName, const QString& heading,
                        const std::vector<int>& indexes, const RecordList& records,
-                       const GaugeOf& gaugeOf);
+                       const GaugeOf& gaugeOf, std::vector<QString> unitOfIndex);
     void end();
 
     // The report's own thread: it ends with the job, not at the process's

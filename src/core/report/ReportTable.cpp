@@ -20,6 +20,11 @@ QStringList reportColumnHeadings()
             QStringLiteral("причина за повредата констатирано от дежурния техник")};
 }
 
+QString unitColumnHeading()
+{
+    return QStringLiteral("Звено");
+}
+
 QString reportFailureText(const ReportResult& result)
 {
     const QString failed = QStringLiteral("Грешка при екпортирането на данните в Excel.");
@@ -28,14 +33,15 @@ QString reportFailureText(const ReportResult& result)
 
 namespace {
 
-// The fields of a fault as the detail panel names them, columns A to G.
+// The fields of a fault as the detail panel names them, columns A to G, and
+// the unit column H.
 QString fieldName(int column)
 {
-    static const std::array<QString, ReportColumnCount> names = {
+    static const std::array<QString, ReportColumnCount + 1> names = {
         QStringLiteral("Дата на завеждане"),    QStringLiteral("Час на завеждане"),
         QStringLiteral("Описание на повредата"), QStringLiteral("Отсрещна страна"),
         QStringLiteral("Дата на отстраняване"), QStringLiteral("Час на отстраняване"),
-        QStringLiteral("Причина за повредата")};
+        QStringLiteral("Причина за повредата"), unitColumnHeading()};
     return names.at(size_t(column));
 }
 
@@ -89,9 +95,16 @@ constexpr size_t ParallelRowsFrom = 5000;
 
 } // namespace
 
-ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records)
+ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records,
+                             std::vector<QString> unitOfIndex)
 {
     ExportRows result;
+    if (!unitOfIndex.empty() && unitOfIndex.size() != indexes.size()) {
+        result.status = ReportResult::failure(
+            QStringLiteral("%1 units for %2 listed rows").arg(unitOfIndex.size()).arg(indexes.size()));
+        return result;
+    }
+    result.units = std::move(unitOfIndex);
     if (indexes.empty()) {
         result.rows.push_back(reportRowOf("^^^^^^^^^"));
         return result;
@@ -118,4 +131,9 @@ ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& 
     else
         runOnTwoThreads([&] { fill(half, indexes.size()); }, [&] { fill(0, half); });
     return result;
+}
+
+ReportContent reportContentOf(const QString& heading, ExportRows listed)
+{
+    return {heading, std::move(listed.rows), std::move(listed.units)};
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The report table: columns A to G of one worksheet, three heading rows and
-// one row per listed fault from row 4 on.
+// one row per listed fault from row 4 on. The centre's report has an eighth
+// column, H, with the unit each fault belongs to.
 
 inline constexpr int ReportColumnCount = 7;
 
@@ -17,16 +18,26 @@ inline constexpr int ReportColumnCount = 7;
 inline constexpr std::array<double, ReportColumnCount> ExcelColumnWidths = {11.0, 9.0, 35.71, 27.14,
                                                                             11.0, 9.0, 37.57};
 
+// Width of the unit column H, and its heading over rows 2 and 3.
+inline constexpr double UnitColumnWidth = 16.0;
+QString unitColumnHeading();
+
 // The most characters a cell of the file format holds.
 inline constexpr qsizetype MaximumCellCharacters = 32767;
 
 // The seven texts of one report row, columns A to G.
 using ReportRow = std::array<QString, ReportColumnCount>;
 
-// What the workbook shows: the period heading and the data rows (at least one).
+// What the workbook shows: the period heading and the data rows (at least
+// one). units is empty for a unit's own report; in the centre's it holds the
+// unit of each data row, as many as there are rows, shown in column H.
 struct ReportContent {
     QString heading;
     std::vector<ReportRow> rows;
+    std::vector<QString> units = {};
+
+    bool hasUnitColumn() const { return !units.empty(); }
+    int columnCount() const { return ReportColumnCount + (hasUnitColumn() ? 1 : 0); }
 };
 
 // Outcome of a step of the export. error says what went wrong, for tests and
@@ -48,8 +59,9 @@ struct ReportResult {
 // What the user is told of a failed export.
 QString reportFailureText(const ReportResult& result);
 
-// Why a row cannot be exported: the text in column of cells, characters long,
-// does not fit a cell. Names the fault by its reported date and time.
+// Why a row cannot be exported: the text in column of cells (column 7 the
+// unit), characters long, does not fit a cell. Names the fault by its
+// reported date and time.
 QString overlongCellText(const ReportRow& cells, int column, qsizetype characters);
 
 // Called with k = 1..m just before data row k is written. Returning false
@@ -71,9 +83,16 @@ ReportRow reportRowOf(QByteArrayView record);
 
 // The data rows of the report: the records at `indexes`, in that order (the
 // grid's). No index at all gives one row of empty texts, for an empty period;
-// an index outside the records fails the whole list.
+// an index outside the records fails the whole list. unitOfIndex, when not
+// empty, names the unit of each listed record (aligned with indexes) and
+// becomes the rows' unit column; a list of another length fails.
 struct ExportRows {
     std::vector<ReportRow> rows;
+    std::vector<QString> units;
     ReportResult status;
 };
-ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records);
+ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& records,
+                             std::vector<QString> unitOfIndex = {});
+
+// The report of the listed rows under the heading.
+ReportContent reportContentOf(const QString& heading, ExportRows listed);

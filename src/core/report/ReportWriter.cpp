@@ -70,10 +70,15 @@ constexpr lxw_row_t FirstDataRow = 3; // row 4
 // Builds the one worksheet of the report, block by block.
 class ReportSheet final {
 public:
-    ReportSheet(XlsxWorkbook& book, lxw_worksheet* sheet) : m_book(book), m_sheet(sheet) {}
-
-    ReportResult write(const ReportContent& content)
+    ReportSheet(XlsxWorkbook& book, lxw_worksheet* sheet, const ReportContent& content)
+        : m_book(book), m_sheet(sheet), m_content(content),
+          m_lastColumn(lxw_col_t(content.columnCount() - 1))
     {
+    }
+
+    ReportResult write()
+    {
+        const ReportContent& content = m_content;
         if (lxw_error e = writeTitle(content.heading))
             return libraryFailure(e, "title");
         if (lxw_error e = writeGroupHeadings())
@@ -101,7 +106,8 @@ private:
         setTextCentred(title);
         if (lxw_error e = worksheet_set_row(m_sheet, 0, TitleRowHeight, nullptr))
             return e;
-        return worksheet_merge_range(m_sheet, 0, 0, 0, 6, cellText(heading).constData(), title);
+        return worksheet_merge_range(m_sheet, 0, 0, 0, m_lastColumn, cellText(heading).constData(),
+                                     title);
     }
 
     lxw_format* groupFormat(lxw_color_t color)
@@ -126,8 +132,15 @@ private:
         if (lxw_error e = worksheet_write_string(m_sheet, 1, 3, cellText(texts[1]).constData(),
                                                  groupFormat(Yellow)))
             return e;
-        return worksheet_merge_range(m_sheet, 1, 4, 1, 6, cellText(texts[2]).constData(),
-                                     groupFormat(Green));
+        if (lxw_error e = worksheet_merge_range(m_sheet, 1, 4, 1, 6, cellText(texts[2]).constData(),
+                                                groupFormat(Green)))
+            return e;
+        if (!m_content.hasUnitColumn())
+            return LXW_NO_ERROR;
+        lxw_format* unit = groupFormat(LXW_COLOR_BLACK);
+        format_set_text_wrap(unit);
+        return worksheet_merge_range(m_sheet, 1, ReportColumnCount, 2, ReportColumnCount,
+                                     cellText(unitColumnHeading()).constData(), unit);
     }
 
     // The column headings and the data cells share one look: 10 pt, wrapped,
@@ -161,6 +174,9 @@ private:
         for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
             if (lxw_error e = worksheet_set_column(m_sheet, c, c, ExcelColumnWidths[c], nullptr))
                 return e;
+        if (m_content.hasUnitColumn())
+            return worksheet_set_column(m_sheet, ReportColumnCount, ReportColumnCount,
+                                        UnitColumnWidth, nullptr);
         return LXW_NO_ERROR;
     }
 
@@ -168,7 +184,7 @@ private:
     // empty inside the borders.
     lxw_error writeClosingRow(lxw_row_t dataRowCount)
     {
-        for (lxw_col_t c = 0; c < ReportColumnCount; ++c)
+        for (lxw_col_t c = 0; c <= m_lastColumn; ++c)
             if (lxw_error e =
                     worksheet_write_blank(m_sheet, FirstDataRow + dataRowCount, c, tableFormat()))
                 return e;
@@ -197,6 +213,8 @@ private:
 
     XlsxWorkbook& m_book;
     lxw_worksheet* m_sheet;
+    const ReportContent& m_content;
+    lxw_col_t m_lastColumn; // G, or H with the unit column
     lxw_format* m_table = nullptr;
 };
 
@@ -205,20 +223,24 @@ private:
 ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
                            const ReportProgress& onDataRow)
 {
+    if (content.hasUnitColumn() && content.units.size() != content.rows.size())
+        return ReportResult::failure(QStringLiteral("%1 units for %2 data rows")
+                                         .arg(content.units.size())
+                                         .arg(content.rows.size()));
     XlsxWorkbook book(path);
     if (!book.isValid())
         return ReportResult::failure(QStringLiteral("the workbook could not be created"));
     lxw_worksheet* sheet = book.addWorksheet();
     if (!sheet)
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
-    ReportSheet frame(book, sheet);
-    const ReportResult written = frame.write(content);
+    ReportSheet frame(book, sheet, content);
+    const ReportResult written = frame.write();
     if (!written.ok)
         return written;
     const int dataStyle = frame.dataStyle();
     if (const ReportResult closed = book.close(); !closed.ok)
         return closed;
-    return putDataRows(path, content.rows, dataStyle, onDataRow);
+    return putDataRows(path, content, dataStyle, onDataRow);
 }
 
 std::filesystem::path nativePath(const QString& name)

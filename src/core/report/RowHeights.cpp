@@ -118,10 +118,12 @@ int wrappedLineCount(QStringView text, double widthInCharacters)
     }
 }
 
-double dataRowHeight(const ReportRow& row)
+double dataRowHeight(const ReportRow& row, QStringView unit)
 {
     int lines = 1;
     for (int c = 0; c < ReportColumnCount; ++c)
         lines = std::max(lines, wrappedLineCount(row[c], ExcelColumnWidths[c]));
+    if (!unit.isEmpty())
+        lines = std::max(lines, wrappedLineCount(unit, UnitColumnWidth));
     return std::clamp(lines * DataLineHeight, DefaultRowHeight, MaximumRowHeight);
 }

@@ -29,5 +29,6 @@ double dataTextPixels(QStringView text);
 // word that is wider than the cell on its own.
 int wrappedLineCount(QStringView text, double widthInCharacters);
 
-// Height in points of a data row that shows all lines of every cell.
-double dataRowHeight(const ReportRow& row);
+// Height in points of a data row that shows all lines of every cell, the
+// unit's in column H included when there is one.
+double dataRowHeight(const ReportRow& row, QStringView unit = {});

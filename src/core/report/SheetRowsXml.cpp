@@ -75,6 +75,22 @@ void appendCellStart(QByteArray& xml, int column, int sheetRow, int style)
     xml.append('"');
 }
 
+// A non-empty text inline, an empty one a blank cell with only its style.
+void appendCellXml(QByteArray& xml, int column, int sheetRow, int style, const QString& text)
+{
+    appendCellStart(xml, column, sheetRow, style);
+    if (text.isEmpty()) {
+        xml.append("/>");
+        return;
+    }
+    xml.append(" t=\"inlineStr\"><is><t");
+    if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
+        xml.append(" xml:space=\"preserve\"");
+    xml.append('>');
+    xml.append(cellTextXml(underscoresEscaped(text)));
+    xml.append("</t></is></c>");
+}
+
 } // namespace
 
 qsizetype cellCharacterCount(const QString& text)
@@ -85,11 +101,13 @@ qsizetype cellCharacterCount(const QString& text)
            std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
-std::optional<int> overlongColumn(const ReportRow& cells)
+std::optional<int> overlongColumn(const ReportRow& cells, const QString* unit)
 {
     for (int column = 0; column < ReportColumnCount; ++column)
         if (cellCharacterCount(cells[column]) > MaximumCellCharacters)
             return column;
+    if (unit && cellCharacterCount(*unit) > MaximumCellCharacters)
+        return ReportColumnCount;
     return std::nullopt;
 }
 
@@ -122,7 +140,7 @@ QByteArray cellTextXml(const QString& escaped)
 }
 
 void appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
-                      int style)
+                      int style, const QString* unit)
 {
     xml.append("<row r=\"");
     appendNumber(xml, sheetRow);
@@ -133,19 +151,9 @@ void appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, dou
         xml.append("\" customHeight=\"1\"");
     }
     xml.append('>');
-    for (int column = 0; column < ReportColumnCount; ++column) {
-        const QString& text = cells[column];
-        appendCellStart(xml, column, sheetRow, style);
-        if (text.isEmpty()) {
-            xml.append("/>");
-            continue;
-        }
-        xml.append(" t=\"inlineStr\"><is><t");
-        if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
-            xml.append(" xml:space=\"preserve\"");
-        xml.append('>');
-        xml.append(cellTextXml(underscoresEscaped(text)));
-        xml.append("</t></is></c>");
-    }
+    for (int column = 0; column < ReportColumnCount; ++column)
+        appendCellXml(xml, column, sheetRow, style, cells[column]);
+    if (unit)
+        appendCellXml(xml, ReportColumnCount, sheetRow, style, *unit);
     xml.append("</row>");
 }

@@ -23,12 +23,14 @@ QByteArray cellTextXml(const QString& escaped);
 // text itself, not of its stored form, a surrogate pair as one.
 qsizetype cellCharacterCount(const QString& text);
 
-// The first column whose text is longer than a cell holds, if any.
-std::optional<int> overlongColumn(const ReportRow& cells);
+// The first column whose text is longer than a cell holds, if any; the unit,
+// when given, is column 7.
+std::optional<int> overlongColumn(const ReportRow& cells, const QString* unit = nullptr);
 
 // Appends worksheet row sheetRow (counted from 1): its height, unless it is
 // the default one, and the seven cells with the given style index, each
-// non-empty text inline, each empty one a blank cell with only its style.
-// The texts fit their cells (overlongColumn).
+// non-empty text inline, each empty one a blank cell with only its style;
+// with a unit, an eighth cell holds it. The texts fit their cells
+// (overlongColumn).
 void appendDataRowXml(QByteArray& xml, int sheetRow, const ReportRow& cells, double height,
-                      int style);
+                      int style, const QString* unit = nullptr);

@@ -25,6 +25,14 @@ void StatisticsJob::start(const QString& fileName, const RecordList& lines, int 
     }));
 }
 
+void StatisticsJob::start(const QString& fileName, FiguresTable table)
+{
+    m_running = true;
+    m_watcher.setFuture(QtConcurrent::run(&m_worker, [fileName, table = std::move(table)] {
+        return writeStatisticsFile(fileName, table);
+    }));
+}
+
 void StatisticsJob::end()
 {
     m_running = false;

@@ -2,6 +2,7 @@
 
 #include "records/RecordCodec.h"
 #include "report/ReportTable.h"
+#include "stats/StatisticsTexts.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -20,7 +21,10 @@ public:
     ~StatisticsJob() override;
 
     bool running() const { return m_running; }
+    // The figures of the year's lines as of now, by months.
     void start(const QString& fileName, const RecordList& lines, int year, const QDateTime& now);
+    // A table of figures drawn beforehand, such as the centre's by units.
+    void start(const QString& fileName, FiguresTable table);
 
 signals:
     void finished(const ReportResult& result);

@@ -1,11 +1,11 @@
 #include "report/StatisticsWorkbook.h"
 
-#include "common/MonthNames.h"
 #include "report/ReportLook.h"
 #include "report/ReportWriter.h"
 #include "stats/StatisticsTexts.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <xlsxwriter.h>
 
 namespace {
@@ -13,18 +13,13 @@ namespace {
 constexpr lxw_row_t TitleRow = 0;
 constexpr lxw_row_t GroupRow = 1;
 constexpr lxw_row_t HeadingRow = 2;
-constexpr lxw_row_t FirstMonthRow = 3;
-constexpr lxw_row_t YearRow = FirstMonthRow + 12;
-constexpr lxw_row_t NoteRow = YearRow + 1;
-constexpr lxw_row_t CausesTitleRow = NoteRow + 2;
-constexpr lxw_row_t CausesHeadingRow = CausesTitleRow + 1;
-constexpr lxw_row_t FirstCauseRow = CausesHeadingRow + 1;
-constexpr lxw_row_t ChartRow = FirstCauseRow + TopCauseCount + 1;
+constexpr lxw_row_t FirstFiguresRow = 3;
 constexpr lxw_col_t LastColumn = 9;         // J
 constexpr lxw_col_t ChartHoursColumn = 10;  // K, for the chart
 constexpr lxw_col_t CauseCountColumn = 7;   // H
 constexpr lxw_col_t CauseMedianColumn = 8;  // I
-constexpr double PeriodColumnWidth = 14;
+constexpr double LeastLabelColumnWidth = 14;
+constexpr double MostLabelColumnWidth = 30;
 constexpr double FigureColumnWidth = 11;
 constexpr double ChartWidth = 420;  // pixels, two side by side about the table's width
 constexpr double ChartHeight = 300;
@@ -43,9 +38,36 @@ ReportResult failure(lxw_error error, const char* step)
     if (lxw_error e = (call))                                                                      \
     return failure(e, what)
 
+// Where the blocks of a table of n rows lie: the rows of figures from row 4,
+// the total last; the note below them, then the causes and the charts.
+struct SheetRows {
+    explicit SheetRows(size_t figureRows)
+        : total(FirstFiguresRow + lxw_row_t(figureRows) - 1), note(total + 1),
+          causesTitle(note + 2), causesHeading(causesTitle + 1), firstCause(causesHeading + 1),
+          chart(firstCause + TopCauseCount + 1)
+    {
+    }
+    lxw_row_t total;
+    lxw_row_t note;
+    lxw_row_t causesTitle;
+    lxw_row_t causesHeading;
+    lxw_row_t firstCause;
+    lxw_row_t chart;
+};
+
+// Wide enough for the longest label, within bounds; the labels wrap beyond.
+double labelColumnWidth(const std::vector<QString>& labels)
+{
+    qsizetype longest = 0;
+    for (const QString& label : labels)
+        longest = std::max(longest, label.size());
+    return std::clamp(double(longest) + 2, LeastLabelColumnWidth, MostLabelColumnWidth);
+}
+
 class StatisticsSheet final {
 public:
-    StatisticsSheet(lxw_workbook* book, lxw_worksheet* sheet) : m_book(book), m_sheet(sheet)
+    StatisticsSheet(lxw_workbook* book, lxw_worksheet* sheet, const FiguresTable& table)
+        : m_book(book), m_sheet(sheet), m_table(table), m_rows(table.rows.size())
     {
         m_title = format(16, true);
         format_set_num_format(m_title, TextFormat);
@@ -66,8 +88,10 @@ public:
         m_hours = tableFormat(false, "0.0");
         m_label = tableFormat(false, TextFormat);
         format_set_align(m_label, LXW_ALIGN_LEFT);
+        format_set_text_wrap(m_label);
         m_yearLabel = tableFormat(true, TextFormat);
         format_set_align(m_yearLabel, LXW_ALIGN_LEFT);
+        format_set_text_wrap(m_yearLabel);
         m_note = format(10, false);
         format_set_align(m_note, LXW_ALIGN_LEFT);
         format_set_num_format(m_note, TextFormat);
@@ -76,25 +100,30 @@ public:
         format_set_num_format(m_causesTitle, TextFormat);
     }
 
-    ReportResult write(const YearStatistics& stats)
+    ReportResult write()
     {
+        if (m_table.rows.empty() || m_table.labels.size() != m_table.rows.size())
+            return ReportResult::failure(QStringLiteral("%1 labels for %2 rows of figures")
+                                             .arg(m_table.labels.size())
+                                             .arg(m_table.rows.size()));
         STEP(worksheet_set_row(m_sheet, TitleRow, TitleRowHeight, nullptr), "title row");
         STEP(worksheet_merge_range(m_sheet, TitleRow, 0, TitleRow, LastColumn,
-                                   cellText(statisticsHeading(stats.year)).constData(), m_title),
+                                   cellText(m_table.heading).constData(), m_title),
              "title");
         if (ReportResult r = writeHeadings(); !r.ok)
             return r;
-        for (int m = 0; m < 12; ++m)
-            if (ReportResult r = writePeriod(FirstMonthRow + m, MonthNames().at(m), stats.months[m], false); !r.ok)
-                return r;
-        if (ReportResult r = writePeriod(YearRow, wholeYearLabel(), stats.wholeYear, true); !r.ok)
-            return r;
-        const QString note = leftOutNote(stats);
-        if (!note.isEmpty())
-            STEP(worksheet_merge_range(m_sheet, NoteRow, 0, NoteRow, LastColumn,
-                                       cellText(note).constData(), m_note),
+        for (size_t r = 0; r < m_table.rows.size(); ++r) {
+            const lxw_row_t row = FirstFiguresRow + lxw_row_t(r);
+            if (ReportResult written =
+                    writePeriod(row, m_table.labels[r], m_table.rows[r], row == m_rows.total);
+                !written.ok)
+                return written;
+        }
+        if (!m_table.leftOutNote.isEmpty())
+            STEP(worksheet_merge_range(m_sheet, m_rows.note, 0, m_rows.note, LastColumn,
+                                       cellText(m_table.leftOutNote).constData(), m_note),
                  "note");
-        if (ReportResult r = writeCauses(stats); !r.ok)
+        if (ReportResult r = writeCauses(); !r.ok)
             return r;
         if (ReportResult r = setColumns(); !r.ok)
             return r;
@@ -136,8 +165,8 @@ private:
                                        cellText(QString::fromUtf16(g.text)).constData(), m_group),
                  "group headings");
         STEP(worksheet_merge_range(m_sheet, GroupRow, 0, HeadingRow, 0,
-                                   cellText(QStringLiteral("Период")).constData(), m_group),
-             "period heading");
+                                   cellText(m_table.labelHeading).constData(), m_group),
+             "label heading");
         STEP(worksheet_merge_range(
                  m_sheet, GroupRow, LastColumn, HeadingRow, LastColumn,
                  cellText(QStringLiteral("Най-дълго неотстранена (ч:мм)")).constData(), m_group),
@@ -208,33 +237,33 @@ private:
         return ReportResult::success();
     }
 
-    ReportResult writeCauses(const YearStatistics& stats)
+    ReportResult writeCauses()
     {
-        STEP(worksheet_merge_range(m_sheet, CausesTitleRow, 0, CausesTitleRow, LastColumn,
+        const lxw_row_t heading = m_rows.causesHeading;
+        STEP(worksheet_merge_range(m_sheet, m_rows.causesTitle, 0, m_rows.causesTitle, LastColumn,
                                    cellText(topCausesTitle()).constData(), m_causesTitle),
              "causes title");
-        STEP(worksheet_merge_range(m_sheet, CausesHeadingRow, 0, CausesHeadingRow,
-                                   CauseCountColumn - 1,
+        STEP(worksheet_merge_range(m_sheet, heading, 0, heading, CauseCountColumn - 1,
                                    cellText(QStringLiteral("Причина")).constData(), m_heading),
              "causes headings");
-        STEP(worksheet_write_string(m_sheet, CausesHeadingRow, CauseCountColumn,
+        STEP(worksheet_write_string(m_sheet, heading, CauseCountColumn,
                                     cellText(QStringLiteral("Брой")).constData(), m_heading),
              "causes headings");
-        STEP(worksheet_write_string(m_sheet, CausesHeadingRow, CauseMedianColumn,
+        STEP(worksheet_write_string(m_sheet, heading, CauseMedianColumn,
                                     cellText(QStringLiteral("Медиана (ч:мм)")).constData(),
                                     m_heading),
              "causes headings");
-        if (stats.topCauses.empty()) {
-            STEP(worksheet_merge_range(m_sheet, FirstCauseRow, 0, FirstCauseRow,
-                                       CauseCountColumn - 1, cellText(NoFigure).constData(),
-                                       m_label),
+        const lxw_row_t first = m_rows.firstCause;
+        if (m_table.causes.empty()) {
+            STEP(worksheet_merge_range(m_sheet, first, 0, first, CauseCountColumn - 1,
+                                       cellText(NoFigure).constData(), m_label),
                  "no cause");
-            STEP(writeNoFigure(FirstCauseRow, CauseCountColumn, false), "no cause");
-            STEP(writeNoFigure(FirstCauseRow, CauseMedianColumn, false), "no cause");
+            STEP(writeNoFigure(first, CauseCountColumn, false), "no cause");
+            STEP(writeNoFigure(first, CauseMedianColumn, false), "no cause");
             return ReportResult::success();
         }
-        lxw_row_t row = FirstCauseRow;
-        for (const CauseFigures& cause : stats.topCauses) {
+        lxw_row_t row = first;
+        for (const CauseFigures& cause : m_table.causes) {
             STEP(worksheet_merge_range(m_sheet, row, 0, row, CauseCountColumn - 1,
                                        cellText(cause.text).constData(), m_label),
                  "cause");
@@ -247,7 +276,8 @@ private:
 
     ReportResult setColumns()
     {
-        STEP(worksheet_set_column(m_sheet, 0, 0, PeriodColumnWidth, nullptr), "column widths");
+        STEP(worksheet_set_column(m_sheet, 0, 0, labelColumnWidth(m_table.labels), nullptr),
+             "column widths");
         STEP(worksheet_set_column(m_sheet, 1, LastColumn, FigureColumnWidth, nullptr),
              "column widths");
         STEP(worksheet_set_column(m_sheet, ChartHoursColumn, ChartHoursColumn, FigureColumnWidth,
@@ -256,11 +286,13 @@ private:
         return ReportResult::success();
     }
 
-    void setMonthSeries(lxw_chart_series* series, lxw_col_t column, const QString& name)
+    // A series of the rows above the total, labelled by them.
+    void setSeries(lxw_chart_series* series, lxw_col_t column, const QString& name)
     {
         const char* sheetName = m_sheet->name;
-        chart_series_set_categories(series, sheetName, FirstMonthRow, 0, YearRow - 1, 0);
-        chart_series_set_values(series, sheetName, FirstMonthRow, column, YearRow - 1, column);
+        const lxw_row_t last = m_rows.total - 1;
+        chart_series_set_categories(series, sheetName, FirstFiguresRow, 0, last, 0);
+        chart_series_set_values(series, sheetName, FirstFiguresRow, column, last, column);
         m_names.append(name.toUtf8());
         chart_series_set_name(series, m_names.last().constData());
     }
@@ -293,33 +325,39 @@ private:
 
     ReportResult insertCharts()
     {
-        lxw_chart* counts = newChart(LXW_CHART_COLUMN, QStringLiteral("Повреди по месеци"));
-        lxw_chart* times =
-            newChart(LXW_CHART_LINE, QStringLiteral("Време за отстраняване на 80 % (часове)"));
+        lxw_chart* counts = newChart(LXW_CHART_COLUMN, m_table.countsChartTitle);
+        // Months follow one another, a line; units stand side by side, columns.
+        const bool inTime = m_table.kind == FiguresTable::Kind::Months;
+        lxw_chart* times = newChart(inTime ? LXW_CHART_LINE : LXW_CHART_COLUMN,
+                                    QStringLiteral("Време за отстраняване на 80 % (часове)"));
         if (!counts || !times)
             return ReportResult::failure(QStringLiteral("the charts could not be added"));
-        setMonthSeries(chart_add_series(counts, nullptr, nullptr), 1, QStringLiteral("Съобщени"));
-        setMonthSeries(chart_add_series(counts, nullptr, nullptr), 2, QStringLiteral("Отстранени"));
-        lxw_chart_series* line = chart_add_series(times, nullptr, nullptr);
-        setMonthSeries(line, ChartHoursColumn, QStringLiteral("80 % (часове)"));
-        chart_series_set_marker_type(line, LXW_CHART_MARKER_CIRCLE);
-        // A month without a figure is a gap in the line.
-        chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
+        setSeries(chart_add_series(counts, nullptr, nullptr), 1, QStringLiteral("Съобщени"));
+        setSeries(chart_add_series(counts, nullptr, nullptr), 2, QStringLiteral("Отстранени"));
+        lxw_chart_series* hours = chart_add_series(times, nullptr, nullptr);
+        setSeries(hours, ChartHoursColumn, QStringLiteral("80 % (часове)"));
+        if (inTime) {
+            chart_series_set_marker_type(hours, LXW_CHART_MARKER_CIRCLE);
+            // A month without the figure is a gap in the line.
+            chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
+        }
 
         lxw_chart_options left = {};
         left.x_scale = ChartWidth / 480.0; // the library's charts are 480 x 288 pixels
         left.y_scale = ChartHeight / 288.0;
         lxw_chart_options right = left;
         right.x_offset = 10;
-        STEP(worksheet_insert_chart_opt(m_sheet, ChartRow, 0, counts, &left), "chart of counts");
-        STEP(worksheet_insert_chart_opt(m_sheet, ChartRow, 5, times, &right), "chart of times");
+        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, counts, &left),
+             "chart of counts");
+        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 5, times, &right),
+             "chart of times");
         return ReportResult::success();
     }
 
     ReportResult setUpPage()
     {
         STEP(worksheet_repeat_rows(m_sheet, TitleRow, HeadingRow), "print titles");
-        STEP(worksheet_print_area(m_sheet, 0, 0, ChartRow + 16, LastColumn), "print area");
+        STEP(worksheet_print_area(m_sheet, 0, 0, m_rows.chart + 16, LastColumn), "print area");
         worksheet_fit_to_pages(m_sheet, 1, 0);
         STEP(setUpReportPage(m_sheet), "page setup");
         worksheet_set_zoom(m_sheet, Zoom);
@@ -328,6 +366,8 @@ private:
 
     lxw_workbook* m_book;
     lxw_worksheet* m_sheet;
+    const FiguresTable& m_table;
+    const SheetRows m_rows;
     lxw_format* m_title;
     lxw_format* m_group;
     lxw_format* m_heading;
@@ -348,7 +388,7 @@ private:
 
 #undef STEP
 
-ReportResult writeWorkbook(const QByteArray& path, const YearStatistics& stats)
+ReportResult writeWorkbook(const QByteArray& path, const FiguresTable& table)
 {
     lxw_workbook* book = workbook_new(path.constData());
     if (!book)
@@ -358,8 +398,8 @@ ReportResult writeWorkbook(const QByteArray& path, const YearStatistics& stats)
         lxw_workbook_free(book);
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
     }
-    StatisticsSheet content(book, sheet);
-    const ReportResult written = content.write(stats);
+    StatisticsSheet content(book, sheet, table);
+    const ReportResult written = content.write();
     if (!written.ok) {
         lxw_workbook_free(book);
         return written;
@@ -373,6 +413,11 @@ ReportResult writeWorkbook(const QByteArray& path, const YearStatistics& stats)
 
 ReportResult writeStatisticsFile(const QString& fileName, const YearStatistics& stats)
 {
+    return writeStatisticsFile(fileName, monthsTable(stats));
+}
+
+ReportResult writeStatisticsFile(const QString& fileName, const FiguresTable& table)
+{
     return writeFileAtomically(
-        fileName, [&stats](const QByteArray& path) { return writeWorkbook(path, stats); });
+        fileName, [&table](const QByteArray& path) { return writeWorkbook(path, table); });
 }

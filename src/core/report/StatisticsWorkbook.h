@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/ReportTable.h"
+#include "stats/StatisticsTexts.h"
 #include "stats/YearStatistics.h"
 
 #include <QString>
@@ -23,3 +24,11 @@
 //
 // Written atomically as the report is (see writeFileAtomically).
 ReportResult writeStatisticsFile(const QString& fileName, const YearStatistics& stats);
+
+// The same workbook of any table of figures (see FiguresTable): the centre's
+// year by units has a row per unit from row 4, the centre's row below them
+// in bold, and the blocks below moved down or up to follow; the charts are
+// of the units (both of columns), and the label column is widened for their
+// names. The
+// months' workbook above is monthsTable(stats) written so.
+ReportResult writeStatisticsFile(const QString& fileName, const FiguresTable& table);

@@ -111,10 +111,11 @@ QByteArray rowTag(int sheetRow)
 
 // The worksheet as the library wrote it, with the data rows made and put in
 // at gap, compressed.
-ReportResult compressSheet(const QByteArray& frame, qsizetype gap,
-                           const std::vector<ReportRow>& rows, int style,
-                           const ReportProgress& onDataRow, ParallelDeflate::Stream& sheet)
+ReportResult compressSheet(const QByteArray& frame, qsizetype gap, const ReportContent& content,
+                           int style, const ReportProgress& onDataRow,
+                           ParallelDeflate::Stream& sheet)
 {
+    const std::vector<ReportRow>& rows = content.rows;
     ParallelDeflate deflate(CompressionLevel);
     deflate.add(frame.left(gap));
     QByteArray xml;
@@ -122,11 +123,15 @@ ReportResult compressSheet(const QByteArray& frame, qsizetype gap,
         if (onDataRow && !onDataRow(k))
             return ReportResult::failure(QStringLiteral("stopped before the last row"));
         const ReportRow& cells = rows[size_t(k - 1)];
-        if (const std::optional<int> column = overlongColumn(cells))
+        const QString* unit = content.hasUnitColumn() ? &content.units[size_t(k - 1)] : nullptr;
+        if (const std::optional<int> column = overlongColumn(cells, unit)) {
+            const QString& text = *column < ReportColumnCount ? cells[*column] : *unit;
             return ReportResult::refusal(
                 QStringLiteral("data row %1: a text longer than a cell holds").arg(k),
-                overlongCellText(cells, *column, cellCharacterCount(cells[*column])));
-        appendDataRowXml(xml, FirstDataSheetRow + k - 1, cells, dataRowHeight(cells), style);
+                overlongCellText(cells, *column, cellCharacterCount(text)));
+        }
+        const double height = unit ? dataRowHeight(cells, *unit) : dataRowHeight(cells);
+        appendDataRowXml(xml, FirstDataSheetRow + k - 1, cells, height, style, unit);
         if (xml.size() >= PieceBytes)
             deflate.add(std::exchange(xml, QByteArray()));
     }
@@ -140,9 +145,10 @@ ReportResult compressSheet(const QByteArray& frame, qsizetype gap,
 
 } // namespace
 
-ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<ReportRow>& rows,
-                         int style, const ReportProgress& onDataRow)
+ReportResult putDataRows(const QByteArray& workbookPath, const ReportContent& content, int style,
+                         const ReportProgress& onDataRow)
 {
+    const std::vector<ReportRow>& rows = content.rows;
     // Outlives the archive, which may still read it while it is discarded.
     CompressedEntry entry;
     ZipArchive archive(workbookPath, ZipArchive::Open::Existing);
@@ -157,7 +163,7 @@ ReportResult putDataRows(const QByteArray& workbookPath, const std::vector<Repor
     if (gap < 0)
         return ReportResult::failure(QStringLiteral("the worksheet has no closing row"));
 
-    if (const ReportResult made = compressSheet(frame, gap, rows, style, onDataRow, entry.stream);
+    if (const ReportResult made = compressSheet(frame, gap, content, style, onDataRow, entry.stream);
         !made.ok)
         return made;
     zip_source_t* source = zip_source_function(archive.get(), readCompressed, &entry);

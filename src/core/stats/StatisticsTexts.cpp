@@ -22,9 +22,63 @@ QStringList statisticsColumnHeadings()
             QStringLiteral("До 48 ч"),         QStringLiteral("Най-дълго\nнеотстранена")};
 }
 
+QStringList statisticsColumnHeadings(const FiguresTable& table)
+{
+    QStringList headings = statisticsColumnHeadings();
+    headings[0] = table.labelHeading;
+    return headings;
+}
+
 QString wholeYearLabel()
 {
     return QStringLiteral("Общо");
+}
+
+QString unitsStatisticsHeading(int year)
+{
+    return QStringLiteral("Статистика по звена за %1 г.").arg(year);
+}
+
+QString centreLabel()
+{
+    return QStringLiteral("Централа");
+}
+
+FiguresTable monthsTable(const YearStatistics& stats)
+{
+    FiguresTable table;
+    table.kind = FiguresTable::Kind::Months;
+    table.heading = statisticsHeading(stats.year);
+    table.labelHeading = QStringLiteral("Период");
+    table.countsChartTitle = QStringLiteral("Повреди по месеци");
+    table.leftOutNote = leftOutNote(stats);
+    table.causes = stats.topCauses;
+    for (int m = 0; m < 12; ++m) {
+        table.labels.push_back(MonthNames().at(m));
+        table.rows.push_back(stats.months[m]);
+    }
+    table.labels.push_back(wholeYearLabel());
+    table.rows.push_back(stats.wholeYear);
+    return table;
+}
+
+FiguresTable unitsTable(int year, const std::vector<QString>& names,
+                        const std::vector<YearStatistics>& units, const YearStatistics& centre)
+{
+    FiguresTable table;
+    table.kind = FiguresTable::Kind::Units;
+    table.heading = unitsStatisticsHeading(year);
+    table.labelHeading = QStringLiteral("Звено");
+    table.countsChartTitle = QStringLiteral("Повреди по звена");
+    table.leftOutNote = leftOutNote(centre);
+    table.causes = centre.topCauses;
+    for (size_t u = 0; u < units.size(); ++u) {
+        table.labels.push_back(names.at(u));
+        table.rows.push_back(units[u].wholeYear);
+    }
+    table.labels.push_back(centreLabel());
+    table.rows.push_back(centre.wholeYear);
+    return table;
 }
 
 namespace {
@@ -52,10 +106,14 @@ QString twoDigits(Minutes n)
 
 std::vector<QStringList> statisticsRows(const YearStatistics& stats)
 {
+    return statisticsRows(monthsTable(stats));
+}
+
+std::vector<QStringList> statisticsRows(const FiguresTable& table)
+{
     std::vector<QStringList> rows;
-    for (int m = 0; m < 12; ++m)
-        rows.push_back(periodRow(MonthNames().at(m), stats.months[m]));
-    rows.push_back(periodRow(wholeYearLabel(), stats.wholeYear));
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        rows.push_back(periodRow(table.labels.at(r), table.rows[r]));
     return rows;
 }
 
@@ -71,8 +129,13 @@ QStringList topCausesHeadings()
 
 std::vector<QStringList> topCausesRows(const YearStatistics& stats)
 {
+    return topCausesRows(stats.topCauses);
+}
+
+std::vector<QStringList> topCausesRows(const std::vector<CauseFigures>& causes)
+{
     std::vector<QStringList> rows;
-    for (const CauseFigures& cause : stats.topCauses)
+    for (const CauseFigures& cause : causes)
         rows.push_back({cause.text, countText(cause.count), repairTimeText(cause.median)});
     return rows;
 }

@@ -17,18 +17,52 @@ QString statisticsNodeText();
 // "Статистика за 2026 г."
 QString statisticsHeading(int year);
 
+// A table of figures with labelled rows, the last of them the total: the
+// year by months ("Период": January to December, then "Общо"), or the
+// centre's year by units ("Звено": each unit, then "Централа"). Months
+// follow one another (a line in a chart), units stand side by side.
+struct FiguresTable {
+    enum class Kind { Months, Units };
+    Kind kind = Kind::Months;
+    QString heading;                 // "Статистика за 2026 г."
+    QString labelHeading;            // the first column's heading
+    QString countsChartTitle;        // the chart of faults reported and cleared
+    std::vector<QString> labels;     // one a row
+    std::vector<PeriodFigures> rows; // the last is the total
+    QString leftOutNote;             // see leftOutNote()
+    std::vector<CauseFigures> causes;
+};
+
+// The year of one unit by months.
+FiguresTable monthsTable(const YearStatistics& stats);
+// The centre's year by units: each unit's whole year under its name (names
+// and units aligned), then the centre's (centre: the figures of all units'
+// faults together), with the centre's note and causes.
+FiguresTable unitsTable(int year, const std::vector<QString>& names,
+                        const std::vector<YearStatistics>& units, const YearStatistics& centre);
+
+// "Статистика по звена за 2026 г."
+QString unitsStatisticsHeading(int year);
+// The label of the centre's row, below the units: "Централа".
+QString centreLabel();
+
 // The table: the period, then the figures of PeriodFigures in their order.
 inline constexpr int StatisticsColumnCount = 10;
 QStringList statisticsColumnHeadings();
+// The same with the table's own first heading ("Период" or "Звено").
+QStringList statisticsColumnHeadings(const FiguresTable& table);
 // The label of the whole year's row, below the twelve months.
 QString wholeYearLabel();
 // Thirteen rows: January to December, then the whole year.
 std::vector<QStringList> statisticsRows(const YearStatistics& stats);
+// One row a label of the table.
+std::vector<QStringList> statisticsRows(const FiguresTable& table);
 
 // "Най-чести причини" and its table: cause, count, median repair time.
 QString topCausesTitle();
 QStringList topCausesHeadings();
 std::vector<QStringList> topCausesRows(const YearStatistics& stats);
+std::vector<QStringList> topCausesRows(const std::vector<CauseFigures>& causes);
 
 // A repair time in hours and minutes: "26 ч 05 мин".
 QString repairTimeText(std::optional<Minutes> time);

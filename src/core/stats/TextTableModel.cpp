@@ -46,3 +46,12 @@ QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     return m_headings.value(section);
 }
+
+void TextTableModel::setHeadings(QStringList headings)
+{
+    if (headings == m_headings)
+        return;
+    beginResetModel();
+    m_headings = std::move(headings);
+    endResetModel();
+}

@@ -13,6 +13,7 @@ public:
     explicit TextTableModel(QStringList headings, QObject* parent = nullptr);
 
     void setRows(std::vector<QStringList> rows);
+    void setHeadings(QStringList headings);
     QString cell(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -180,6 +180,13 @@ void tallyOpen(const FaultMoments& fault, int reportedMonth, std::array<PeriodTa
 
 YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
 {
+    return computeYearStatistics(std::span<const QByteArray>(lines.constData(), size_t(lines.size())),
+                                 year, now);
+}
+
+YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
+                                     const QDateTime& now)
+{
     YearStatistics stats;
     stats.year = year;
     std::array<qint64, 13> monthStart{};

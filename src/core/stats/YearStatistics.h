@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The figures of one period, a month or the whole year.
@@ -69,3 +70,5 @@ struct YearStatistics {
 };
 
 YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now);
+YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
+                                     const QDateTime& now);

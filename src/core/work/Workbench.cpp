@@ -206,7 +206,7 @@ std::optional<Workbench::Refusal> Workbench::startExport(ExportOrder order)
     emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
     const int gridRows = std::max(order.gridRows, 1);
     m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                    [gridRows](int k) { return (k + 1) * 100 / gridRows; });
+                    [gridRows](int k) { return (k + 1) * 100 / gridRows; }, std::move(order.units));
     return std::nullopt;
 }
 
@@ -251,7 +251,8 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
         return Refusal{};
     setBusy(Busy::Printing);
     emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
-    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines());
+    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
+                 std::move(order.units));
     return std::nullopt;
 }
 

@@ -1,0 +1,210 @@
+#include "centre/CentreDesk.h"
+
+#include "centre/CentreFetch.h"
+#include "common/Clock.h"
+#include "report/ReportJob.h"
+#include "work/DocumentJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString SettingsFileName = QStringLiteral("Quendar.ini");
+
+Notice error(const QString& text)
+{
+    return {Notice::Kind::Error, text};
+}
+
+} // namespace
+
+CentreDesk::CentreDesk(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(QDir(folder).absolutePath()),
+      m_year(std::make_unique<CentreYear>()), m_report(new ReportJob(this)),
+      m_fetch(new CentreFetch(this))
+{
+    connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
+    connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
+    connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
+    m_worker.setMaxThreadCount(1);
+    connect(&m_reader, &QFutureWatcherBase::finished, this, &CentreDesk::yearRead);
+    connect(m_report, &ReportJob::gauge, this, &CentreDesk::progressValue);
+    connect(m_report, &ReportJob::finished, this, &CentreDesk::reportFinished);
+}
+
+CentreDesk::~CentreDesk()
+{
+    m_reader.waitForFinished();
+}
+
+QString CentreDesk::cacheFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("centre-cache"));
+}
+
+QStringList CentreDesk::sourceFolders() const
+{
+    // The cache exists from the first download on.
+    if (!QFileInfo(cacheFolder()).isDir())
+        return {m_folder};
+    return {m_folder, cacheFolder()};
+}
+
+QList<int> CentreDesk::yearsFound() const
+{
+    return centreYearsIn(sourceFolders());
+}
+
+void CentreDesk::loadSettings()
+{
+    const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(SettingsFileName));
+    if (load.source == SettingsLoad::Source::File || load.source == SettingsLoad::Source::Registry)
+        m_settings = settingsFromList(load.lines);
+    else
+        m_settings.reset();
+}
+
+void CentreDesk::setBusy(Busy busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+bool CentreDesk::openYear(int year)
+{
+    if (m_busy != Busy::Idle)
+        return false;
+    m_chosenYear = year;
+    setBusy(Busy::Reading);
+    emit progressBegan(QStringLiteral("Моля почакайте. Файловете на звената се четат."), 0);
+    const QStringList folders = sourceFolders();
+    const UnitNames names = UnitNames::readFrom(m_folder);
+    const QDateTime now = Clock::now();
+    m_reader.setFuture(QtConcurrent::run(&m_worker, [folders, year, names, now] {
+        auto opened = std::make_shared<Opened>();
+        opened->year = CentreYear(readCentreYear(folders, year), year, names);
+        opened->figures = computeCentreFigures(opened->year, now);
+        opened->openCount = int(openFaults(opened->year.lines()).size());
+        return opened;
+    }));
+    return true;
+}
+
+void CentreDesk::yearRead()
+{
+    const std::shared_ptr<Opened> read = m_reader.result();
+    m_year = std::make_unique<CentreYear>(std::move(read->year));
+    m_figures = std::move(read->figures);
+    m_openCount = read->openCount;
+    m_search.invalidate();
+    setBusy(Busy::Idle);
+    emit progressEnded();
+    emit opened();
+}
+
+Listed CentreDesk::list(const CentreListing& what, QDate today)
+{
+    return listCentre(*m_year, what, today, m_search);
+}
+
+bool CentreDesk::startExport(ExportOrder order)
+{
+    if (m_busy != Busy::Idle)
+        return false;
+    setBusy(Busy::Exporting);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    const int rows = std::max<int>(int(order.indexes.size()), 1);
+    m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
+                    [rows](int k) { return k * 100 / rows; });
+    return true;
+}
+
+void CentreDesk::reportFinished(const ReportResult& result)
+{
+    setBusy(Busy::Idle);
+    if (result.ok)
+        emit told({Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")});
+    else
+        emit told(error(reportFailureText(result)));
+    emit progressEnded();
+}
+
+void CentreDesk::setPdfJob(DocumentJob* job)
+{
+    m_pdf = job;
+    m_pdf->setParent(this);
+    connect(m_pdf, &DocumentJob::gauge, this, &CentreDesk::progressValue);
+    connect(m_pdf, &DocumentJob::finished, this, &CentreDesk::pdfFinished);
+}
+
+bool CentreDesk::startPdf(ExportOrder order)
+{
+    if (m_busy != Busy::Idle || !m_pdf)
+        return false;
+    setBusy(Busy::Printing);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
+    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines());
+    return true;
+}
+
+void CentreDesk::pdfFinished(const ReportResult& result)
+{
+    setBusy(Busy::Idle);
+    if (result.ok)
+        emit told({Notice::Kind::Information, QStringLiteral("Данните са записани в PDF файл.")});
+    else
+        emit told(error(QStringLiteral("Грешка при записа на данните в PDF файл.")));
+    emit progressEnded();
+}
+
+bool CentreDesk::startFetch()
+{
+    if (m_busy != Busy::Idle || !m_settings)
+        return false;
+    setBusy(Busy::Fetching);
+    emit progressBegan(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
+    m_fetch->start(*m_settings, m_chosenYear, cacheFolder());
+    return true;
+}
+
+void CentreDesk::fetchProgress(qint64 done, qint64 total)
+{
+    emit progressValue(total > 0 ? int(done * 100 / total) : 0);
+}
+
+void CentreDesk::fetchFinished(const FetchOutcome& outcome)
+{
+    emit progressEnded();
+    emit told(fetchNotice(outcome, m_chosenYear));
+    setBusy(Busy::Idle);
+    if (outcome.ok())
+        openYear(m_chosenYear);
+}
+
+Notice fetchNotice(const FetchOutcome& outcome, int year)
+{
+    if (!outcome.ok())
+        return error(outcome.text);
+    if (outcome.found == 0)
+        return {Notice::Kind::Warning,
+                QStringLiteral("В сървъра няма архиви на звената за %1 г.").arg(year)};
+    QString text = QStringLiteral("Изтеглени архиви: %1. Без промяна от предното изтегляне: %2.")
+                       .arg(outcome.fetched.size())
+                       .arg(outcome.unchanged);
+    if (outcome.failedFiles.isEmpty())
+        return {Notice::Kind::Information, text};
+    text += QStringLiteral("\r\nНе са изтеглени (остава предишното им копие, ако има такова):");
+    for (const FetchOutcome::FileFailure& failed : outcome.failedFiles)
+        text += QStringLiteral("\r\n„%1“: %2").arg(failed.name, failed.reason);
+    return {Notice::Kind::Warning, text};
+}
+
+bool CentreDesk::startStatisticsExport(const QString& fileName)
+{
+    Q_UNUSED(fileName);
+    return false;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "centre/CentreFigures.h"
+#include "centre/CentreYear.h"
+#include "settings/SettingsStore.h"
+#include "work/Notice.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CentreFetch;
+class DocumentJob;
+struct FetchOutcome;
+class ReportJob;
+struct ReportResult;
+
+// The centre's work on the units' year: the folder read, the year held with
+// its figures, and the exports. One step runs at a time, and this object
+// alone decides which may start; the window asks it and shows its answers.
+// Nothing here writes the units' files: the folder is only read.
+class CentreDesk final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CentreDesk)
+public:
+    enum class Busy {
+        Idle,
+        Reading,   // the units' files of a year are read
+        Fetching,  // the year's archives are downloaded from the server
+        Exporting, // a report or the statistics workbook is written
+        Printing,  // a PDF of the listed faults is written
+    };
+    // What an export or a PDF writes: the listed faults, as shown, with their units.
+    struct ExportOrder {
+        QString fileName;
+        QString heading;
+        std::vector<int> indexes;
+        std::vector<QString> units;
+    };
+
+    // folder: where the units' files are, which is also where the download
+    // cache lives.
+    explicit CentreDesk(const QString& folder, QObject* parent = nullptr);
+    ~CentreDesk() override;
+
+    QString folder() const { return m_folder; }
+    QString cacheFolder() const;
+    // The folders the units' files are read from: the folder, then the cache
+    // once there is one.
+    QStringList sourceFolders() const;
+    // The years of which the folders hold files, and the year chosen at start.
+    QList<int> yearsFound() const;
+
+    Busy busy() const { return m_busy; }
+    const CentreYear& year() const { return *m_year; }
+    const CentreFigures& figures() const { return m_figures; }
+    // The faults of all units without a cleared date.
+    int openCount() const { return m_openCount; }
+
+    // The connection settings of the folder, if it has any: without them
+    // nothing can be downloaded.
+    void loadSettings();
+    bool canFetch() const { return m_settings.has_value(); }
+    // Downloads the held year's archives from the server into the cache and
+    // reads the year again; false when another step runs or there are no settings.
+    bool startFetch();
+
+    // Reads every unit's files of the year on worker threads; opened() follows.
+    // False when another step runs.
+    bool openYear(int year);
+
+    Listed list(const CentreListing& what, QDate today);
+
+    bool startExport(ExportOrder order);
+    bool startPdf(ExportOrder order);
+    // The statistics of the units and the centre as a workbook.
+    bool startStatisticsExport(const QString& fileName);
+    // The pdf job is the window's to make: it paints, which the core does not link.
+    void setPdfJob(DocumentJob* job);
+
+signals:
+    void busyChanged(CentreDesk::Busy busy);
+    // A year was read: year() and figures() hold it.
+    void opened();
+    void progressBegan(const QString& text, int maximum);
+    void progressValue(int value);
+    void progressText(const QString& text);
+    void progressEnded();
+    void told(const Notice& notice);
+
+private:
+    struct Opened {
+        CentreYear year;
+        CentreFigures figures;
+        int openCount = 0;
+    };
+    void setBusy(Busy busy);
+    void yearRead();
+    void fetchProgress(qint64 done, qint64 total);
+    void fetchFinished(const FetchOutcome& outcome);
+    void reportFinished(const ReportResult& result);
+    void pdfFinished(const ReportResult& result);
+
+    QString m_folder;
+    std::optional<SettingsValues> m_settings;
+    Busy m_busy = Busy::Idle;
+    std::unique_ptr<CentreYear> m_year;
+    CentreFigures m_figures;
+    int m_openCount = 0;
+    FaultSearch m_search;
+    QThreadPool m_worker;
+    QFutureWatcher<std::shared_ptr<Opened>> m_reader;
+    ReportJob* m_report = nullptr;
+    DocumentJob* m_pdf = nullptr;
+    CentreFetch* m_fetch = nullptr;
+    int m_chosenYear = 0; // the year read last, or being read
+};
+
+// What the user is told of a fetch of the year's archives.
+Notice fetchNotice(const FetchOutcome& outcome, int year);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "stats/YearStatistics.h"
+
+#include <QDateTime>
+#include <vector>
+
+class CentreYear;
+
+// The figures of the centre's year: each unit's, by the unit's own rules,
+// and those of every unit's faults taken together.
+struct CentreFigures {
+    std::vector<YearStatistics> units; // in the order of CentreYear::units()
+    YearStatistics all;
+};
+
+// Drawn on two threads: the units on one, all of them together on the other.
+CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now);

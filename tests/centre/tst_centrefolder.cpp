@@ -1,0 +1,495 @@
+// The centre's folder reader: hostile archives and names, many units read
+// back whole, a unit with more than one file, lines that are not faults.
+#include "support/TestDir.h"
+
+#include "centre/CentreFolder.h"
+#include "delivery/Archive.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class tst_CentreFolder final : public QObject {
+    Q_OBJECT
+private slots:
+    void hostileArchives_data();
+    void hostileArchives();
+    void oddNames_data();
+    void oddNames();
+    void manyUnitsReadBackWhole();
+    void linesThatAreNotFaults_data();
+    void linesThatAreNotFaults();
+    void newestFileOfAUnitIsRead();
+    void damagedNewestFallsBackToTheOlder();
+    void sameFolderTwiceIsOneFolder();
+    void missingFolderIsTold();
+    void tooManyNamesAreTold();
+    void yearsOfTheFolders();
+};
+
+Q_DECLARE_METATYPE(std::function<void(const QString&)>)
+
+namespace {
+
+constexpr int Year = 2026;
+
+QByteArray fault(int unit, int i)
+{
+    return "0" + QByteArray::number(1 + i % 9) + ".03.2026^08:" +
+           QByteArray::number(i % 60).rightJustified(2, '0') + "^\xcf\xee\xe2\xf0\xe5\xe4\xe0 " +
+           QByteArray::number(unit) + "/" + QByteArray::number(i) + "^\x0c\x09x^^^^^";
+}
+
+RecordList faults(int unit, int count)
+{
+    RecordList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(fault(unit, i));
+    return lines;
+}
+
+QByteArray fileBytes(const RecordList& lines, const QByteArray& lineEnd = "\r\n")
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + lineEnd;
+    return bytes;
+}
+
+bool writeHostileArchive(const QString& kind, const QString& path, const QString& entry)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedChannels);
+    python.start(QStringLiteral(QUENDAR_PYTHON),
+                 {QStringLiteral(QUENDAR_TESTS_DIR "/centre/hostile_archive.py"), kind, path,
+                  entry});
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
+           python.exitCode() == 0;
+}
+
+// Writes a unit's year as the unit uploads it: the year file zipped alone.
+bool writeUnitArchive(const QString& folder, const QString& suffix, const QByteArray& bytes)
+{
+    const QString staging = folder + QStringLiteral("/../staging-") + suffix;
+    QDir().mkpath(staging);
+    const QString data = staging + QLatin1Char('/') + QString::number(Year) + suffix +
+                         QStringLiteral(".dat");
+    if (!writeAllBytes(data, bytes))
+        return false;
+    const bool written = writeDataArchive(folder + QLatin1Char('/') + QString::number(Year) +
+                                              suffix + QStringLiteral(".dat.zip"),
+                                          data)
+                             .ok;
+    QDir(staging).removeRecursively();
+    return written;
+}
+
+bool setModified(const QString& path, const QDateTime& when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(when.toSecsSinceEpoch()), 0}};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
+                     AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+QStringList suffixesOf(const CentreFolderRead& read)
+{
+    QStringList suffixes;
+    for (const UnitYear& unit : read.units)
+        suffixes.append(unit.suffix);
+    return suffixes;
+}
+
+QString describe(const std::vector<NotRead>& notRead)
+{
+    QStringList lines;
+    for (const NotRead& told : notRead)
+        lines.append(told.filePath + QStringLiteral(": ") + told.reason);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void tst_CentreFolder::hostileArchives_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("maxYearBytes");
+    QTest::addColumn<qint64>("maxArchiveBytes");
+    QTest::addColumn<QString>("reasonHolds"); // empty: the unit is read
+
+    const qint64 big = qint64(256) << 20;
+    QTest::newRow("honest") << "good" << big << big << "";
+    QTest::newRow("stored, not compressed") << "stored" << big << big << "";
+    QTest::newRow("bzip2") << "bzip2" << big << big << "";
+    QTest::newRow("three entries") << "two" << big << big << "съдържа 3 файла";
+    QTest::newRow("no entry") << "empty" << big << big << "празен";
+    QTest::newRow("../ before the name") << "dotdot" << big << big << "„../2026abc.dat“";
+    QTest::newRow("in a sub-folder") << "subfolder" << big << big << "„units/2026abc.dat“";
+    QTest::newRow("backslash path") << "backslash" << big << big << "„units\\2026abc.dat“";
+    QTest::newRow("absolute path") << "absolute" << big << big << "„/2026abc.dat“";
+    QTest::newRow("another unit's file") << "wrongname" << big << big << "„2026other.dat“";
+    QTest::newRow("name in capitals") << "uppername" << big << big << "„2026ABC.DAT“";
+    QTest::newRow("bomb declaring 100 bytes") << "bomb" << big << big << "обявените 100 байта";
+    QTest::newRow("declares more than it holds") << "shorter" << big << big << "повреден";
+    QTest::newRow("wrong CRC") << "badcrc" << big << big << "повреден";
+    QTest::newRow("encrypted") << "encrypted" << big << big << "шифрован";
+    QTest::newRow("entry beyond the bound") << "large" << qint64(1000) << big << "до 1000 байта";
+    QTest::newRow("entry at the bound") << "large" << qint64(4000 / 33 * 33 + 33) << big << "";
+    QTest::newRow("archive beyond the bound") << "good" << big << qint64(50) << "до 50 байта";
+    QTest::newRow("truncated") << "truncated" << big << big << "Архивът е повреден";
+    QTest::newRow("not a zip") << "garbage" << big << big << "Архивът е повреден";
+}
+
+// Beside a sound unit, a hostile archive of another is told and costs
+// nothing else.
+void tst_CentreFolder::hostileArchives()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, maxYearBytes);
+    QFETCH(qint64, maxArchiveBytes);
+    QFETCH(QString, reasonHolds);
+    TestDir work;
+    const QString archive = QStringLiteral("2026abc.dat.zip");
+    QVERIFY(writeHostileArchive(kind, work.filePath(archive), QStringLiteral("2026abc.dat")));
+    QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026.dat")), fileBytes(faults(0, 3))));
+
+    CentreReadLimits limits;
+    limits.maxYearBytes = maxYearBytes;
+    limits.maxArchiveBytes = maxArchiveBytes;
+    const CentreFolderRead read = readCentreYear({work.path()}, Year, limits);
+
+    if (reasonHolds.isEmpty()) {
+        QVERIFY2(read.notRead.empty(), qPrintable(describe(read.notRead)));
+        QCOMPARE(suffixesOf(read), QStringList({QString(), QStringLiteral("abc")}));
+        const UnitYear& unit = read.units[1];
+        QCOMPARE(unit.filePath, work.filePath(archive));
+        QVERIFY(!unit.lines.isEmpty());
+        for (const QByteArray& line : unit.lines)
+            QCOMPARE(line, QByteArray("2026-01-02 10:00^1^a^b^c^d^e^f^"));
+        return;
+    }
+    QCOMPARE(suffixesOf(read), QStringList({QString()}));
+    QCOMPARE(read.units[0].lines, faults(0, 3));
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, work.filePath(archive));
+    QVERIFY2(read.notRead[0].reason.contains(reasonHolds), qPrintable(read.notRead[0].reason));
+}
+
+using MakeName = std::function<void(const QString&)>;
+
+void tst_CentreFolder::oddNames_data()
+{
+    QTest::addColumn<MakeName>("make");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reasonHolds"); // empty: passed over silently
+
+    const auto file = [](const QString& name) {
+        return MakeName([name](const QString& folder) {
+            QVERIFY(writeAllBytes(folder + QLatin1Char('/') + name, fileBytes(faults(1, 2))));
+        });
+    };
+    QTest::newRow("settings") << file("Quendar.ini") << "Quendar.ini" << "";
+    QTest::newRow("notes") << file("notes.txt") << "notes.txt" << "";
+    QTest::newRow("another year") << file("2025abc.dat") << "2025abc.dat" << "";
+    QTest::newRow("another year's archive") << file("2025abc.dat.zip") << "2025abc.dat.zip" << "";
+    QTest::newRow("a copy left behind") << file("2026abc.dat.bak") << "2026abc.dat.bak" << "";
+    QTest::newRow("libzip's temporary")
+        << file("2026abc.dat.zip.Xy12Ab") << "2026abc.dat.zip.Xy12Ab" << "";
+    QTest::newRow("year and nothing") << file("2026") << "2026" << "";
+    QTest::newRow("archive in capitals") << file("2026abc.DAT.ZIP") << "2026abc.DAT.ZIP"
+                                         << "„.DAT.ZIP“";
+    QTest::newRow("file in capitals") << file("2026abc.Dat") << "2026abc.Dat" << "„.Dat“";
+    QTest::newRow("suffix with |") << file("2026a|b.dat") << "2026a|b.dat" << "„|“";
+    QTest::newRow("suffix with ..") << file("2026a..b.dat") << "2026a..b.dat" << "„..“";
+    QTest::newRow("suffix with backslash") << file("2026a\\b.dat.zip") << "2026a\\b.dat.zip"
+                                           << "разделител";
+    QTest::newRow("suffix with a tab") << file("2026a\tb.dat") << "2026a\tb.dat" << "управляващ";
+    QTest::newRow("name not in UTF-8") << MakeName([](const QString& folder) {
+        const QByteArray path = QFile::encodeName(folder) + "/2026\xff\xfe.dat";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }) << QFile::decodeName("2026\xff\xfe.dat") << "кодировката";
+    QTest::newRow("sub-folder") << MakeName([](const QString& folder) {
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("2026dir.dat")));
+    }) << "2026dir.dat" << "папка";
+    QTest::newRow("symbolic link") << MakeName([](const QString& folder) {
+        QVERIFY(writeAllBytes(folder + QStringLiteral("/../outside.dat"), fileBytes(faults(1, 2))));
+        QVERIFY(QFile::link(folder + QStringLiteral("/../outside.dat"),
+                            folder + QStringLiteral("/2026link.dat")));
+    }) << "2026link.dat" << "символна връзка";
+    QTest::newRow("dangling link") << MakeName([](const QString& folder) {
+        QVERIFY(QFile::link(QStringLiteral("/nowhere/at/all"), folder + QStringLiteral("/2026gone.dat.zip")));
+    }) << "2026gone.dat.zip" << "символна връзка";
+    QTest::newRow("named pipe") << MakeName([](const QString& folder) {
+        QCOMPARE(mkfifo(QFile::encodeName(folder + QStringLiteral("/2026pipe.dat.zip")).constData(), 0644), 0);
+    }) << "2026pipe.dat.zip" << "именуван канал";
+}
+
+// A name that is plainly not a year file is passed over; one that starts like
+// a year file of the year and is not a sound one is told; a sound name that
+// is no regular file is told and never opened.
+void tst_CentreFolder::oddNames()
+{
+    QFETCH(MakeName, make);
+    QFETCH(QString, fileName);
+    QFETCH(QString, reasonHolds);
+    TestDir work;
+    const QString folder = work.filePath(QStringLiteral("centre"));
+    QVERIFY(QDir().mkpath(folder));
+    // QTemporaryDir cannot remove a name that is not in the system's encoding.
+    const auto removeOddName = qScopeGuard([&] {
+        ::unlink((QFile::encodeName(folder) + "/2026\xff\xfe.dat").constData());
+    });
+    make(folder);
+    QVERIFY(writeAllBytes(folder + QStringLiteral("/2026.dat"), fileBytes(faults(0, 2))));
+
+    const CentreFolderRead read = readCentreYear({folder}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QString()}));
+    QCOMPARE(read.units[0].lines, faults(0, 2));
+    if (reasonHolds.isEmpty()) {
+        QVERIFY2(read.notRead.empty(), qPrintable(describe(read.notRead)));
+        return;
+    }
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(QFileInfo(read.notRead[0].filePath).fileName(), fileName);
+    QVERIFY2(read.notRead[0].reason.contains(reasonHolds), qPrintable(read.notRead[0].reason));
+}
+
+// Fifty units, as archives and as plain year files, some with odd suffixes
+// and line ends, all read whole and ordered by suffix, the empty one first.
+void tst_CentreFolder::manyUnitsReadBackWhole()
+{
+    TestDir work;
+    const QString folder = work.filePath(QStringLiteral("centre"));
+    QVERIFY(QDir().mkpath(folder));
+    QMap<QString, RecordList> written;
+    QStringList suffixes = {QString(), QStringLiteral("Б"), QStringLiteral("a b"),
+                            QStringLiteral("x.dat"), QStringLiteral("Zeta")};
+    for (int i = suffixes.size(); i < 50; ++i)
+        suffixes.append(QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < suffixes.size(); ++i) {
+        const RecordList lines = faults(i, 1 + i * 37);
+        written.insert(suffixes[i], lines);
+        const QByteArray lineEnd = i % 7 == 3 ? "\n" : "\r\n";
+        QByteArray bytes = fileBytes(lines, lineEnd);
+        if (i % 5 == 2)
+            bytes.chop(lineEnd.size()); // the last line without its end
+        if (i % 3 == 0)
+            QVERIFY(writeAllBytes(folder + QLatin1Char('/') + QString::number(Year) + suffixes[i] +
+                                      QStringLiteral(".dat"),
+                                  bytes));
+        else
+            QVERIFY(writeUnitArchive(folder, suffixes[i], bytes));
+    }
+    QVERIFY(writeAllBytes(folder + QStringLiteral("/2025.dat"), fileBytes(faults(99, 5))));
+
+    const CentreFolderRead read = readCentreYear({folder}, Year);
+
+    QVERIFY2(read.notRead.empty(), qPrintable(describe(read.notRead)));
+    QStringList expectedOrder = suffixes;
+    std::sort(expectedOrder.begin(), expectedOrder.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    QCOMPARE(suffixesOf(read), expectedOrder);
+    QVERIFY(read.units.front().suffix.isEmpty());
+    for (const UnitYear& unit : read.units) {
+        QCOMPARE(unit.lines, written.value(unit.suffix));
+        QCOMPARE(QFileInfo(unit.filePath).absolutePath(), folder);
+        QVERIFY(unit.modified.isValid());
+        // The lines are views into the text, not copies of it.
+        for (const QByteArray& line : unit.lines)
+            QVERIFY(line.constData() >= unit.text.constData() &&
+                    line.constData() + line.size() <= unit.text.constData() + unit.text.size());
+    }
+}
+
+void tst_CentreFolder::linesThatAreNotFaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<RecordList>("read");
+    QTest::addColumn<QString>("reasonHolds"); // empty: nothing told
+
+    const QByteArray a = "a^b^c^d^e^f^g^h^";
+    const QByteArray b = "1^2^3^4^5^6^7^8^";
+    QTest::newRow("sound") << a + "\r\n" + b + "\r\n" << RecordList{a, b} << "";
+    QTest::newRow("lone LF") << a + "\n" + b + "\n" << RecordList{a, b} << "";
+    QTest::newRow("lone CR, as the unit reads it") << a + "\r" + b << RecordList{a, b} << "";
+    QTest::newRow("no end on the last line") << a + "\r\n" + b << RecordList{a, b} << "";
+    QTest::newRow("empty lines passed over") << "\r\n" + a + "\r\n\r\n\n" + b + "\r\n\r\n"
+                                             << RecordList{a, b} << "";
+    QTest::newRow("more than eight closers") << a + "x^\r\n" << RecordList{a + "x^"} << "";
+    QTest::newRow("seven closers")
+        << a + "\r\na^b^c^d^e^f^g^\r\n" + b << RecordList{a, b} << "Ред 2 на файла";
+    QTest::newRow("a NUL") << a + "\r\n" + b + "\r\n" + QByteArray("1^2^3^\0^5^6^7^8^", 16) + "\r\n"
+                           << RecordList{a, b} << "Ред 3 на файла";
+    QTest::newRow("several, the first numbered")
+        << "\r\nnot a fault\r\n" + a + "\r\n" + "x\r\n^^^\r\n" + b << RecordList{a, b}
+        << "3 реда на файла не са повреди и са пропуснати (първият е ред 2)";
+    QTest::newRow("nothing but junk") << QByteArray("junk\r\nmore junk") << RecordList{}
+                                      << "2 реда";
+    QTest::newRow("empty file") << QByteArray() << RecordList{} << "";
+}
+
+void tst_CentreFolder::linesThatAreNotFaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(RecordList, read);
+    QFETCH(QString, reasonHolds);
+    TestDir work;
+    QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026u.dat")), bytes));
+
+    const CentreFolderRead result = readCentreYear({work.path()}, Year);
+
+    QCOMPARE(result.units.size(), size_t(1));
+    QCOMPARE(result.units[0].lines, read);
+    if (reasonHolds.isEmpty()) {
+        QVERIFY2(result.notRead.empty(), qPrintable(describe(result.notRead)));
+        return;
+    }
+    QCOMPARE(result.notRead.size(), size_t(1));
+    QCOMPARE(result.notRead[0].filePath, work.filePath(QStringLiteral("2026u.dat")));
+    QVERIFY2(result.notRead[0].reason.contains(reasonHolds), qPrintable(result.notRead[0].reason));
+}
+
+// One unit's files in two folders, an archive and a plain file: the newest is
+// read and every other one names it.
+void tst_CentreFolder::newestFileOfAUnitIsRead()
+{
+    TestDir work;
+    const QString first = work.filePath(QStringLiteral("first"));
+    const QString second = work.filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(first));
+    QVERIFY(QDir().mkpath(second));
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY(writeUnitArchive(first, QStringLiteral("abc"), fileBytes(faults(1, 3))));
+    QVERIFY(writeAllBytes(first + QStringLiteral("/2026abc.dat"), fileBytes(faults(2, 4))));
+    QVERIFY(writeAllBytes(second + QStringLiteral("/2026abc.dat"), fileBytes(faults(3, 5))));
+    QVERIFY(setModified(first + QStringLiteral("/2026abc.dat.zip"), now.addSecs(-60)));
+    QVERIFY(setModified(first + QStringLiteral("/2026abc.dat"), now.addSecs(-120)));
+    QVERIFY(setModified(second + QStringLiteral("/2026abc.dat"), now.addSecs(-30)));
+
+    CentreFolderRead read = readCentreYear({first, second}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QStringLiteral("abc")}));
+    QCOMPARE(read.units[0].filePath, second + QStringLiteral("/2026abc.dat"));
+    QCOMPARE(read.units[0].lines, faults(3, 5));
+    QCOMPARE(read.notRead.size(), size_t(2));
+    for (const NotRead& told : read.notRead) {
+        QVERIFY(told.filePath.startsWith(first));
+        QVERIFY2(told.reason.contains(second + QStringLiteral("/2026abc.dat")),
+                 qPrintable(told.reason));
+    }
+
+    // Within one folder, the file read is named by its name alone.
+    QVERIFY(setModified(first + QStringLiteral("/2026abc.dat.zip"), now.addSecs(-10)));
+    read = readCentreYear({first, second}, Year);
+    QCOMPARE(read.units[0].filePath, first + QStringLiteral("/2026abc.dat.zip"));
+    QCOMPARE(read.units[0].lines, faults(1, 3));
+    QCOMPARE(read.notRead.size(), size_t(2));
+    const auto told = [&](const QString& path) {
+        for (const NotRead& entry : read.notRead)
+            if (entry.filePath == path)
+                return entry.reason;
+        return QString();
+    };
+    QVERIFY2(told(first + QStringLiteral("/2026abc.dat")).contains(QStringLiteral("„2026abc.dat.zip“")),
+             qPrintable(describe(read.notRead)));
+    QVERIFY2(told(second + QStringLiteral("/2026abc.dat"))
+                 .contains(QStringLiteral("„%1/2026abc.dat.zip“").arg(first)),
+             qPrintable(describe(read.notRead)));
+}
+
+// When the newest file of a unit cannot be read, the next one is, and both
+// are told.
+void tst_CentreFolder::damagedNewestFallsBackToTheOlder()
+{
+    TestDir work;
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY(writeHostileArchive(QStringLiteral("truncated"), work.filePath("2026abc.dat.zip"),
+                                QStringLiteral("2026abc.dat")));
+    QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026abc.dat")), fileBytes(faults(2, 4))));
+    QVERIFY(setModified(work.filePath("2026abc.dat.zip"), now));
+    QVERIFY(setModified(work.filePath("2026abc.dat"), now.addDays(-1)));
+
+    const CentreFolderRead read = readCentreYear({work.path()}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QStringLiteral("abc")}));
+    QCOMPARE(read.units[0].filePath, work.filePath(QStringLiteral("2026abc.dat")));
+    QCOMPARE(read.units[0].lines, faults(2, 4));
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, work.filePath("2026abc.dat.zip"));
+    QVERIFY(read.notRead[0].reason.contains(QStringLiteral("повреден")));
+}
+
+void tst_CentreFolder::sameFolderTwiceIsOneFolder()
+{
+    TestDir work;
+    QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026.dat")), fileBytes(faults(0, 2))));
+
+    const CentreFolderRead read =
+        readCentreYear({work.path(), work.path() + QStringLiteral("/."), QStringLiteral(".")}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QString()}));
+    QVERIFY2(read.notRead.empty(), qPrintable(describe(read.notRead)));
+}
+
+void tst_CentreFolder::missingFolderIsTold()
+{
+    TestDir work;
+    QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026.dat")), fileBytes(faults(0, 2))));
+    const QString missing = work.filePath(QStringLiteral("missing"));
+
+    const CentreFolderRead read = readCentreYear({missing, work.path()}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QString()}));
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, missing);
+    QVERIFY2(read.notRead[0].reason.contains(QStringLiteral("няма такъв файл или папка")),
+             qPrintable(read.notRead[0].reason));
+}
+
+void tst_CentreFolder::tooManyNamesAreTold()
+{
+    TestDir work;
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026u%1.dat").arg(i)),
+                              fileBytes(faults(i, 1))));
+    CentreReadLimits limits;
+    limits.maxFilesInFolder = 4;
+
+    const CentreFolderRead read = readCentreYear({work.path()}, Year, limits);
+
+    QCOMPARE(read.units.size(), size_t(4));
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, work.path());
+    QVERIFY(read.notRead[0].reason.contains(QStringLiteral("повече от 4 имена")));
+}
+
+void tst_CentreFolder::yearsOfTheFolders()
+{
+    TestDir work;
+    const QString other = work.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    for (const QString& name : {QStringLiteral("2024.dat"), QStringLiteral("2025abc.dat.zip"),
+                                QStringLiteral("2019ABC.DAT.ZIP"), QStringLiteral("2018a|b.dat"),
+                                QStringLiteral("2017.txt"), QStringLiteral("Quendar.ini"),
+                                QStringLiteral("0000.dat")})
+        QVERIFY(writeAllBytes(work.filePath(name), "x"));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("2016.dat"))));
+    QVERIFY(QFile::link(work.filePath(QStringLiteral("2024.dat")),
+                        work.filePath(QStringLiteral("2015.dat"))));
+    QVERIFY(writeAllBytes(other + QStringLiteral("/2030x.dat"), "x"));
+    QVERIFY(writeAllBytes(other + QStringLiteral("/2024x.dat"), "x"));
+
+    QCOMPARE(centreYearsIn({work.path(), other, work.filePath(QStringLiteral("missing"))}),
+             QList<int>({2024, 2025, 2030}));
+}
+
+QTEST_GUILESS_MAIN(tst_CentreFolder)
+#include "tst_centrefolder.moc"
