@@ -55,7 +55,7 @@ peer() { # name command...: the median wall time of the rounds, and its processo
         runs+=("$({ time "$@" >/dev/null; } 2>&1)")
     done
     printf '%s\n' "${runs[@]}" | tr , . | sort -n | sed -n "$(((rounds + 1) / 2))p" |
-        awk -v n="$name" '{ printf "%s_wall %.4f\n%s_cpu %.4f\n", n, $1, n, $2 + $3 }'
+        LC_ALL=C awk -v n="$name" '{ printf "%s_wall %.4f\n%s_cpu %.4f\n", n, $1, n, $2 + $3 }'
 }
 unzip_one_by_one() { for f in "$folder"/*.dat.zip; do unzip -p "$f"; done | wc -l; }
 unzip_two_at_a_time() { printf '%s\0' "$folder"/*.dat.zip | xargs -0 -P2 -n1 unzip -p | wc -l; }

@@ -393,8 +393,9 @@ void CentreWindow::showListing(const CentreListing& what)
 
 void CentreWindow::showStatistics()
 {
-    Label2->setText(QStringLiteral("Статистика по звена за %1 г.").arg(m_desk->year().year()));
-    m_statistics->showFigures(m_desk->figures().all);
+    const FiguresTable table = m_desk->figuresTable();
+    Label2->setText(table.heading);
+    m_statistics->showFigures(table);
     m_pages->setCurrentWidget(m_statistics);
 }
 
@@ -445,13 +446,13 @@ void CentreWindow::BexportClick()
 
 void CentreWindow::BprintClick()
 {
-    ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines());
+    ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines(),
+                                          m_grid->listedUnits());
     if (!listed.status.ok) {
         m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
         return;
     }
-    const ReportContent content{m_grid->heading(), std::move(listed.rows)};
-    printReport(m_dialogs, content);
+    printReport(m_dialogs, reportContentOf(m_grid->heading(), std::move(listed)));
 }
 
 void CentreWindow::BpdfClick()

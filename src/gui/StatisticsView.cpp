@@ -93,29 +93,23 @@ StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::showFigures(const YearStatistics& stats)
 {
-    ShownFigures shown{statisticsColumnHeadings().first(), statisticsRows(stats),
-                       leftOutNote(stats), topCausesRows(stats), {}, {}};
-    for (int m = 0; m < 12; ++m) {
-        shown.categories << monthNumeral(m);
-        shown.categoryFigures.push_back(stats.months[m]);
-    }
-    showFigures(shown);
+    showFigures(monthsTable(stats));
 }
 
-void StatisticsView::showFigures(const ShownFigures& shown)
+void StatisticsView::showFigures(const FiguresTable& table)
 {
-    QStringList headings = statisticsColumnHeadings();
-    headings.first() = shown.labelHeading;
-    m_table->setHeadings(headings);
-    m_table->setRows(shown.rows);
-    m_causes->setRows(shown.causes);
-    m_note->setText(shown.note);
-    showChart(shown);
+    m_table->setHeadings(statisticsColumnHeadings(table));
+    m_table->setRows(statisticsRows(table));
+    m_causes->setRows(topCausesRows(table.causes));
+    m_note->setText(table.leftOutNote);
+    showChart(table);
     placeChildren();
     QWidget::show();
 }
 
-void StatisticsView::showChart(const ShownFigures& shown)
+// The chart of every row but the total: the months by their numerals, the
+// units by their names.
+void StatisticsView::showChart(const FiguresTable& table)
 {
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes())
@@ -126,10 +120,13 @@ void StatisticsView::showChart(const ShownFigures& shown)
     auto* hours = new QLineSeries;
     hours->setName(QStringLiteral("80 % (часове)"));
     hours->setPointsVisible(true);
+    QStringList categories;
     int mostFaults = 0;
     double mostHours = 0;
-    for (size_t c = 0; c < shown.categoryFigures.size(); ++c) {
-        const PeriodFigures& f = shown.categoryFigures[c];
+    for (size_t c = 0; c + 1 < table.rows.size(); ++c) {
+        categories << (table.kind == FiguresTable::Kind::Months ? monthNumeral(int(c))
+                                                                 : table.labels[c]);
+        const PeriodFigures& f = table.rows[c];
         *reported << f.reported;
         *cleared << f.cleared;
         mostFaults = std::max({mostFaults, f.reported, f.cleared});
@@ -146,7 +143,7 @@ void StatisticsView::showChart(const ShownFigures& shown)
     m_chart->addSeries(hours);
 
     auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(shown.categories);
+    monthAxis->append(categories);
     auto* countAxis = new QValueAxis;
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setRange(0, std::max(1, mostFaults));

@@ -2,27 +2,12 @@
 
 #include <QWidget>
 
-#include "stats/YearStatistics.h"
-
-#include <QStringList>
-#include <vector>
+#include "stats/StatisticsTexts.h"
 
 class QChart;
 class QLabel;
 class QTableView;
 class TextTableModel;
-
-// What the view shows: the table (its first column's heading and its rows of
-// texts), why faults are missing from the repair times, the most frequent
-// causes, and the chart's categories with the figures drawn for each.
-struct ShownFigures {
-    QString labelHeading;
-    std::vector<QStringList> rows;
-    QString note;
-    std::vector<QStringList> causes;
-    QStringList categories;
-    std::vector<PeriodFigures> categoryFigures;
-};
 
 // The statistics where the fault grid stands: the table of the months and
 // the year (or of the units and the centre), why faults are missing from the
@@ -39,14 +24,14 @@ public:
 
     // The months of one year: a row for each and one for the year.
     void showFigures(const YearStatistics& stats);
-    void showFigures(const ShownFigures& shown);
+    void showFigures(const FiguresTable& table);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeChildren();
-    void showChart(const ShownFigures& shown);
+    void showChart(const FiguresTable& table);
 
     TextTableModel* m_table = nullptr;
     TextTableModel* m_causes = nullptr;

@@ -3,6 +3,7 @@
 #include "centre/CentreFetch.h"
 #include "common/Clock.h"
 #include "report/ReportJob.h"
+#include "report/StatisticsJob.h"
 #include "work/DocumentJob.h"
 
 #include <QDir>
@@ -23,8 +24,9 @@ Notice error(const QString& text)
 CentreDesk::CentreDesk(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(QDir(folder).absolutePath()),
       m_year(std::make_unique<CentreYear>()), m_report(new ReportJob(this)),
-      m_fetch(new CentreFetch(this))
+      m_fetch(new CentreFetch(this)), m_statistics(new StatisticsJob(this))
 {
+    connect(m_statistics, &StatisticsJob::finished, this, &CentreDesk::reportFinished);
     connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
     connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
     connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
@@ -119,7 +121,7 @@ bool CentreDesk::startExport(ExportOrder order)
     emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
     const int rows = std::max<int>(int(order.indexes.size()), 1);
     m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                    [rows](int k) { return k * 100 / rows; });
+                    [rows](int k) { return k * 100 / rows; }, std::move(order.units));
     return true;
 }
 
@@ -147,7 +149,8 @@ bool CentreDesk::startPdf(ExportOrder order)
         return false;
     setBusy(Busy::Printing);
     emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
-    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines());
+    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
+                 std::move(order.units));
     return true;
 }
 
@@ -203,8 +206,20 @@ Notice fetchNotice(const FetchOutcome& outcome, int year)
     return {Notice::Kind::Warning, text};
 }
 
+FiguresTable CentreDesk::figuresTable() const
+{
+    std::vector<QString> names;
+    for (const CentreUnit& unit : m_year->units())
+        names.push_back(unit.label);
+    return unitsTable(m_year->year(), names, m_figures.units, m_figures.all);
+}
+
 bool CentreDesk::startStatisticsExport(const QString& fileName)
 {
-    Q_UNUSED(fileName);
-    return false;
+    if (m_busy != Busy::Idle)
+        return false;
+    setBusy(Busy::Exporting);
+    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 0);
+    m_statistics->start(fileName, figuresTable());
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "centre/CentreFigures.h"
 #include "centre/CentreYear.h"
 #include "settings/SettingsStore.h"
+#include "stats/StatisticsTexts.h"
 #include "work/Notice.h"
 
 #include <QFutureWatcher>
@@ -16,6 +17,7 @@ class CentreFetch;
 class DocumentJob;
 struct FetchOutcome;
 class ReportJob;
+class StatisticsJob;
 struct ReportResult;
 
 // The centre's work on the units' year: the folder read, the year held with
@@ -57,6 +59,9 @@ public:
     Busy busy() const { return m_busy; }
     const CentreYear& year() const { return *m_year; }
     const CentreFigures& figures() const { return m_figures; }
+    // The figures as the statistics view and workbook show them: a row for
+    // each unit, then the centre's.
+    FiguresTable figuresTable() const;
     // The faults of all units without a cleared date.
     int openCount() const { return m_openCount; }
 
@@ -116,6 +121,7 @@ private:
     ReportJob* m_report = nullptr;
     DocumentJob* m_pdf = nullptr;
     CentreFetch* m_fetch = nullptr;
+    StatisticsJob* m_statistics = nullptr;
     int m_chosenYear = 0; // the year read last, or being read
 };
 

@@ -33,8 +33,6 @@ struct FolderName {
     struct stat status;
 };
 
-// Every name of a folder, sorted, at most `maxNames` of them. nullopt with
-// errno set when the folder cannot be read.
 struct FolderListing {
     std::vector<FolderName> names;
     bool cut = false; // there were more names than looked at
@@ -55,6 +53,8 @@ private:
     DIR* m_dir;
 };
 
+// The names of a folder that `wanted` keeps, sorted, out of at most `maxNames`
+// looked at. nullopt with errno set when the folder cannot be read.
 std::optional<FolderListing> listFolder(const QString& folder, qsizetype maxNames,
                                         const std::function<bool(const QByteArray&)>& wanted)
 {

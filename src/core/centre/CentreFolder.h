@@ -49,6 +49,16 @@ QList<int> centreYearsIn(const QStringList& folders);
 
 // Reads the year files of `year` of every unit found in the folders, on all
 // cores. A unit with more than one file for the year (in one folder or
-// across them) is read from the newest, and the others are told.
+// across them) is read from the newest (of two as new, the archive, then the
+// earlier folder), and the others are told; when the newest cannot be read,
+// the next one is. A folder named twice is read once.
+//
+// What is told, besides a file that cannot be read: a name that starts with
+// the year and ends in ".dat" or ".dat.zip" in other capitals, or whose
+// suffix a unit could not have (settings/FileSuffix.h), or that is not in the
+// system's encoding; such a name that is a symbolic link, a folder, a pipe or
+// a device (never opened nor followed); a file whose lines are not all
+// faults (the faults are read). Any other name is passed over silently.
+// Suffixes are told apart by case, as the file system does.
 CentreFolderRead readCentreYear(const QStringList& folders, int year,
                                 const CentreReadLimits& limits = {});
