@@ -1,5 +1,7 @@
 #include "browse/FaultSearch.h"
 
+#include "browse/SearchFold.h"
+
 #include "common/Cp1251.h"
 
 #include <QHash>
@@ -10,33 +12,6 @@
 #include <cstring>
 
 namespace {
-
-// Memo breaks are stored as byte 12 (CR) and byte 9 (LF).
-constexpr char StoredCr = 12;
-constexpr char StoredLf = 9;
-// Stands for the field closer in the folded copy; a searched text has none.
-constexpr char FoldedCloser = '\n';
-
-// The folded byte of each byte: a letter's case-folded form, where
-// Windows-1251 has one; a memo break a space; the field closer FoldedCloser.
-const std::array<char, 256>& foldTable()
-{
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString folded = Cp1251::toText(QByteArrayView(&byte, 1)).toCaseFolded();
-            const std::optional<QByteArray> back = Cp1251::fromText(folded);
-            t[b] = back && back->size() == 1 ? back->at(0) : byte;
-        }
-        // Memo breaks, and the line breaks that no record line should hold.
-        for (const char space : {StoredCr, StoredLf, '\r', '\n'})
-            t[static_cast<unsigned char>(space)] = ' ';
-        t[static_cast<unsigned char>(FieldCloser)] = FoldedCloser;
-        return t;
-    }();
-    return table;
-}
 
 // The byte a typed character stands for: its own in Windows-1251, else the
 // byte of the character whose upper, lower or folded case it is (Greek Μ and
@@ -91,7 +66,7 @@ std::optional<QByteArray> keyBytes(const QString& text)
 // Folds line into out, which has room for it; returns the end of what it wrote.
 char* foldInto(QByteArrayView line, char* out)
 {
-    const std::array<char, 256>& fold = foldTable();
+    const std::array<char, 256>& fold = searchFoldTable();
     const char* in = line.data();
     const char* const end = in + line.size();
     while (in < end) {
