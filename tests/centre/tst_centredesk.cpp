@@ -72,6 +72,15 @@ private slots:
             << "Изтеглени архиви: 2. Без промяна от предното изтегляне: 1.\r\nНе са изтеглени "
                "(остава предишното им копие, ако има такова):\r\n„2026x1.dat.zip“: връзката е "
                "прекъсната";
+        FetchOutcome many = two;
+        for (int i = 0; i < 12; ++i)
+            many.failedFiles.append({QStringLiteral("2026u%1.dat.zip").arg(i), "няма връзка"});
+        QString manyText = "Изтеглени архиви: 2. Без промяна от предното изтегляне: 1.\r\nНе са "
+                           "изтеглени (остава предишното им копие, ако има такова):";
+        for (int i = 0; i < 10; ++i)
+            manyText += QStringLiteral("\r\n„2026u%1.dat.zip“: няма връзка").arg(i);
+        QTest::newRow("a few of many named")
+            << many << int(Notice::Kind::Warning) << manyText + "\r\n… и още 2.";
         FetchOutcome refused;
         refused.failure = FetchOutcome::Failure::Login;
         refused.text = "Грешка при влизане";

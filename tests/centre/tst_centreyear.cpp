@@ -90,7 +90,7 @@ private slots:
         QFETCH(std::vector<int>, indexes);
         QFETCH(QString, heading);
         const CentreYear year = threeUnits();
-        FaultSearch search;
+        LineSearch search;
         const Listed listed = listCentre(year, what, QDate(2026, 12, 16), search);
         QCOMPARE(listed.indexes, indexes);
         QCOMPARE(listed.heading, heading);

@@ -201,8 +201,13 @@ Notice fetchNotice(const FetchOutcome& outcome, int year)
     if (outcome.failedFiles.isEmpty())
         return {Notice::Kind::Information, text};
     text += QStringLiteral("\r\nНе са изтеглени (остава предишното им копие, ако има такова):");
-    for (const FetchOutcome::FileFailure& failed : outcome.failedFiles)
-        text += QStringLiteral("\r\n„%1“: %2").arg(failed.name, failed.reason);
+    // A connection lost for good fails every archive left: the box names a few.
+    constexpr qsizetype NamedFailures = 10;
+    for (qsizetype i = 0; i < std::min(outcome.failedFiles.size(), NamedFailures); ++i)
+        text += QStringLiteral("\r\n„%1“: %2")
+                    .arg(outcome.failedFiles[i].name, outcome.failedFiles[i].reason);
+    if (outcome.failedFiles.size() > NamedFailures)
+        text += QStringLiteral("\r\n… и още %1.").arg(outcome.failedFiles.size() - NamedFailures);
     return {Notice::Kind::Warning, text};
 }
 

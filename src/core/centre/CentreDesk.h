@@ -115,7 +115,7 @@ private:
     std::unique_ptr<CentreYear> m_year;
     CentreFigures m_figures;
     int m_openCount = 0;
-    FaultSearch m_search;
+    LineSearch m_search;
     QThreadPool m_worker;
     QFutureWatcher<std::shared_ptr<Opened>> m_reader;
     ReportJob* m_report = nullptr;

@@ -58,7 +58,7 @@ std::vector<int> reportedIn(const CentreYear& year, const CentreUnit& unit, int 
 } // namespace
 
 Listed listCentre(const CentreYear& year, const CentreListing& what, QDate today,
-                  FaultSearch& search)
+                  LineSearch& search)
 {
     const QString yearText = QString::number(year.year());
     const bool unitKnown = what.unit >= 0 && what.unit < int(year.units().size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/FaultSearch.h"
+#include "browse/LineSearch.h"
 #include "browse/Listing.h"
 #include "centre/CentreFolder.h"
 #include "centre/UnitNames.h"
@@ -66,7 +67,7 @@ struct CentreListing {
 
 // The faults of a listing as line indexes in the year's order, and its heading.
 Listed listCentre(const CentreYear& year, const CentreListing& what, QDate today,
-                  FaultSearch& search);
+                  LineSearch& search);
 
 // "Повреди по звена — централа": the centre window's title.
 QString centreTitle();
