@@ -3,7 +3,12 @@
 # inflated and split into faults (centre_open_bench), beside unzip doing the
 # inflating alone in the same run: `unzip -p` of every archive piped to
 # `wc -l`, once one archive after another and once two at a time (the
-# machine's two cores). The folder is made by make_centre when missing.
+# machine's two cores). Then the centre's window as the centre meets it
+# (centre_bench): opened on the year, a word typed into the search letter by
+# letter, the statistics chosen, with the longest stall of the event loop
+# and the memory held; beside `unzip -p | iconv | grep -ci` for the search
+# and Python for the figures of every unit's faults together. The folder is
+# made by make_centre when missing.
 #
 #   bench/centre_bench.sh [--units N] [--faults M] [--rounds R] [--folder DIR] [--build DIR]
 #
@@ -35,7 +40,7 @@ export LC_ALL=bg_BG.UTF-8
 command -v unzip >/dev/null || { echo "bench/centre_bench.sh needs unzip" >&2; exit 1; }
 
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" --target make_centre centre_open_bench -j2 >/dev/null
+cmake --build "$build_dir" --target make_centre centre_open_bench centre_bench -j2 >/dev/null
 if [[ ! -d $folder ]]; then
     "$build_dir/bench/make_centre" --out "$folder.part" --units "$units" --faults "$faults" --text memo
     mv "$folder.part" "$folder"
@@ -61,3 +66,17 @@ unzip_one_by_one() { for f in "$folder"/*.dat.zip; do unzip -p "$f"; done | wc -
 unzip_two_at_a_time() { printf '%s\0' "$folder"/*.dat.zip | xargs -0 -P2 -n1 unzip -p | wc -l; }
 peer unzip_p unzip_one_by_one
 peer unzip_p_two unzip_two_at_a_time
+
+# The window: the median of the rounds of each figure.
+for ((i = 0; i < rounds; i++)); do
+    QT_QPA_PLATFORM=offscreen "$build_dir/bench/centre_bench" --folder "$folder" --year 2026 --word кабел
+done | LC_ALL=C awk '{ v[$1] = v[$1] " " $2 } END { for (k in v) print k, v[k] }' |
+    while read -r key values; do
+        printf '%s %s\n' "$key" "$(printf '%s\n' $values | sort -g | sed -n "$(((rounds + 1) / 2))p")"
+    done | sort
+grep_units() { for f in "$folder"/*.dat.zip; do unzip -p "$f"; done | iconv -f CP1251 -t UTF-8 | grep -ci кабел; }
+peer grep_ci grep_units
+all_units="$build_dir/centre-all-units.dat"
+for f in "$folder"/*.dat.zip; do unzip -p "$f"; done > "$all_units"
+echo "python_statistics $(/usr/bin/python3 "$here/stats_python.py" "$all_units" 2026 | head -n 1)"
+rm -f "$all_units"

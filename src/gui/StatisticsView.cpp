@@ -25,6 +25,7 @@ constexpr int CausesWidth = 270;
 // Widths of the table's columns: the period, three counts, three repair
 // times, two shares and an age.
 constexpr int ColumnWidths[StatisticsColumnCount] = {74, 62, 66, 82, 78, 78, 78, 58, 58, 98};
+constexpr int UnitLabelWidth = 150;
 
 QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name)
 {
@@ -99,6 +100,9 @@ void StatisticsView::showFigures(const YearStatistics& stats)
 void StatisticsView::showFigures(const FiguresTable& table)
 {
     m_table->setHeadings(statisticsColumnHeadings(table));
+    // A unit's name is longer than a month's.
+    m_tableView->setColumnWidth(0, table.kind == FiguresTable::Kind::Units ? UnitLabelWidth
+                                                                           : ColumnWidths[0]);
     m_table->setRows(statisticsRows(table));
     m_causes->setRows(topCausesRows(table.causes));
     m_note->setText(table.leftOutNote);
