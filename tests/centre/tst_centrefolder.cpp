@@ -31,7 +31,9 @@ private slots:
     void yearsOfTheFolders();
 };
 
-Q_DECLARE_METATYPE(std::function<void(const QString&)>)
+// What makes a file of an odd name in a folder.
+using MakeName = std::function<void(const QString&)>;
+Q_DECLARE_METATYPE(MakeName)
 
 namespace {
 
@@ -177,8 +179,6 @@ void tst_CentreFolder::hostileArchives()
     QCOMPARE(read.notRead[0].filePath, work.filePath(archive));
     QVERIFY2(read.notRead[0].reason.contains(reasonHolds), qPrintable(read.notRead[0].reason));
 }
-
-using MakeName = std::function<void(const QString&)>;
 
 void tst_CentreFolder::oddNames_data()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Keeps large blocks of memory that the program frees for its next use,
 // instead of giving them back to the system at once. A heading sort, an
 // export or a listing of a year of 100,000 faults each takes tens of
@@ -7,3 +9,10 @@
 // costs a page fault on its first touch, about a quarter of a heading sort.
 // Called once, at the start of the process.
 void keepFreedMemoryForReuse();
+
+// Makes the next `bytes` of small blocks that the program takes come from
+// memory that is already present: the pages are made present in one call
+// instead of one page fault at a time on their first touch. Reading a year
+// of 100,000 faults makes as many small blocks, and those faults were most
+// of its time. Does nothing where the system cannot do so.
+void prepareHeapFor(qint64 bytes);

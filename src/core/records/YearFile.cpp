@@ -1,6 +1,7 @@
 #include "records/YearFile.h"
 
 #include "common/FileReason.h"
+#include "common/HeapReuse.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,6 +156,8 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
         return fail(fileErrorReason(file.errorString()));
     // Taken before reading: a write that ends during the read changes it.
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    // Each line becomes a block of its own, with a little more than its bytes.
+    prepareHeapFor(file.size() + file.size() / 4);
     LineSplitter splitter;
     StampHash hash;
     qint64 size = 0;
