@@ -156,8 +156,9 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
         return fail(fileErrorReason(file.errorString()));
     // Taken before reading: a write that ends during the read changes it.
     const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-    // Each line becomes a block of its own, with a little more than its bytes.
-    prepareHeapFor(file.size() + file.size() / 4);
+    // Each line becomes a block of its own, with a little more than its
+    // bytes, and the list of them grows as they come.
+    prepareHeapFor(file.size() + file.size() / 2);
     LineSplitter splitter;
     StampHash hash;
     qint64 size = 0;
