@@ -78,6 +78,8 @@ int main(int argc, char** argv)
             bench::Stopwatch watch;
             search->setText(word.left(n));
             slowest = std::max(slowest, watch.seconds());
+            // The event loop turns between two keys, as it does while one types.
+            QApplication::processEvents();
         }
         bench::printFigure("search_keystroke", slowest);
         bench::printFigure("search_found", grid->model()->rowCount());

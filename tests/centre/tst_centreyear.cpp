@@ -126,6 +126,25 @@ private slots:
         QCOMPARE(figures.all.wholeYear.reported, 6);
         QCOMPARE(figures.all.wholeYear.openAtEnd, std::optional<int>(2));
         QCOMPARE(figures.units[0].wholeYear.median, std::optional<Minutes>(3 * 60));
+
+        // The units' tallies merged are the figures of all the lines read at once.
+        const YearStatistics once = computeYearStatistics(year.lines(), 2026, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+        const auto same = [](const PeriodFigures& a, const PeriodFigures& b) {
+            return a.reported == b.reported && a.cleared == b.cleared && a.openAtEnd == b.openAtEnd &&
+                   a.timed == b.timed && a.median == b.median && a.percentile80 == b.percentile80 &&
+                   a.percentile95 == b.percentile95 && a.within24Hours == b.within24Hours &&
+                   a.within48Hours == b.within48Hours && a.longestOpen == b.longestOpen;
+        };
+        QVERIFY(same(figures.all.wholeYear, once.wholeYear));
+        for (int m = 0; m < 12; ++m)
+            QVERIFY2(same(figures.all.months[m], once.months[m]), qPrintable(QString::number(m)));
+        QCOMPARE(figures.all.topCauses.size(), once.topCauses.size());
+        for (size_t c = 0; c < once.topCauses.size(); ++c) {
+            QCOMPARE(figures.all.topCauses[c].text, once.topCauses[c].text);
+            QCOMPARE(figures.all.topCauses[c].count, once.topCauses[c].count);
+            QCOMPARE(figures.all.topCauses[c].median, once.topCauses[c].median);
+        }
+        QCOMPARE(figures.all.invalidDates, once.invalidDates);
     }
 
     void unitNamesTable()

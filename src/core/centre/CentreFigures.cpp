@@ -3,20 +3,44 @@
 #include "centre/CentreYear.h"
 #include "common/TwoThreads.h"
 
+namespace {
+
+// The unit where the first half of the year's lines ends.
+size_t halfOfTheLines(const CentreYear& year)
+{
+    const qsizetype half = year.lines().size() / 2;
+    size_t u = 0;
+    while (u < year.units().size() && year.units()[u].first + year.units()[u].count <= half)
+        ++u;
+    return std::max<size_t>(u, 1);
+}
+
+} // namespace
+
 CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now)
 {
+    const size_t unitCount = year.units().size();
     CentreFigures figures;
-    figures.units.resize(year.units().size());
-    const auto eachUnit = [&] {
-        for (size_t u = 0; u < figures.units.size(); ++u)
-            figures.units[u] = computeYearStatistics(year.unitLines(int(u)), year.year(), now);
+    figures.units.resize(unitCount);
+    // Each unit's faults read once, half of the units on each thread; each
+    // half's tallies merged as they end, the first half's first.
+    YearTally firstHalf(year.year(), now);
+    YearTally secondHalf(year.year(), now);
+    const auto count = [&](size_t from, size_t to, YearTally& merged) {
+        for (size_t u = from; u < to; ++u) {
+            YearTally unit(year.year(), now);
+            unit.add(year.unitLines(int(u)));
+            figures.units[u] = unit.statistics();
+            merged.merge(unit);
+        }
     };
-    const auto allUnits = [&] { figures.all = computeYearStatistics(year.lines(), year.year(), now); };
-    if (hasSecondCore())
-        runOnTwoThreads(eachUnit, allUnits);
-    else {
-        eachUnit();
-        allUnits();
-    }
+    const size_t half = halfOfTheLines(year);
+    if (hasSecondCore() && unitCount > 1)
+        runOnTwoThreads([&] { count(half, unitCount, secondHalf); },
+                        [&] { count(0, half, firstHalf); });
+    else
+        count(0, unitCount, firstHalf);
+    firstHalf.merge(secondHalf);
+    figures.all = firstHalf.statistics();
     return figures;
 }

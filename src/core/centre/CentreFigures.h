@@ -14,5 +14,6 @@ struct CentreFigures {
     YearStatistics all;
 };
 
-// Drawn on two threads: the units on one, all of them together on the other.
+// Each fault read once, the units shared between two threads; the figures of
+// all units are the units' tallies merged.
 CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now);

@@ -109,6 +109,22 @@ public:
             found->repairTimes.push_back(*repairTime);
     }
 
+    // The other's causes counted after these: a cause both hold keeps the
+    // text first written here.
+    void merge(const CauseCounter& other)
+    {
+        for (auto it = other.m_tallies.cbegin(); it != other.m_tallies.cend(); ++it) {
+            auto found = m_tallies.find(it.key());
+            if (found == m_tallies.end()) {
+                m_tallies.insert(it.key(), it.value());
+                continue;
+            }
+            found->count += it->count;
+            found->repairTimes.insert(found->repairTimes.end(), it->repairTimes.begin(),
+                                      it->repairTimes.end());
+        }
+    }
+
     // The most frequent first; of equal counts, the first in the alphabet.
     std::vector<CauseFigures> top(int count)
     {
@@ -178,36 +194,40 @@ void tallyOpen(const FaultMoments& fault, int reportedMonth, std::array<PeriodTa
 
 } // namespace
 
-YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
-{
-    return computeYearStatistics(std::span<const QByteArray>(lines.constData(), size_t(lines.size())),
-                                 year, now);
-}
-
-YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
-                                     const QDateTime& now)
-{
-    YearStatistics stats;
-    stats.year = year;
+struct YearTally::Parts {
+    YearStatistics stats; // the counts so far; the rest is filled by statistics()
     std::array<qint64, 13> monthStart{};
-    for (int m = 0; m < 12; ++m)
-        monthStart[m] = QDate(year, m + 1, 1).toJulianDay();
-    monthStart[12] = QDate(year + 1, 1, 1).toJulianDay();
+    std::array<PeriodTally, PeriodCount> periods;
+    CauseCounter causes;
+};
+
+YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>())
+{
+    m->stats.year = year;
+    for (int month = 0; month < 12; ++month)
+        m->monthStart[month] = QDate(year, month + 1, 1).toJulianDay();
+    m->monthStart[12] = QDate(year + 1, 1, 1).toJulianDay();
     const qint64 today = now.date().toJulianDay();
     const Minutes nowMinute = today * MinutesPerDay + now.time().msecsSinceStartOfDay() / 60000;
+    for (int month = 0; month < 12; ++month)
+        m->periods[month].end = periodEnd(m->monthStart[month], m->monthStart[month + 1] - 1,
+                                          today, nowMinute);
+    m->periods[WholeYear].end = periodEnd(m->monthStart[0], m->monthStart[12] - 1, today, nowMinute);
+}
 
-    std::array<PeriodTally, PeriodCount> periods;
-    for (int m = 0; m < 12; ++m)
-        periods[m].end = periodEnd(monthStart[m], monthStart[m + 1] - 1, today, nowMinute);
-    periods[WholeYear].end = periodEnd(monthStart[0], monthStart[12] - 1, today, nowMinute);
+YearTally::~YearTally() = default;
+YearTally::YearTally(YearTally&&) noexcept = default;
+YearTally& YearTally::operator=(YearTally&&) noexcept = default;
 
+void YearTally::add(std::span<const QByteArray> lines)
+{
+    YearStatistics& stats = m->stats;
+    const std::array<qint64, 13>& monthStart = m->monthStart;
     const auto monthOf = [&monthStart](std::optional<qint64> day) {
         if (!day || *day < monthStart[0] || *day >= monthStart[12])
             return -1;
         return int(std::upper_bound(monthStart.begin(), monthStart.end(), *day) - monthStart.begin()) - 1;
     };
-
-    CauseCounter causes;
     for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
@@ -228,24 +248,64 @@ YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year
         if (reportedMonth >= 0) {
             ++stats.months[reportedMonth].reported;
             ++stats.wholeYear.reported;
-            tallyOpen(fault, reportedMonth, periods);
+            tallyOpen(fault, reportedMonth, m->periods);
             if (repairTime) {
-                periods[reportedMonth].repairTimes.push_back(*repairTime);
-                periods[WholeYear].repairTimes.push_back(*repairTime);
+                m->periods[reportedMonth].repairTimes.push_back(*repairTime);
+                m->periods[WholeYear].repairTimes.push_back(*repairTime);
             }
         }
-        causes.add(fields[5], repairTime);
+        m->causes.add(fields[5], repairTime);
     }
+}
 
+void YearTally::merge(const YearTally& other)
+{
+    YearStatistics& stats = m->stats;
+    const YearStatistics& theirs = other.m->stats;
     for (int p = 0; p < PeriodCount; ++p) {
         PeriodFigures& figures = p == WholeYear ? stats.wholeYear : stats.months[p];
-        PeriodTally& tally = periods[p];
+        const PeriodFigures& added = p == WholeYear ? theirs.wholeYear : theirs.months[p];
+        figures.reported += added.reported;
+        figures.cleared += added.cleared;
+        PeriodTally& tally = m->periods[p];
+        const PeriodTally& addedTally = other.m->periods[p];
+        tally.repairTimes.insert(tally.repairTimes.end(), addedTally.repairTimes.begin(),
+                                 addedTally.repairTimes.end());
+        tally.openAtEnd += addedTally.openAtEnd;
+        if (addedTally.longestOpen)
+            tally.longestOpen = std::max(tally.longestOpen.value_or(0), *addedTally.longestOpen);
+    }
+    stats.invalidDates += theirs.invalidDates;
+    stats.clearedBeforeReported += theirs.clearedBeforeReported;
+    m->causes.merge(other.m->causes);
+}
+
+YearStatistics YearTally::statistics()
+{
+    YearStatistics stats = m->stats;
+    for (int p = 0; p < PeriodCount; ++p) {
+        PeriodFigures& figures = p == WholeYear ? stats.wholeYear : stats.months[p];
+        PeriodTally& tally = m->periods[p];
         fillRepairFigures(figures, tally.repairTimes);
         if (tally.end.reached) {
             figures.openAtEnd = tally.openAtEnd;
             figures.longestOpen = tally.longestOpen;
         }
     }
-    stats.topCauses = causes.top(TopCauseCount);
+    stats.topCauses = m->causes.top(TopCauseCount);
     return stats;
+}
+
+YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
+{
+    return computeYearStatistics(std::span<const QByteArray>(lines.constData(), size_t(lines.size())),
+                                 year, now);
+}
+
+YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
+                                     const QDateTime& now)
+{
+    YearTally tally(year, now);
+    tally.add(lines);
+    return tally.statistics();
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -70,5 +71,26 @@ struct YearStatistics {
 };
 
 YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now);
+
+// The same figures gathered list by list: the tallies of several lists (the
+// units of the centre) merge into the figures of all their faults together,
+// each fault read once.
+class YearTally final {
+public:
+    YearTally(int year, const QDateTime& now);
+    ~YearTally();
+    YearTally(YearTally&&) noexcept;
+    YearTally& operator=(YearTally&&) noexcept;
+
+    void add(std::span<const QByteArray> lines);
+    // The other's faults counted as if added after these.
+    void merge(const YearTally& other);
+    // The figures of the faults added and merged so far.
+    YearStatistics statistics();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
 YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
                                      const QDateTime& now);
