@@ -343,8 +343,10 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     const bool idle = busy == CentreDesk::Busy::Idle;
     Bfetch->setEnabled(idle && m_desk->canFetch());
     Bexport->setEnabled(idle);
-    Bprint->setEnabled(idle);
-    Bpdf->setEnabled(idle);
+    // The statistics are exported, not printed.
+    const bool listed = m_pages->currentWidget() == SGData;
+    Bprint->setEnabled(idle && listed);
+    Bpdf->setEnabled(idle && listed);
     SEyear->setEnabled(idle);
 }
 
@@ -389,6 +391,7 @@ void CentreWindow::showListing(const CentreListing& what)
     Label2->setText(listed.heading);
     m_grid->show(&m_desk->year(), std::move(listed));
     m_pages->setCurrentWidget(SGData);
+    showBusy(m_desk->busy());
 }
 
 void CentreWindow::showStatistics()
@@ -397,6 +400,7 @@ void CentreWindow::showStatistics()
     Label2->setText(table.heading);
     m_statistics->showFigures(table);
     m_pages->setCurrentWidget(m_statistics);
+    showBusy(m_desk->busy());
 }
 
 void CentreWindow::TVDataChange()
