@@ -434,18 +434,15 @@ void CentreWindow::BfetchClick()
 
 void CentreWindow::BexportClick()
 {
-    const std::optional<QString> chosen = m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
-    if (!chosen)
-        return;
-    const QString fileName = reportFileName(*chosen);
-    m_lastExportName = fileName;
-    if (!mayReplaceFile(m_dialogs, fileName))
+    const std::optional<QString> fileName =
+        chooseFileToWrite(m_dialogs, ReportFileFilter, m_lastExportName, reportFileName);
+    if (!fileName)
         return;
     if (!shownListing()) {
-        m_desk->startStatisticsExport(fileName);
+        m_desk->startStatisticsExport(*fileName);
         return;
     }
-    m_desk->startExport(listedOrder(fileName));
+    m_desk->startExport(listedOrder(*fileName));
 }
 
 void CentreWindow::BprintClick()
@@ -461,12 +458,8 @@ void CentreWindow::BprintClick()
 
 void CentreWindow::BpdfClick()
 {
-    const std::optional<QString> chosen = m_dialogs.saveFileName(PdfFileFilter, m_lastPdfName);
-    if (!chosen)
-        return;
-    const QString fileName = pdfFileName(*chosen);
-    m_lastPdfName = fileName;
-    if (!mayReplaceFile(m_dialogs, fileName))
-        return;
-    m_desk->startPdf(listedOrder(fileName));
+    const std::optional<QString> fileName =
+        chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
+    if (fileName)
+        m_desk->startPdf(listedOrder(*fileName));
 }

@@ -48,3 +48,21 @@ inline bool mayReplaceFile(Dialogs& dialogs, const QString& fileName)
                                  .arg(QFileInfo(fileName).fileName());
     return dialogs.question(question) == Dialogs::Answer::Yes;
 }
+
+// The name of a file to write, asked as every save of the program asks it:
+// the save dialog offering the last name, the name completed by `complete`
+// (its extension added) and kept as the last one, and the question when that
+// file exists. nullopt when the user cancels either.
+inline std::optional<QString> chooseFileToWrite(Dialogs& dialogs, const QString& filter,
+                                                QString& lastName,
+                                                const std::function<QString(const QString&)>& complete)
+{
+    const std::optional<QString> chosen = dialogs.saveFileName(filter, lastName);
+    if (!chosen)
+        return std::nullopt;
+    const QString fileName = complete(*chosen);
+    lastName = fileName;
+    if (!mayReplaceFile(dialogs, fileName))
+        return std::nullopt;
+    return fileName;
+}

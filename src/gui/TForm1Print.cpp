@@ -24,13 +24,11 @@ void TForm1::BpdfClick()
             tell(*refused->notice);
         return;
     }
-    const std::optional<QString> chosen = m_dialogs.saveFileName(PdfFileFilter, m_lastPdfName);
+    const std::optional<QString> chosen =
+        chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
     if (!chosen)
         return;
-    const QString fileName = pdfFileName(*chosen);
-    m_lastPdfName = fileName;
-    if (!mayReplaceFile(m_dialogs, fileName))
-        return;
+    const QString& fileName = *chosen;
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     if (const auto refused = m_work->startPdf(std::move(order)); refused && refused->notice)
         tell(*refused->notice);

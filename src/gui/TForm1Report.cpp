@@ -13,13 +13,10 @@ void TForm1::BexportClick()
         return;
     }
     const std::optional<QString> chosen =
-        m_dialogs.saveFileName(ReportFileFilter, m_lastExportName);
+        chooseFileToWrite(m_dialogs, ReportFileFilter, m_lastExportName, reportFileName);
     if (!chosen)
         return;
-    const QString fileName = reportFileName(*chosen);
-    m_lastExportName = fileName;
-    if (!mayReplaceFile(m_dialogs, fileName))
-        return;
+    const QString& fileName = *chosen;
     if (statisticsChosen()) {
         if (const auto refused = m_work->startStatisticsExport(fileName); refused && refused->notice)
             tell(*refused->notice);
