@@ -5,6 +5,7 @@
 #include "report/ReportJob.h"
 #include "report/StatisticsJob.h"
 #include "work/DocumentJob.h"
+#include "work/DocumentNotices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,7 +119,7 @@ bool CentreDesk::startExport(ExportOrder order)
     if (m_busy != Busy::Idle)
         return false;
     setBusy(Busy::Exporting);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    emit progressBegan(ExportingText, 100);
     const int rows = std::max<int>(int(order.indexes.size()), 1);
     m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
                     [rows](int k) { return k * 100 / rows; }, std::move(order.units));
@@ -128,10 +129,7 @@ bool CentreDesk::startExport(ExportOrder order)
 void CentreDesk::reportFinished(const ReportResult& result)
 {
     setBusy(Busy::Idle);
-    if (result.ok)
-        emit told({Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")});
-    else
-        emit told(error(reportFailureText(result)));
+    emit told(exportEndNotice(result));
     emit progressEnded();
 }
 
@@ -148,7 +146,7 @@ bool CentreDesk::startPdf(ExportOrder order)
     if (m_busy != Busy::Idle || !m_pdf)
         return false;
     setBusy(Busy::Printing);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
+    emit progressBegan(PdfWritingText, 100);
     m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
                  std::move(order.units));
     return true;
@@ -157,10 +155,7 @@ bool CentreDesk::startPdf(ExportOrder order)
 void CentreDesk::pdfFinished(const ReportResult& result)
 {
     setBusy(Busy::Idle);
-    if (result.ok)
-        emit told({Notice::Kind::Information, QStringLiteral("Данните са записани в PDF файл.")});
-    else
-        emit told(error(QStringLiteral("Грешка при записа на данните в PDF файл.")));
+    emit told(pdfEndNotice(result));
     emit progressEnded();
 }
 
@@ -224,7 +219,7 @@ bool CentreDesk::startStatisticsExport(const QString& fileName)
     if (m_busy != Busy::Idle)
         return false;
     setBusy(Busy::Exporting);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 0);
+    emit progressBegan(ExportingText, 0);
     m_statistics->start(fileName, figuresTable());
     return true;
 }

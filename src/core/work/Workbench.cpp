@@ -13,6 +13,7 @@
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
 #include "work/DocumentJob.h"
+#include "work/DocumentNotices.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ std::optional<Workbench::Refusal> Workbench::startExport(ExportOrder order)
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
         return refusal;
     setBusy(Busy::Exporting);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    emit progressBegan(ExportingText, 100);
     const int gridRows = std::max(order.gridRows, 1);
     m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
                     [gridRows](int k) { return (k + 1) * 100 / gridRows; }, std::move(order.units));
@@ -215,7 +216,7 @@ std::optional<Workbench::Refusal> Workbench::startStatisticsExport(const QString
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
         return refusal;
     setBusy(Busy::Exporting);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се експортират."), 100);
+    emit progressBegan(ExportingText, 100);
     m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now());
     return std::nullopt;
 }
@@ -228,10 +229,7 @@ YearStatistics Workbench::statistics() const
 void Workbench::reportFinished(const ReportResult& result)
 {
     setBusy(Busy::Idle);
-    if (result.ok)
-        emit told({Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")});
-    else
-        emit told(error(reportFailureText(result)));
+    emit told(exportEndNotice(result));
     emit progressEnded();
 }
 
@@ -250,7 +248,7 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
     if (!m_pdf)
         return Refusal{};
     setBusy(Busy::Printing);
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се записват в PDF файл."), 100);
+    emit progressBegan(PdfWritingText, 100);
     m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
                  std::move(order.units));
     return std::nullopt;
@@ -259,10 +257,7 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
 void Workbench::pdfFinished(const ReportResult& result)
 {
     setBusy(Busy::Idle);
-    if (result.ok)
-        emit told({Notice::Kind::Information, QStringLiteral("Данните са записани в PDF файл.")});
-    else
-        emit told(error(QStringLiteral("Грешка при записа на данните в PDF файл.")));
+    emit told(pdfEndNotice(result));
     emit progressEnded();
 }
 
