@@ -139,7 +139,7 @@ std::vector<int> FaultSearch::matches(const RecordList& records, const QString& 
     const qsizetype keySize = key->size();
     // Every match holds the key's rarest byte at the same place: the scan
     // looks for that byte with memchr and compares the key only there.
-    const qsizetype anchor = rarestByteAt(*key);
+    const qsizetype anchor = rarestByteAt(*key, m_byteCounts);
     const char anchorByte = key->at(anchor);
     const char* candidate = base + anchor;
     auto line = m_starts.begin();
@@ -189,15 +189,4 @@ void FaultSearch::countBytes()
     m_byteCounts.fill(0);
     for (qsizetype i = 0; i < m_folded.size(); i += SampleStep)
         ++m_byteCounts[static_cast<unsigned char>(m_folded.at(i))];
-}
-
-qsizetype FaultSearch::rarestByteAt(QByteArrayView key) const
-{
-    qsizetype rarest = 0;
-    for (qsizetype i = 1; i < key.size(); ++i) {
-        if (m_byteCounts[static_cast<unsigned char>(key[i])] <
-            m_byteCounts[static_cast<unsigned char>(key[rarest])])
-            rarest = i;
-    }
-    return rarest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/SearchFold.h"
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -45,12 +46,9 @@ public:
 private:
     void build(const RecordList& records);
     void countBytes();
-    // The place in key of the byte that the folded lines hold least often.
-    qsizetype rarestByteAt(QByteArrayView key) const;
 
     QByteArray m_folded;             // every line folded, each followed by a line feed
     std::vector<qsizetype> m_starts; // where each line begins in m_folded
-    std::array<qsizetype, 256>
-        m_byteCounts{}; // how often each byte is seen in a sample of m_folded
+    FoldedByteCounts m_byteCounts{}; // of a sample of m_folded
     bool m_built = false;
 };

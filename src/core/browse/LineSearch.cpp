@@ -234,7 +234,7 @@ std::vector<int> LineSearch::matches(const RecordList& records, const QString& t
     // One byte has nothing to choose from: the counts wait for a longer key.
     if (key->size() > 1 && !m_counted)
         countBytes(records);
-    const Needle needle = needleFor(*key, rarestByteAt(*key));
+    const Needle needle = needleFor(*key, rarestByteAt(*key, m_byteCounts));
     if (needle.variantCount == 0)
         return {}; // no byte of a line folds to it
     std::vector<int> found;
@@ -267,15 +267,4 @@ void LineSearch::countBytes(const RecordList& records)
         for (const char c : records.at(i))
             ++m_byteCounts[static_cast<unsigned char>(fold[static_cast<unsigned char>(c)])];
     m_counted = true;
-}
-
-qsizetype LineSearch::rarestByteAt(QByteArrayView key) const
-{
-    qsizetype rarest = 0;
-    for (qsizetype i = 1; i < key.size(); ++i) {
-        if (m_byteCounts[static_cast<unsigned char>(key[i])] <
-            m_byteCounts[static_cast<unsigned char>(key[rarest])])
-            rarest = i;
-    }
-    return rarest;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/SearchFold.h"
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -27,10 +28,8 @@ public:
 private:
     bool knows(const RecordList& records) const;
     void countBytes(const RecordList& records);
-    // The place in key of the byte that the lines hold least often, folded.
-    qsizetype rarestByteAt(QByteArrayView key) const;
 
-    std::array<qsizetype, 256> m_byteCounts{}; // folded bytes of a sample of the lines
+    FoldedByteCounts m_byteCounts{}; // of a sample of the lines, folded
     bool m_counted = false;
     // The lines the counts and the last matches were found in.
     const QByteArray* m_lines = nullptr;

@@ -24,3 +24,19 @@ inline bool isFoldedAway(QByteArrayView line, qsizetype at)
 {
     return at > 0 && line[at] == StoredLf && line[at - 1] == StoredCr;
 }
+
+// How often each folded byte was seen in a sample of the lines.
+using FoldedByteCounts = std::array<qsizetype, 256>;
+
+// The place in key of the byte that the counts say the lines hold least
+// often: the one a search looks for first.
+inline qsizetype rarestByteAt(QByteArrayView key, const FoldedByteCounts& counts)
+{
+    qsizetype rarest = 0;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        if (counts[static_cast<unsigned char>(key[i])] <
+            counts[static_cast<unsigned char>(key[rarest])])
+            rarest = i;
+    }
+    return rarest;
+}
