@@ -4,11 +4,15 @@
 // process, whose memory is new to it; the later rounds reuse freed memory as
 // the program does. Prints the first round's wall and processor time, the
 // later rounds' medians, the memory held by the year read and the process's
-// peak, against the inflated text's size.
+// peak, against the inflated text's size. Then the figures of every unit and
+// of the centre drawn from the year read (computeCentreFigures): the first
+// time and the median of the rounds, wall and processor time.
 //   centre_open_bench --dir FOLDER [--year Y] [--rounds R]
 #include "BenchSupport.h"
 
+#include "centre/CentreFigures.h"
 #include "centre/CentreFolder.h"
+#include "centre/CentreYear.h"
 #include "common/HeapReuse.h"
 
 #include <QCoreApplication>
@@ -91,7 +95,8 @@ int main(int argc, char** argv)
     const int year = valueAfter(options.arguments, QStringLiteral("--year")).toInt() > 0
                          ? valueAfter(options.arguments, QStringLiteral("--year")).toInt()
                          : 2026;
-    const int rounds = std::max(1, valueAfter(options.arguments, QStringLiteral("--rounds")).toInt());
+    const int rounds =
+        std::max(1, valueAfter(options.arguments, QStringLiteral("--rounds")).toInt());
 
     keepFreedMemoryForReuse(); // as the program does
     warmDiskCache(folder);
@@ -126,6 +131,21 @@ int main(int argc, char** argv)
         if (totalsOf(read).faults != totals.faults)
             return 1;
     }
+    std::vector<double> figuresWall;
+    std::vector<double> figuresProcessor;
+    {
+        const CentreYear centre(readCentreYear({folder}, year), year, {});
+        const QDateTime now(QDate(year, 12, 31), QTime(12, 0));
+        for (int round = 0; round <= rounds + 5; ++round) {
+            const double cpuBefore = processorSeconds();
+            bench::Stopwatch watch;
+            const CentreFigures figures = computeCentreFigures(centre, now);
+            figuresWall.push_back(watch.seconds());
+            figuresProcessor.push_back(processorSeconds() - cpuBefore);
+            if (figures.all.wholeYear.reported != totals.faults)
+                return 1;
+        }
+    }
     const double textMb = double(totals.textBytes) / (1 << 20);
     bench::printFigure("units", double(units));
     bench::printFigure("faults", double(totals.faults));
@@ -139,5 +159,11 @@ int main(int argc, char** argv)
     bench::printFigure("held_mb", heldBytes / (1 << 20));
     bench::printFigure("held_over_text", heldBytes / double(totals.textBytes));
     bench::printFigure("peak_rss_mb", peakResidentBytes() / (1 << 20));
+    bench::printFigure("first_figures_wall", figuresWall.front());
+    bench::printFigure("first_figures_cpu", figuresProcessor.front());
+    figuresWall.erase(figuresWall.begin());
+    figuresProcessor.erase(figuresProcessor.begin());
+    bench::printFigure("figures_wall", median(figuresWall));
+    bench::printFigure("figures_cpu", median(figuresProcessor));
     return 0;
 }

@@ -24,11 +24,13 @@ UnitYear unitOf(const QString& suffix, const QList<QStringList>& faults)
 CentreYear threeUnits()
 {
     CentreFolderRead read;
-    read.units.push_back(unitOf({}, {{"03.01.2026", "08:00", "шум", "05.01.2026", "08:00", "кабел"},
-                                     {"10.02.2026", "09:00", "няма връзка", "10.02.2026", "12:00", "платка"}}));
-    read.units.push_back(unitOf("abc", {{"04.01.2026", "10:00", "авария", "04.01.2026", "11:00", "ток"},
-                                        {"15.02.2026", "10:00", "Прекъснат КАБЕЛ", "", "", ""},
-                                        {"20.03.2026", "07:30", "ред 1\r\nред 2", "21.03.2026", "07:30", "влага"}}));
+    read.units.push_back(
+        unitOf({}, {{"03.01.2026", "08:00", "шум", "05.01.2026", "08:00", "кабел"},
+                    {"10.02.2026", "09:00", "няма връзка", "10.02.2026", "12:00", "платка"}}));
+    read.units.push_back(
+        unitOf("abc", {{"04.01.2026", "10:00", "авария", "04.01.2026", "11:00", "ток"},
+                       {"15.02.2026", "10:00", "Прекъснат КАБЕЛ", "", "", ""},
+                       {"20.03.2026", "07:30", "ред 1\r\nред 2", "21.03.2026", "07:30", "влага"}}));
     read.units.push_back(unitOf("x1", {{"01.02.2026", "00:10", "без сигнал", "", "", ""}}));
     read.notRead.push_back({"/centre/2026bad.dat.zip", "повреден архив"});
     UnitNames names;
@@ -68,21 +70,20 @@ private slots:
                                     << "Повреди за 2026 г. — всички звена";
         QTest::newRow("one unit") << CentreListing::unitYear(1) << std::vector<int>{2, 3, 4}
                                   << "Звено Изток: Повреди за 2026 г.";
-        QTest::newRow("a unit's month")
-            << CentreListing::unitMonth(1, 2) << std::vector<int>{3}
-            << "Звено Изток: Повреди за месец Февруари 2026 г.";
+        QTest::newRow("a unit's month") << CentreListing::unitMonth(1, 2) << std::vector<int>{3}
+                                        << "Звено Изток: Повреди за месец Февруари 2026 г.";
         QTest::newRow("a month with none") << CentreListing::unitMonth(2, 1) << std::vector<int>{}
                                            << "x1: Повреди за месец Януари 2026 г.";
         QTest::newRow("no such unit") << CentreListing::unitYear(7) << std::vector<int>{} << "";
-        QTest::newRow("search across units") << CentreListing::search("кабел")
-                                             << std::vector<int>{0, 3}
-                                             << "Търсене „кабел“: 2 повреди";
-        QTest::newRow("a memo's line break is a space") << CentreListing::search("ред 1 ред")
-                                                        << std::vector<int>{4}
-                                                        << "Търсене „ред 1 ред“: 1 повреда";
-        QTest::newRow("open faults of every unit") << CentreListing::openFaults()
-                                                   << std::vector<int>{3, 5}
-                                                   << "Неотстранени повреди към 16.12.2026";
+        QTest::newRow("search across units")
+            << CentreListing::search("кабел") << std::vector<int>{0, 3}
+            << "Търсене „кабел“: 2 повреди";
+        QTest::newRow("a memo's line break is a space")
+            << CentreListing::search("ред 1 ред") << std::vector<int>{4}
+            << "Търсене „ред 1 ред“: 1 повреда";
+        QTest::newRow("open faults of every unit")
+            << CentreListing::openFaults() << std::vector<int>{3, 5}
+            << "Неотстранени повреди към 16.12.2026";
     }
     void listings()
     {
@@ -117,24 +118,34 @@ private slots:
     void figuresPerUnitAndForAll()
     {
         const CentreYear year = threeUnits();
-        const CentreFigures figures = computeCentreFigures(year, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+        const CentreFigures figures =
+            computeCentreFigures(year, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+        const auto same = [](const PeriodFigures& a, const PeriodFigures& b) {
+            return a.reported == b.reported && a.cleared == b.cleared &&
+                   a.openAtEnd == b.openAtEnd && a.timed == b.timed && a.median == b.median &&
+                   a.percentile80 == b.percentile80 && a.percentile95 == b.percentile95 &&
+                   a.within24Hours == b.within24Hours && a.within48Hours == b.within48Hours &&
+                   a.longestOpen == b.longestOpen;
+        };
         QCOMPARE(figures.units.size(), size_t(3));
-        QCOMPARE(figures.units[0].wholeYear.reported, 2);
-        QCOMPARE(figures.units[1].wholeYear.reported, 3);
-        QCOMPARE(figures.units[1].wholeYear.cleared, 2);
-        QCOMPARE(figures.units[2].wholeYear.cleared, 0);
+        QCOMPARE(figures.units[0].reported, 2);
+        QCOMPARE(figures.units[1].reported, 3);
+        QCOMPARE(figures.units[1].cleared, 2);
+        QCOMPARE(figures.units[2].cleared, 0);
         QCOMPARE(figures.all.wholeYear.reported, 6);
         QCOMPARE(figures.all.wholeYear.openAtEnd, std::optional<int>(2));
-        QCOMPARE(figures.units[0].wholeYear.median, std::optional<Minutes>(3 * 60));
+        QCOMPARE(figures.units[0].median, std::optional<Minutes>(3 * 60));
+        const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+        for (int u = 0; u < 3; ++u) {
+            const std::span<const QByteArray> lines = year.unitLines(u);
+            const RecordList unitLines(lines.begin(), lines.end());
+            QVERIFY(same(figures.units[size_t(u)],
+                         computeYearStatistics(unitLines, 2026, now).wholeYear));
+        }
 
         // The units' tallies merged are the figures of all the lines read at once.
-        const YearStatistics once = computeYearStatistics(year.lines(), 2026, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
-        const auto same = [](const PeriodFigures& a, const PeriodFigures& b) {
-            return a.reported == b.reported && a.cleared == b.cleared && a.openAtEnd == b.openAtEnd &&
-                   a.timed == b.timed && a.median == b.median && a.percentile80 == b.percentile80 &&
-                   a.percentile95 == b.percentile95 && a.within24Hours == b.within24Hours &&
-                   a.within48Hours == b.within48Hours && a.longestOpen == b.longestOpen;
-        };
+        const YearStatistics once =
+            computeYearStatistics(year.lines(), 2026, QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
         QVERIFY(same(figures.all.wholeYear, once.wholeYear));
         for (int m = 0; m < 12; ++m)
             QVERIFY2(same(figures.all.months[m], once.months[m]), qPrintable(QString::number(m)));

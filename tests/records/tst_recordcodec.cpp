@@ -16,6 +16,7 @@ private slots:
     void extractField_data();
     void extractField();
     void fieldViewIsExtractField();
+    void fieldViewsOfAlteredRecords();
     void lineBreaks();
     void recordMonth_data();
     void recordMonth();
@@ -72,6 +73,32 @@ void TestRecordCodec::fieldViewIsExtractField()
     for (int k = 0; k <= 10; ++k) {
         QCOMPARE(recordFieldView(Cleared, k).toByteArray(), recordField(Cleared, k));
         QCOMPARE(recordFieldView(Open, k).toByteArray(), recordField(Open, k));
+    }
+}
+
+// Record lines whose dates and times are not where the program writes them
+// (a closer too early or too late, a field cut short, the line ending
+// inside a moment) still give the fields that ExtractField copies, however
+// many of them are asked for.
+void TestRecordCodec::fieldViewsOfAlteredRecords()
+{
+    const QByteArray cleared = Cleared;
+    const QByteArray open = Open;
+    for (const QByteArray& record : {cleared, open}) {
+        QList<QByteArray> altered;
+        for (qsizetype at = 0; at < 45 && at < record.size(); ++at) {
+            altered.append(QByteArray(record).replace(at, 1, "^"));
+            altered.append(QByteArray(record).remove(at, 1));
+            altered.append(QByteArray(record).insert(at, 'x'));
+            altered.append(record.first(at));
+        }
+        for (const QByteArray& line : altered)
+            for (int count = 0; count <= FieldCount; ++count) {
+                const RecordFieldViews fields = recordFieldViews(line, count);
+                for (int k = 1; k <= FieldCount; ++k)
+                    QCOMPARE(fields[k - 1].toByteArray(),
+                             k <= count ? ExtractField(line, k, 1, '^') : QByteArray());
+            }
     }
 }
 

@@ -20,7 +20,8 @@ namespace {
 QByteArray fault(const QString& reported, const QString& cleared, const QString& cause)
 {
     const QStringList in = reported.split(u' ');
-    const QStringList out = cleared.isEmpty() ? QStringList{QString(), QString()} : cleared.split(u' ');
+    const QStringList out =
+        cleared.isEmpty() ? QStringList{QString(), QString()} : cleared.split(u' ');
     return faultLine({in.value(0), in.value(1), QStringLiteral("Няма сигнал"), out.value(0),
                       out.value(1), cause, QStringLiteral("техник Петров")});
 }
@@ -40,9 +41,16 @@ QJsonValue json(std::optional<double> v)
 
 QJsonArray periodRow(const QString& label, const PeriodFigures& f)
 {
-    return {label, f.reported, f.cleared, json(f.openAtEnd), json(f.median),
-            json(f.percentile80), json(f.percentile95), json(f.within24Hours),
-            json(f.within48Hours), json(f.longestOpen)};
+    return {label,
+            f.reported,
+            f.cleared,
+            json(f.openAtEnd),
+            json(f.median),
+            json(f.percentile80),
+            json(f.percentile95),
+            json(f.within24Hours),
+            json(f.within48Hours),
+            json(f.longestOpen)};
 }
 
 QJsonObject expectedOf(const YearStatistics& stats)
@@ -64,11 +72,11 @@ QJsonObject expectedOf(const YearStatistics& stats)
 // The centre's year by units, as the workbook should show it: a row a unit
 // of its whole year, the centre's row of all faults, its note and causes.
 QJsonObject expectedOf(int year, const std::vector<QString>& names,
-                       const std::vector<YearStatistics>& units, const YearStatistics& centre)
+                       const std::vector<PeriodFigures>& units, const YearStatistics& centre)
 {
     QJsonArray rows;
     for (size_t u = 0; u < units.size(); ++u)
-        rows.append(periodRow(names[u], units[u].wholeYear));
+        rows.append(periodRow(names[u], units[u]));
     rows.append(periodRow(QStringLiteral("Централа"), centre.wholeYear));
     QJsonArray causes;
     for (const CauseFigures& c : centre.topCauses)
@@ -86,15 +94,14 @@ QString workbookProblems(const QString& workbook, const QJsonObject& expected)
     QTemporaryDir dir;
     const QString expectedPath = dir.filePath(QStringLiteral("expected.json"));
     QFile file(expectedPath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(expected).toJson()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(expected).toJson()) < 0)
         return QStringLiteral("cannot write %1").arg(expectedPath);
     file.close();
     QProcess checker;
     checker.setProcessChannelMode(QProcess::MergedChannels);
-    checker.start(QStringLiteral(QUENDAR_PYTHON),
-                  {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_statistics.py"), workbook,
-                   expectedPath});
+    checker.start(
+        QStringLiteral(QUENDAR_PYTHON),
+        {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_statistics.py"), workbook, expectedPath});
     if (!checker.waitForFinished(60000))
         return QStringLiteral("the checker did not finish: %1").arg(checker.errorString());
     const QString output = QString::fromUtf8(checker.readAll());
@@ -144,7 +151,8 @@ void tst_StatisticsWorkbook::figuresReadBack()
     const QString problems = workbookProblems(name, expectedOf(stats));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // Nothing is left beside it.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(name).fileName()});
 }
 
 // The centre's workbook: one row a unit with its whole year, the centre's
@@ -160,9 +168,10 @@ void tst_StatisticsWorkbook::unitsReadBack()
     const std::vector<QString> names = {QStringLiteral("Звено Изток"),
                                         QStringLiteral("Районно звено Северозападна България"),
                                         QStringLiteral("Звено без повреди")};
-    const std::vector<YearStatistics> units = {computeYearStatistics(east, 2026, Now),
-                                               computeYearStatistics(west, 2026, Now),
-                                               computeYearStatistics(RecordList{}, 2026, Now)};
+    const std::vector<PeriodFigures> units = {
+        computeYearStatistics(east, 2026, Now).wholeYear,
+        computeYearStatistics(west, 2026, Now).wholeYear,
+        computeYearStatistics(RecordList{}, 2026, Now).wholeYear};
     const YearStatistics centre = computeYearStatistics(east + west, 2026, Now);
     TestDir dir;
     const QString name = dir.filePath(QStringLiteral("звена.xlsx"));
@@ -190,9 +199,10 @@ void tst_StatisticsWorkbook::printsOnWholePages()
 
     QProcess convert;
     convert.setProcessChannelMode(QProcess::MergedChannels);
-    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), name});
+    convert.start(office,
+                  {QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), name});
     QVERIFY(convert.waitForFinished(240000));
     const QString pdf = dir.filePath(QStringLiteral("statistics.pdf"));
     QVERIFY2(QFileInfo::exists(pdf), convert.readAll().constData());
@@ -201,7 +211,8 @@ void tst_StatisticsWorkbook::printsOnWholePages()
     info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("99"), pdf});
     QVERIFY(info.waitForFinished(60000));
     const QString text = QString::fromUtf8(info.readAll());
-    const QRegularExpression pageSize(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
+    const QRegularExpression pageSize(
+        QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"));
     int pages = 0;
     for (auto it = pageSize.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch page = it.next();
@@ -232,11 +243,12 @@ void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()
     QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     if (QFileInfo(closed).isWritable())
         QSKIP("the folder stays writable (running as root)");
-    const ReportResult written =
-        writeStatisticsFile(closed + QStringLiteral("/s.xlsx"), computeYearStatistics(RecordList{}, 2026, Now));
+    const ReportResult written = writeStatisticsFile(
+        closed + QStringLiteral("/s.xlsx"), computeYearStatistics(RecordList{}, 2026, Now));
     QVERIFY(!written.ok);
     QVERIFY(QDir(closed).isEmpty(QDir::Files | QDir::Hidden));
-    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(closed,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(tst_StatisticsWorkbook)

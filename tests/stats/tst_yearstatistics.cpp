@@ -17,7 +17,8 @@ QByteArray fault(const QString& reported, const QString& cleared = {},
                  const QString& cause = QStringLiteral("Подменена платка"))
 {
     const QStringList in = reported.split(u' ');
-    const QStringList out = cleared.isEmpty() ? QStringList{QString(), QString()} : cleared.split(u' ');
+    const QStringList out =
+        cleared.isEmpty() ? QStringList{QString(), QString()} : cleared.split(u' ');
     return faultLine({in.value(0), in.value(1), QStringLiteral("Няма сигнал"), out.value(0),
                       out.value(1), cleared.isEmpty() ? QString() : cause,
                       QStringLiteral("техник Петров")});
@@ -42,6 +43,7 @@ private slots:
     void moments_data();
     void moments();
     void topCauses();
+    void manyCausesMergedAsOne();
     void emptyYear();
     void headingAndNode();
     void unitsTableTexts();
@@ -64,13 +66,13 @@ void tst_YearStatistics::rules_data()
     const QDateTime afterYear = at("10.01.2026 09:00");
     QTest::newRow("one fault per month: March")
         << perMonth << 2025 << afterYear << 2
-        << QStringList{"Март", "1", "1", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
-                       "100,0 %", "—"}
+        << QStringList{"Март",       "1",          "1",       "0",       "2 ч 30 мин",
+                       "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %", "—"}
         << QString();
     QTest::newRow("one fault per month: the year")
         << perMonth << 2025 << afterYear << YearRow
-        << QStringList{"Общо", "12", "12", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Общо",       "12",         "12",      "0",       "2 ч 30 мин",
+                       "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %", "—"}
         << QString();
 
     // Cleared after 56 hours, in the next year: it counts with December,
@@ -78,13 +80,13 @@ void tst_YearStatistics::rules_data()
     const RecordList nextYear = {fault("30.12.2025 22:00", "02.01.2026 06:00")};
     QTest::newRow("cleared next year: December")
         << nextYear << 2025 << afterYear << 11
-        << QStringList{"Декември", "1", "0", "1", "56 ч 00 мин", "56 ч 00 мин", "56 ч 00 мин",
-                       "0,0 %", "0,0 %", "1 д 02 ч"}
+        << QStringList{"Декември",    "1",           "0",     "1",     "56 ч 00 мин",
+                       "56 ч 00 мин", "56 ч 00 мин", "0,0 %", "0,0 %", "1 д 02 ч"}
         << QString();
     QTest::newRow("cleared next year: the year")
         << nextYear << 2025 << afterYear << YearRow
-        << QStringList{"Общо", "1", "0", "1", "56 ч 00 мин", "56 ч 00 мин", "56 ч 00 мин",
-                       "0,0 %", "0,0 %", "1 д 02 ч"}
+        << QStringList{"Общо",        "1",           "0",     "1",     "56 ч 00 мин",
+                       "56 ч 00 мин", "56 ч 00 мин", "0,0 %", "0,0 %", "1 д 02 ч"}
         << QString();
 
     const RecordList openAtEnds = {
@@ -95,22 +97,29 @@ void tst_YearStatistics::rules_data()
     const QDateTime december = at("16.12.2026 12:00");
     QTest::newRow("open at a month's end: January")
         << openAtEnds << 2026 << december << 0
-        << QStringList{"Януари", "2", "0", "2", "384 ч 00 мин", "384 ч 00 мин", "384 ч 00 мин",
-                       "0,0 %", "0,0 %", "21 д 16 ч"}
+        << QStringList{"Януари",       "2",     "0",     "2",        "384 ч 00 мин", "384 ч 00 мин",
+                       "384 ч 00 мин", "0,0 %", "0,0 %", "21 д 16 ч"}
         << QString();
     QTest::newRow("open at a month's end: February")
         << openAtEnds << 2026 << december << 1
-        << QStringList{"Февруари", "1", "2", "1", "1 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин",
-                       "100,0 %", "100,0 %", "49 д 16 ч"}
+        << QStringList{"Февруари",   "1",          "2",       "1",       "1 ч 00 мин",
+                       "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "49 д 16 ч"}
         << QString();
     QTest::newRow("open at a month's end: the month under way, at now")
         << openAtEnds << 2026 << december << 11
         << QStringList{"Декември", "0", "0", "1", "—", "—", "—", "—", "—", "340 д 04 ч"}
         << QString();
     QTest::newRow("open at a month's end: the year under way, at now")
-        << openAtEnds << 2026 << december << YearRow
-        << QStringList{"Общо", "3", "2", "1", "1 ч 00 мин", "384 ч 00 мин", "384 ч 00 мин",
-                       "50,0 %", "50,0 %", "340 д 04 ч"}
+        << openAtEnds << 2026 << december << YearRow << QStringList{"Общо",
+                                                                    "3",
+                                                                    "2",
+                                                                    "1",
+                                                                    "1 ч 00 мин",
+                                                                    "384 ч 00 мин",
+                                                                    "384 ч 00 мин",
+                                                                    "50,0 %",
+                                                                    "50,0 %",
+                                                                    "340 д 04 ч"}
         << QString();
     QTest::newRow("open at a month's end: a month still to come")
         << openAtEnds << 2026 << at("15.03.2026 09:30") << 3
@@ -123,38 +132,38 @@ void tst_YearStatistics::rules_data()
                                fault("05.03.2025 10:00", "05.03.2025 11:00")};
     QTest::newRow("cleared before reported")
         << before << 2025 << afterYear << 2
-        << QStringList{"Март", "2", "2", "0", "1 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Март",       "2",          "2",       "0",       "1 ч 00 мин",
+                       "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "—"}
         << "1 повреда, отстранена преди съобщаването, не е включена";
 
     const RecordList invalid = {
         fault("05.03.2025 7:30", "05.03.2025 09:00"),  // a time of four characters
         fault("06.03.2025 08:00", "06.03.2025 24:10"), // no such time
         faultLine({"07.03.2025", "08:00", "Шум", "07.03.2025", "", "Кабел"}), // no cleared time
-        fault("31.02.2025 08:00"),                     // no such date: no month has it
+        fault("31.02.2025 08:00"), // no such date: no month has it
         fault("08.03.2025 08:00", "08.03.2025 10:00"),
     };
     QTest::newRow("invalid dates and times")
         << invalid << 2025 << afterYear << 2
-        << QStringList{"Март", "4", "4", "0", "2 ч 00 мин", "2 ч 00 мин", "2 ч 00 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Март",       "4",          "4",       "0",       "2 ч 00 мин",
+                       "2 ч 00 мин", "2 ч 00 мин", "100,0 %", "100,0 %", "—"}
         << "4 повреди с невалидни дати не са включени";
     QTest::newRow("a reported date of another year")
         << RecordList{fault("05.03.2024 08:00", "05.03.2024 09:00"),
                       fault("05.03.2025 08:00", "05.03.2025 09:00"),
                       fault("06.03.2025 08:00", "06.03.2025 08:00")}
         << 2025 << afterYear << YearRow
-        << QStringList{"Общо", "2", "2", "0", "0 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Общо",       "2",          "2",       "0",       "0 ч 00 мин",
+                       "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "—"}
         << "1 повреда с невалидни дати не е включена";
-    QTest::newRow("both reasons")
-        << RecordList{fault("05.03.2025 08:00", "05.03.2025 07:00"),
-                      fault("06.03.2025 08:00", "06.03.2025 07:00"),
-                      fault("06.03.2025 08:00", "06.03.2025 7:00")}
-        << 2025 << afterYear << 2
-        << QStringList{"Март", "3", "3", "0", "—", "—", "—", "—", "—", "—"}
-        << "1 повреда с невалидни дати не е включена; "
-           "2 повреди, отстранени преди съобщаването, не са включени";
+    QTest::newRow("both reasons") << RecordList{fault("05.03.2025 08:00", "05.03.2025 07:00"),
+                                                fault("06.03.2025 08:00", "06.03.2025 07:00"),
+                                                fault("06.03.2025 08:00", "06.03.2025 7:00")}
+                                  << 2025 << afterYear << 2
+                                  << QStringList{"Март", "3", "3", "0", "—",
+                                                 "—",    "—", "—", "—", "—"}
+                                  << "1 повреда с невалидни дати не е включена; "
+                                     "2 повреди, отстранени преди съобщаването, не са включени";
 
     RecordList equal;
     for (int i = 0; i < 4; ++i)
@@ -162,8 +171,8 @@ void tst_YearStatistics::rules_data()
                        QStringLiteral("0%1.03.2025 11:00").arg(i + 1));
     QTest::newRow("equal repair times")
         << equal << 2025 << afterYear << 2
-        << QStringList{"Март", "4", "4", "0", "3 ч 00 мин", "3 ч 00 мин", "3 ч 00 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Март",       "4",          "4",       "0",       "3 ч 00 мин",
+                       "3 ч 00 мин", "3 ч 00 мин", "100,0 %", "100,0 %", "—"}
         << QString();
 
     // 10, 20, 30, 40 and 50 minutes: ranks 3, 4 and 5.
@@ -172,8 +181,8 @@ void tst_YearStatistics::rules_data()
         five << fault("02.03.2025 08:00", QStringLiteral("02.03.2025 08:%1").arg(i * 10));
     QTest::newRow("nearest rank of five")
         << five << 2025 << afterYear << 2
-        << QStringList{"Март", "5", "5", "0", "0 ч 30 мин", "0 ч 40 мин", "0 ч 50 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Март",       "5",          "5",       "0",       "0 ч 30 мин",
+                       "0 ч 40 мин", "0 ч 50 мин", "100,0 %", "100,0 %", "—"}
         << QString();
 
     const RecordList limits = {fault("02.03.2025 08:00", "03.03.2025 08:00"),  // 24 h 00 min
@@ -182,17 +191,19 @@ void tst_YearStatistics::rules_data()
                                fault("02.03.2025 08:00", "04.03.2025 08:01")}; // 48 h 01 min
     QTest::newRow("24 h and 48 h are within, a minute more is not")
         << limits << 2025 << afterYear << 2
-        << QStringList{"Март", "4", "4", "0", "24 ч 01 мин", "48 ч 01 мин", "48 ч 01 мин",
-                       "25,0 %", "75,0 %", "—"}
+        << QStringList{"Март",        "4",           "4",      "0",      "24 ч 01 мин",
+                       "48 ч 01 мин", "48 ч 01 мин", "25,0 %", "75,0 %", "—"}
         << QString();
-    QTest::newRow("one decimal")
-        << RecordList{fault("02.03.2025 08:00", "02.03.2025 09:00"),
-                      fault("02.03.2025 08:00", "05.03.2025 09:00"),
-                      fault("02.03.2025 08:00", "05.03.2025 09:00")}
-        << 2025 << afterYear << 2
-        << QStringList{"Март", "3", "3", "0", "73 ч 00 мин", "73 ч 00 мин", "73 ч 00 мин",
-                       "33,3 %", "33,3 %", "—"}
-        << QString();
+    QTest::newRow("one decimal") << RecordList{fault("02.03.2025 08:00", "02.03.2025 09:00"),
+                                               fault("02.03.2025 08:00", "05.03.2025 09:00"),
+                                               fault("02.03.2025 08:00", "05.03.2025 09:00")}
+                                 << 2025 << afterYear << 2
+                                 << QStringList{"Март",        "3",
+                                                "3",           "0",
+                                                "73 ч 00 мин", "73 ч 00 мин",
+                                                "73 ч 00 мин", "33,3 %",
+                                                "33,3 %",      "—"}
+                                 << QString();
 
     const RecordList noneCleared = {fault("02.03.2025 08:00"), fault("20.03.2025 20:00")};
     QTest::newRow("no fault cleared: the month")
@@ -205,8 +216,8 @@ void tst_YearStatistics::rules_data()
     QTest::newRow("an empty line is no fault")
         << RecordList{QByteArray(), fault("02.03.2025 08:00", "02.03.2025 08:45"), QByteArray()}
         << 2025 << afterYear << YearRow
-        << QStringList{"Общо", "1", "1", "0", "0 ч 45 мин", "0 ч 45 мин", "0 ч 45 мин",
-                       "100,0 %", "100,0 %", "—"}
+        << QStringList{"Общо",       "1",          "1",       "0",       "0 ч 45 мин",
+                       "0 ч 45 мин", "0 ч 45 мин", "100,0 %", "100,0 %", "—"}
         << QString();
 }
 
@@ -258,18 +269,30 @@ void tst_YearStatistics::moments_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("plain") << "05.03.2025" << "07:30" << true;
-    QTest::newRow("leap day") << "29.02.2024" << "00:00" << true;
-    QTest::newRow("last minute") << "31.12.2025" << "23:59" << true;
-    QTest::newRow("no leap day") << "29.02.2025" << "07:30" << false;
-    QTest::newRow("month 13") << "05.13.2025" << "07:30" << false;
-    QTest::newRow("day 0") << "00.03.2025" << "07:30" << false;
-    QTest::newRow("slashes") << "05/03/2025" << "07:30" << false;
-    QTest::newRow("a space") << "05.03.2025 " << "07:30" << false;
-    QTest::newRow("hour 24") << "05.03.2025" << "24:00" << false;
-    QTest::newRow("minute 60") << "05.03.2025" << "07:60" << false;
-    QTest::newRow("short time") << "05.03.2025" << "7:30" << false;
-    QTest::newRow("a letter") << "05.03.2025" << "07:3O" << false;
+    QTest::newRow("plain") << "05.03.2025"
+                           << "07:30" << true;
+    QTest::newRow("leap day") << "29.02.2024"
+                              << "00:00" << true;
+    QTest::newRow("last minute") << "31.12.2025"
+                                 << "23:59" << true;
+    QTest::newRow("no leap day") << "29.02.2025"
+                                 << "07:30" << false;
+    QTest::newRow("month 13") << "05.13.2025"
+                              << "07:30" << false;
+    QTest::newRow("day 0") << "00.03.2025"
+                           << "07:30" << false;
+    QTest::newRow("slashes") << "05/03/2025"
+                             << "07:30" << false;
+    QTest::newRow("a space") << "05.03.2025 "
+                             << "07:30" << false;
+    QTest::newRow("hour 24") << "05.03.2025"
+                             << "24:00" << false;
+    QTest::newRow("minute 60") << "05.03.2025"
+                               << "07:60" << false;
+    QTest::newRow("short time") << "05.03.2025"
+                                << "7:30" << false;
+    QTest::newRow("a letter") << "05.03.2025"
+                              << "07:3O" << false;
 }
 
 void tst_YearStatistics::moments()
@@ -299,19 +322,62 @@ void tst_YearStatistics::topCauses()
         fault("08.03.2025 08:00", "08.03.2025 09:00", "Окислен контакт"),
         fault("09.03.2025 08:00", "09.03.2025 09:00", "Авария"),
         fault("10.03.2025 08:00", "10.03.2025 09:00", "Рестартиран модул"),
-        fault("11.03.2025 08:00"), // open: no cause
+        fault("11.03.2025 08:00"),                                            // open: no cause
         faultLine({"12.03.2025", "08:00", "Шум", "12.03.2025", "09:00", ""}), // empty cause
-        fault("13.03.2025 08:00", "13.03.2025 7:00", "Авария"), // no repair time
+        fault("13.03.2025 08:00", "13.03.2025 7:00", "Авария"),               // no repair time
     };
     const YearStatistics stats = computeYearStatistics(lines, 2025, at("10.01.2026 09:00"));
     const std::vector<QStringList> expected = {
-        {"Подменена платка", "3", "2 ч 00 мин"},
-        {"Авария", "2", "1 ч 00 мин"},
-        {"Мокър кабел в шахта", "2", "0 ч 10 мин"},
-        {"Изгорял предпазител", "1", "1 ч 00 мин"},
+        {"Подменена платка", "3", "2 ч 00 мин"},    {"Авария", "2", "1 ч 00 мин"},
+        {"Мокър кабел в шахта", "2", "0 ч 10 мин"}, {"Изгорял предпазител", "1", "1 ч 00 мин"},
         {"Окислен контакт", "1", "1 ч 00 мин"},
     };
     QCOMPARE(topCausesRows(stats), expected);
+}
+
+// Thousands of causes, each written three ways, short and long, counted in
+// two tallies merged: the same figures as one tally of all the lines, and the
+// causes as first written.
+void tst_YearStatistics::manyCausesMergedAsOne()
+{
+    const auto spelling = [](int cause, int way) {
+        const QString name = cause % 3 == 0 ? QStringLiteral("Я%1").arg(cause)
+                             : cause % 3 == 1
+                                 ? QStringLiteral("Ток %1").arg(cause)
+                                 : QStringLiteral("Причина номер %1 в статив").arg(cause);
+        return way == 0   ? name
+               : way == 1 ? name.toUpper()
+                          : QStringLiteral("  %1 ").arg(name.toLower());
+    };
+    RecordList lines;
+    for (int i = 0; i < 6000; ++i)
+        lines.append(
+            fault("02.03.2025 08:00", "02.03.2025 08:30", spelling(i % 1500, (i / 1500) % 3)));
+    for (int cause = 0; cause < 5; ++cause)
+        for (int extra = 0; extra < 20 - cause; ++extra)
+            lines.append(fault("03.04.2025 08:00", "03.04.2025 10:00", spelling(cause, 1)));
+    lines.append(fault("04.04.2025 08:00", "04.04.2025 09:00", QStringLiteral("   ")));
+
+    const QDateTime now = at("10.01.2026 09:00");
+    const YearStatistics once = computeYearStatistics(lines, 2025, now);
+    const std::vector<QStringList> expected = {
+        {"Я0", "24", "2 ч 00 мин"},
+        {"Ток 1", "23", "2 ч 00 мин"},
+        {"Причина номер 2 в статив", "22", "2 ч 00 мин"},
+        {"Я3", "21", "2 ч 00 мин"},
+        {"Ток 4", "20", "2 ч 00 мин"},
+    };
+    QCOMPARE(topCausesRows(once), expected);
+
+    const qsizetype half = lines.size() / 2;
+    YearTally first(2025, now);
+    YearTally second(2025, now);
+    first.add(std::span<const QByteArray>(lines.constData(), size_t(half)));
+    second.add(std::span<const QByteArray>(lines.constData() + half, size_t(lines.size() - half)));
+    first.merge(second);
+    const YearStatistics merged = first.statistics();
+    QCOMPARE(topCausesRows(merged), expected);
+    QCOMPARE(statisticsRows(merged), statisticsRows(once));
 }
 
 void tst_YearStatistics::emptyYear()
@@ -341,20 +407,20 @@ void tst_YearStatistics::unitsTableTexts()
     const RecordList west = {fault("12.04.2025 08:00", "12.04.2025 10:30", "авария"),
                              fault("13.04.2025 08:00", "13.04.2025 7:00", "Шум")};
     const YearStatistics centre = computeYearStatistics(east + west, 2025, now);
-    const FiguresTable table =
-        unitsTable(2025, {QStringLiteral("Изток"), QStringLiteral("Запад")},
-                   {computeYearStatistics(east, 2025, now), computeYearStatistics(west, 2025, now)},
-                   centre);
+    const FiguresTable table = unitsTable(2025, {QStringLiteral("Изток"), QStringLiteral("Запад")},
+                                          {computeYearStatistics(east, 2025, now).wholeYear,
+                                           computeYearStatistics(west, 2025, now).wholeYear},
+                                          centre);
     QCOMPARE(table.heading, QStringLiteral("Статистика по звена за 2025 г."));
     QCOMPARE(statisticsColumnHeadings(table).first(), QStringLiteral("Звено"));
     QCOMPARE(statisticsColumnHeadings(table).mid(1), statisticsColumnHeadings().mid(1));
-    const std::vector<QStringList> expected = {
-        {"Изток", "2", "1", "1", "1 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин", "100,0 %",
-         "100,0 %", "295 д 16 ч"},
-        {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
-         "100,0 %", "—"},
-        {"Централа", "4", "3", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
-         "100,0 %", "295 д 16 ч"}};
+    const std::vector<QStringList> expected = {{"Изток", "2", "1", "1", "1 ч 00 мин", "1 ч 00 мин",
+                                                "1 ч 00 мин", "100,0 %", "100,0 %", "295 д 16 ч"},
+                                               {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин",
+                                                "2 ч 30 мин", "100,0 %", "100,0 %", "—"},
+                                               {"Централа", "4", "3", "1", "1 ч 00 мин",
+                                                "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %",
+                                                "295 д 16 ч"}};
     QCOMPARE(statisticsRows(table), expected);
     QCOMPARE(table.leftOutNote, leftOutNote(centre));
     QVERIFY(!table.leftOutNote.isEmpty());

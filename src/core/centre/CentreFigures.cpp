@@ -22,17 +22,11 @@ CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now)
     const size_t unitCount = year.units().size();
     CentreFigures figures;
     figures.units.resize(unitCount);
-    // Each unit's faults read once, half of the units on each thread; each
-    // half's tallies merged as they end, the first half's first.
     YearTally firstHalf(year.year(), now);
     YearTally secondHalf(year.year(), now);
-    const auto count = [&](size_t from, size_t to, YearTally& merged) {
-        for (size_t u = from; u < to; ++u) {
-            YearTally unit(year.year(), now);
-            unit.add(year.unitLines(int(u)));
-            figures.units[u] = unit.statistics();
-            merged.merge(unit);
-        }
+    const auto count = [&](size_t from, size_t to, YearTally& tally) {
+        for (size_t u = from; u < to; ++u)
+            figures.units[u] = tally.addPart(year.unitLines(int(u)));
     };
     const size_t half = halfOfTheLines(year);
     if (hasSecondCore() && unitCount > 1)

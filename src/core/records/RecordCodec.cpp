@@ -2,6 +2,7 @@
 
 #include "common/ExtractField.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,21 +59,70 @@ QByteArrayView recordFieldView(QByteArrayView line, int k)
     return line.sliced(start, end - start);
 }
 
-RecordFieldViews recordFieldViews(QByteArrayView line)
+namespace {
+
+// Walks a record line field by field.
+class FieldWalk {
+public:
+    explicit FieldWalk(QByteArrayView line) : m_at(line.data()), m_end(line.data() + line.size()) {}
+
+    // The next field; false at the line's end, or after a last field
+    // without its closer, which loses its last character, as ExtractField
+    // gives it.
+    bool next(QByteArrayView& field)
+    {
+        if (m_at >= m_end)
+            return false;
+        const auto* closer =
+            static_cast<const char*>(std::memchr(m_at, FieldCloser, size_t(m_end - m_at)));
+        if (!closer) {
+            field = QByteArrayView(m_at, m_end - 1 - m_at);
+            m_at = m_end;
+            return false;
+        }
+        field = QByteArrayView(m_at, closer - m_at);
+        m_at = closer + 1;
+        return true;
+    }
+
+    // A date and a time as the program writes them, "dd.mm.yyyy^hh:mm^",
+    // taken where they stand when the closers are there and nowhere else
+    // before them: the same two fields that next() would find.
+    bool nextMoment(QByteArrayView& date, QByteArrayView& time)
+    {
+        constexpr qsizetype Date = 10, Time = 5, Moment = Date + 1 + Time + 1;
+        if (m_end - m_at < Moment || m_at[Date] != FieldCloser || m_at[Moment - 1] != FieldCloser ||
+            std::memchr(m_at, FieldCloser, Date) || std::memchr(m_at + Date + 1, FieldCloser, Time))
+            return false;
+        date = QByteArrayView(m_at, Date);
+        time = QByteArrayView(m_at + Date + 1, Time);
+        m_at += Moment;
+        return true;
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+} // namespace
+
+RecordFieldViews recordFieldViews(QByteArrayView line, int count)
 {
     RecordFieldViews fields;
-    const char* start = line.data();
-    const char* const end = line.data() + line.size();
-    for (QByteArrayView& field : fields) {
-        if (start >= end)
-            break;
-        const auto* closer = static_cast<const char*>(std::memchr(start, FieldCloser, end - start));
-        if (!closer) {
-            field = QByteArrayView(start, end - 1 - start);
-            break;
+    count = std::clamp(count, 0, FieldCount);
+    FieldWalk walk(line);
+    // The moments reported (fields 1 and 2) and cleared (4 and 5) have a
+    // fixed width: most lines need their closers looked for only in the
+    // description and after the cleared time.
+    for (int k = 0; k < count; ++k) {
+        const bool momentStarts = (k == 0 || k == 3) && k + 1 < count;
+        if (momentStarts && walk.nextMoment(fields[k], fields[k + 1])) {
+            ++k;
+            continue;
         }
-        field = QByteArrayView(start, closer - start);
-        start = closer + 1;
+        if (!walk.next(fields[k]))
+            break;
     }
     return fields;
 }

@@ -20,8 +20,9 @@ QByteArray recordField(QByteArrayView line, int k);
 // The same field as a view into the line, without a copy.
 QByteArrayView recordFieldView(QByteArrayView line, int k);
 // Fields 1 to 8 of a record line as views (field k at index k - 1), found in one pass.
+// With `count`, only the first `count` fields are looked for; the rest stay empty.
 using RecordFieldViews = std::array<QByteArrayView, FieldCount>;
-RecordFieldViews recordFieldViews(QByteArrayView line);
+RecordFieldViews recordFieldViews(QByteArrayView line, int count = FieldCount);
 
 // Month 1..12 of the reported date, 0 when there is none.
 quint16 RecordMonth(QByteArrayView line);

@@ -2,7 +2,6 @@
 
 #include "common/MonthNames.h"
 
-
 QString statisticsNodeText()
 {
     return QStringLiteral("Статистика");
@@ -15,11 +14,11 @@ QString statisticsHeading(int year)
 
 QStringList statisticsColumnHeadings()
 {
-    return {QStringLiteral("Период"),          QStringLiteral("Съобщени"),
-            QStringLiteral("Отстранени"),      QStringLiteral("Неотстранени\nв края"),
-            QStringLiteral("Време\nмедиана"),  QStringLiteral("Време\n80 %"),
-            QStringLiteral("Време\n95 %"),     QStringLiteral("До 24 ч"),
-            QStringLiteral("До 48 ч"),         QStringLiteral("Най-дълго\nнеотстранена")};
+    return {QStringLiteral("Период"),         QStringLiteral("Съобщени"),
+            QStringLiteral("Отстранени"),     QStringLiteral("Неотстранени\nв края"),
+            QStringLiteral("Време\nмедиана"), QStringLiteral("Време\n80 %"),
+            QStringLiteral("Време\n95 %"),    QStringLiteral("До 24 ч"),
+            QStringLiteral("До 48 ч"),        QStringLiteral("Най-дълго\nнеотстранена")};
 }
 
 QStringList statisticsColumnHeadings(const FiguresTable& table)
@@ -63,7 +62,7 @@ FiguresTable monthsTable(const YearStatistics& stats)
 }
 
 FiguresTable unitsTable(int year, const std::vector<QString>& names,
-                        const std::vector<YearStatistics>& units, const YearStatistics& centre)
+                        const std::vector<PeriodFigures>& units, const YearStatistics& centre)
 {
     FiguresTable table;
     table.kind = FiguresTable::Kind::Units;
@@ -74,7 +73,7 @@ FiguresTable unitsTable(int year, const std::vector<QString>& names,
     table.causes = centre.topCauses;
     for (size_t u = 0; u < units.size(); ++u) {
         table.labels.push_back(names.at(u));
-        table.rows.push_back(units[u].wholeYear);
+        table.rows.push_back(units[u]);
     }
     table.labels.push_back(centreLabel());
     table.rows.push_back(centre.wholeYear);
@@ -153,7 +152,9 @@ QString ageText(std::optional<Minutes> age)
         return NoFigure;
     if (*age < MinutesPerDay)
         return repairTimeText(age);
-    return QStringLiteral("%1 д %2 ч").arg(*age / MinutesPerDay).arg(twoDigits(*age % MinutesPerDay / 60));
+    return QStringLiteral("%1 д %2 ч")
+        .arg(*age / MinutesPerDay)
+        .arg(twoDigits(*age % MinutesPerDay / 60));
 }
 
 QString shareText(std::optional<double> percent)
@@ -176,7 +177,8 @@ QString leftOutNote(const YearStatistics& stats)
     if (stats.invalidDates == 1)
         parts << QStringLiteral("1 повреда с невалидни дати не е включена");
     else if (stats.invalidDates > 1)
-        parts << QStringLiteral("%1 повреди с невалидни дати не са включени").arg(stats.invalidDates);
+        parts
+            << QStringLiteral("%1 повреди с невалидни дати не са включени").arg(stats.invalidDates);
     if (stats.clearedBeforeReported == 1)
         parts << QStringLiteral("1 повреда, отстранена преди съобщаването, не е включена");
     else if (stats.clearedBeforeReported > 1)

@@ -39,7 +39,7 @@ FiguresTable monthsTable(const YearStatistics& stats);
 // and units aligned), then the centre's (centre: the figures of all units'
 // faults together), with the centre's note and causes.
 FiguresTable unitsTable(int year, const std::vector<QString>& names,
-                        const std::vector<YearStatistics>& units, const YearStatistics& centre);
+                        const std::vector<PeriodFigures>& units, const YearStatistics& centre);
 
 // "Статистика по звена за 2026 г."
 QString unitsStatisticsHeading(int year);

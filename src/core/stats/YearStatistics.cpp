@@ -1,16 +1,17 @@
 #include "stats/YearStatistics.h"
 
-#include "common/Cp1251.h"
+#include "common/TwoThreads.h"
+#include "stats/CauseCounter.h"
 #include "stats/Percentile.h"
 
 #include <QDate>
-#include <QHash>
 #include <algorithm>
 
 namespace {
 
 constexpr int PeriodCount = 13; // the twelve months, then the whole year
 constexpr int WholeYear = 12;
+constexpr int CauseField = 5; // the figures read the fields up to it
 
 // The last day a period's figures are counted at, and the moment its ages
 // are measured at; a period still to come has none.
@@ -37,182 +38,108 @@ PeriodEnd periodEnd(qint64 firstDay, qint64 lastDay, qint64 today, Minutes now)
     return {true, lastDay, (lastDay + 1) * MinutesPerDay};
 }
 
-// Letters of Windows-1251 made small, every other byte as it is.
-const std::array<char, 256>& smallLetters()
-{
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString small = Cp1251::toText(QByteArrayView(&byte, 1)).toLower();
-            const std::optional<QByteArray> back = Cp1251::fromText(small);
-            t[b] = back && back->size() == 1 ? back->at(0) : byte;
-        }
-        return t;
-    }();
-    return table;
-}
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 12;
-}
-
-// The cause as shown: every run of spaces and line breaks one space, none at
-// the ends. The stored line break is the bytes 12 and 9.
-void spacedCause(QByteArrayView cause, QByteArray& out)
-{
-    out.resize(cause.size());
-    char* const start = out.data();
-    char* end = start;
-    bool gap = false;
-    for (char c : cause) {
-        if (isBlank(c)) {
-            gap = end != start;
-            continue;
-        }
-        if (gap)
-            *end++ = ' ';
-        gap = false;
-        *end++ = c;
-    }
-    out.truncate(end - start);
-}
-
-void foldCase(QByteArrayView text, QByteArray& out)
-{
-    const std::array<char, 256>& small = smallLetters();
-    out.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = small[uchar(text[i])];
-}
-
-struct CauseTally {
-    QByteArray shown; // as first written
-    int count = 0;
-    std::vector<Minutes> repairTimes;
-};
-
-class CauseCounter {
-public:
-    void add(QByteArrayView cause, std::optional<Minutes> repairTime)
-    {
-        spacedCause(cause, m_spaced);
-        if (m_spaced.isEmpty())
-            return;
-        foldCase(m_spaced, m_key);
-        auto found = m_tallies.find(m_key);
-        if (found == m_tallies.end())
-            found = m_tallies.insert(m_key, CauseTally{m_spaced, 0, {}});
-        ++found->count;
-        if (repairTime)
-            found->repairTimes.push_back(*repairTime);
-    }
-
-    // The other's causes counted after these: a cause both hold keeps the
-    // text first written here.
-    void merge(const CauseCounter& other)
-    {
-        for (auto it = other.m_tallies.cbegin(); it != other.m_tallies.cend(); ++it) {
-            auto found = m_tallies.find(it.key());
-            if (found == m_tallies.end()) {
-                m_tallies.insert(it.key(), it.value());
-                continue;
-            }
-            found->count += it->count;
-            found->repairTimes.insert(found->repairTimes.end(), it->repairTimes.begin(),
-                                      it->repairTimes.end());
-        }
-    }
-
-    // The most frequent first; of equal counts, the first in the alphabet.
-    std::vector<CauseFigures> top(int count)
-    {
-        std::vector<std::pair<QByteArray, CauseTally*>> all;
-        for (auto it = m_tallies.begin(); it != m_tallies.end(); ++it)
-            all.emplace_back(it.key(), &it.value());
-        const auto before = [](const auto& a, const auto& b) {
-            return a.second->count != b.second->count ? a.second->count > b.second->count
-                                                      : a.first < b.first;
-        };
-        const auto end = all.begin() + std::min<qsizetype>(count, qsizetype(all.size()));
-        std::partial_sort(all.begin(), end, all.end(), before);
-        std::vector<CauseFigures> figures;
-        for (auto it = all.begin(); it != end; ++it)
-            figures.push_back({Cp1251::toText(it->second->shown), it->second->count,
-                               nearestRankPercentile(it->second->repairTimes, 50)});
-        return figures;
-    }
-
-private:
-    QHash<QByteArray, CauseTally> m_tallies;
-    QByteArray m_spaced;
-    QByteArray m_key;
-};
-
-std::optional<double> shareWithin(const std::vector<Minutes>& repairTimes, Minutes limit)
-{
-    if (repairTimes.empty())
-        return std::nullopt;
-    const auto within = std::count_if(repairTimes.begin(), repairTimes.end(),
-                                      [limit](Minutes t) { return t <= limit; });
-    return 100.0 * double(within) / double(repairTimes.size());
-}
-
+// The repair-time figures of a period: the shares in one pass, and each
+// percentile looked for among the values above the one before it.
 void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes)
 {
     figures.timed = int(repairTimes.size());
-    figures.within24Hours = shareWithin(repairTimes, Within24Hours);
-    figures.within48Hours = shareWithin(repairTimes, Within48Hours);
-    figures.median = nearestRankPercentile(repairTimes, 50);
-    figures.percentile80 = nearestRankPercentile(repairTimes, 80);
-    figures.percentile95 = nearestRankPercentile(repairTimes, 95);
+    if (repairTimes.empty())
+        return;
+    qsizetype within24 = 0;
+    qsizetype within48 = 0;
+    for (const Minutes t : repairTimes) {
+        within24 += t <= Within24Hours;
+        within48 += t <= Within48Hours;
+    }
+    const double all = double(repairTimes.size());
+    figures.within24Hours = 100.0 * double(within24) / all;
+    figures.within48Hours = 100.0 * double(within48) / all;
+    auto from = repairTimes.begin();
+    const auto percentile = [&](int percent) {
+        const auto nth =
+            repairTimes.begin() + (nearestRank(qsizetype(repairTimes.size()), percent) - 1);
+        std::nth_element(from, nth, repairTimes.end());
+        from = nth;
+        return *nth;
+    };
+    figures.median = percentile(50);
+    figures.percentile80 = percentile(80);
+    figures.percentile95 = percentile(95);
 }
 
-// Counts the fault among those open at the end of each period it reaches
-// unclosed, and notes its age there. A cleared date that is not a real
-// date still closes the fault, as it does for the open faults node.
-void tallyOpen(const FaultMoments& fault, int reportedMonth, std::array<PeriodTally, PeriodCount>& periods)
+// Counts the fault among those open at the period's end if it was, and
+// notes its age there; false when it was not, or for a period still to come.
+// A cleared date that is not a real date still closes the fault, as it does
+// for the open faults node.
+bool tallyOpenAt(const FaultMoments& fault, PeriodTally& period)
 {
-    const bool ageKnown = fault.kind == FaultMoments::Kind::Open ||
-                          fault.kind == FaultMoments::Kind::Cleared;
-    const auto tallyAt = [&](PeriodTally& period) {
-        if (!period.end.reached || *fault.reportedDay > period.end.lastDay)
-            return;
-        if (fault.hasClearedDate && (!fault.clearedDay || *fault.clearedDay <= period.end.lastDay))
-            return;
-        ++period.openAtEnd;
-        if (ageKnown) {
-            const Minutes age = std::max<Minutes>(0, period.end.moment - fault.reported);
-            period.longestOpen = std::max(period.longestOpen.value_or(0), age);
-        }
-    };
-    for (int m = reportedMonth; m < 12; ++m)
-        tallyAt(periods[m]);
-    tallyAt(periods[WholeYear]);
+    if (!period.end.reached || *fault.reportedDay > period.end.lastDay)
+        return false;
+    if (fault.hasClearedDate && (!fault.clearedDay || *fault.clearedDay <= period.end.lastDay))
+        return false;
+    ++period.openAtEnd;
+    if (fault.kind == FaultMoments::Kind::Open || fault.kind == FaultMoments::Kind::Cleared) {
+        const Minutes age = std::max<Minutes>(0, period.end.moment - fault.reported);
+        period.longestOpen = std::max(period.longestOpen.value_or(0), age);
+    }
+    return true;
+}
+
+// The same at the end of each month from the one reported in, and of the
+// year. Month ends come one after another: a fault cleared by one, or a
+// month still to come, ends the months.
+void tallyOpen(const FaultMoments& fault, int reportedMonth,
+               std::array<PeriodTally, PeriodCount>& periods)
+{
+    for (int m = reportedMonth; m < 12 && tallyOpenAt(fault, periods[m]); ++m) {
+    }
+    tallyOpenAt(fault, periods[WholeYear]);
 }
 
 } // namespace
 
+// The whole year's figures of some of the lines added (a unit of the centre).
+struct PartTally {
+    PeriodFigures counts;
+    PeriodTally tally;
+};
+
 struct YearTally::Parts {
-    YearStatistics stats; // the counts so far; the rest is filled by statistics()
-    std::array<qint64, 13> monthStart{};
+    YearStatistics stats;                // the counts so far; the rest is filled by statistics()
+    qint64 firstDay = 0;                 // Julian day of the 1st of January
+    std::array<qint8, 366> monthOfDay{}; // of the year's days, counted from firstDay
     std::array<PeriodTally, PeriodCount> periods;
     CauseCounter causes;
+
+    // The month (0 to 11) of a day of the year; -1 for another day, or none.
+    int monthOf(std::optional<qint64> day) const
+    {
+        if (!day)
+            return -1;
+        const qint64 d = *day - firstDay;
+        return d >= 0 && d < qint64(monthOfDay.size()) ? monthOfDay[size_t(d)] : -1;
+    }
+    void addLines(std::span<const QByteArray> lines, PartTally* part);
 };
 
 YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>())
 {
     m->stats.year = year;
+    std::array<qint64, 13> monthStart{};
     for (int month = 0; month < 12; ++month)
-        m->monthStart[month] = QDate(year, month + 1, 1).toJulianDay();
-    m->monthStart[12] = QDate(year + 1, 1, 1).toJulianDay();
+        monthStart[month] = QDate(year, month + 1, 1).toJulianDay();
+    monthStart[12] = QDate(year + 1, 1, 1).toJulianDay();
+    m->firstDay = monthStart[0];
+    m->monthOfDay.fill(-1);
+    for (int month = 0; month < 12; ++month)
+        for (qint64 day = monthStart[month]; day < monthStart[month + 1]; ++day)
+            m->monthOfDay[size_t(day - m->firstDay)] = qint8(month);
     const qint64 today = now.date().toJulianDay();
     const Minutes nowMinute = today * MinutesPerDay + now.time().msecsSinceStartOfDay() / 60000;
     for (int month = 0; month < 12; ++month)
-        m->periods[month].end = periodEnd(m->monthStart[month], m->monthStart[month + 1] - 1,
-                                          today, nowMinute);
-    m->periods[WholeYear].end = periodEnd(m->monthStart[0], m->monthStart[12] - 1, today, nowMinute);
+        m->periods[month].end =
+            periodEnd(monthStart[month], monthStart[month + 1] - 1, today, nowMinute);
+    m->periods[WholeYear].end = periodEnd(monthStart[0], monthStart[12] - 1, today, nowMinute);
 }
 
 YearTally::~YearTally() = default;
@@ -221,22 +148,35 @@ YearTally& YearTally::operator=(YearTally&&) noexcept = default;
 
 void YearTally::add(std::span<const QByteArray> lines)
 {
-    YearStatistics& stats = m->stats;
-    const std::array<qint64, 13>& monthStart = m->monthStart;
-    const auto monthOf = [&monthStart](std::optional<qint64> day) {
-        if (!day || *day < monthStart[0] || *day >= monthStart[12])
-            return -1;
-        return int(std::upper_bound(monthStart.begin(), monthStart.end(), *day) - monthStart.begin()) - 1;
-    };
+    m->addLines(lines, nullptr);
+}
+
+PeriodFigures YearTally::addPart(std::span<const QByteArray> lines)
+{
+    PartTally part;
+    part.tally.end = m->periods[WholeYear].end;
+    m->addLines(lines, &part);
+    fillRepairFigures(part.counts, part.tally.repairTimes);
+    if (part.tally.end.reached) {
+        part.counts.openAtEnd = part.tally.openAtEnd;
+        part.counts.longestOpen = part.tally.longestOpen;
+    }
+    return part.counts;
+}
+
+void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* part)
+{
     for (const QByteArray& line : lines) {
         if (line.isEmpty())
             continue;
-        const RecordFieldViews fields = recordFieldViews(line);
+        const RecordFieldViews fields = recordFieldViews(line, CauseField + 1);
         const FaultMoments fault = faultMoments(fields);
         const int reportedMonth = monthOf(fault.reportedDay);
         if (const int clearedMonth = monthOf(fault.clearedDay); clearedMonth >= 0) {
             ++stats.months[clearedMonth].cleared;
             ++stats.wholeYear.cleared;
+            if (part)
+                ++part->counts.cleared;
         }
         std::optional<Minutes> repairTime;
         if (reportedMonth < 0 || fault.kind == FaultMoments::Kind::InvalidDates)
@@ -248,13 +188,19 @@ void YearTally::add(std::span<const QByteArray> lines)
         if (reportedMonth >= 0) {
             ++stats.months[reportedMonth].reported;
             ++stats.wholeYear.reported;
-            tallyOpen(fault, reportedMonth, m->periods);
+            tallyOpen(fault, reportedMonth, periods);
             if (repairTime) {
-                m->periods[reportedMonth].repairTimes.push_back(*repairTime);
-                m->periods[WholeYear].repairTimes.push_back(*repairTime);
+                periods[reportedMonth].repairTimes.push_back(*repairTime);
+                periods[WholeYear].repairTimes.push_back(*repairTime);
+            }
+            if (part) {
+                ++part->counts.reported;
+                tallyOpenAt(fault, part->tally);
+                if (repairTime)
+                    part->tally.repairTimes.push_back(*repairTime);
             }
         }
-        m->causes.add(fields[5], repairTime);
+        causes.add(fields[CauseField], repairTime);
     }
 }
 
@@ -283,7 +229,7 @@ void YearTally::merge(const YearTally& other)
 YearStatistics YearTally::statistics()
 {
     YearStatistics stats = m->stats;
-    for (int p = 0; p < PeriodCount; ++p) {
+    const auto fill = [&](int p) {
         PeriodFigures& figures = p == WholeYear ? stats.wholeYear : stats.months[p];
         PeriodTally& tally = m->periods[p];
         fillRepairFigures(figures, tally.repairTimes);
@@ -291,15 +237,28 @@ YearStatistics YearTally::statistics()
             figures.openAtEnd = tally.openAtEnd;
             figures.longestOpen = tally.longestOpen;
         }
+    };
+    const auto months = [&] {
+        for (int month = 0; month < 12; ++month)
+            fill(month);
+        stats.topCauses = m->causes.top(TopCauseCount);
+    };
+    // The whole year holds as many repair times as the months together: a
+    // large year's are ordered on a thread of their own.
+    constexpr size_t ManyRepairTimes = 100000;
+    if (hasSecondCore() && m->periods[WholeYear].repairTimes.size() >= ManyRepairTimes) {
+        runOnTwoThreads([&] { fill(WholeYear); }, months);
+    } else {
+        fill(WholeYear);
+        months();
     }
-    stats.topCauses = m->causes.top(TopCauseCount);
     return stats;
 }
 
 YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
 {
-    return computeYearStatistics(std::span<const QByteArray>(lines.constData(), size_t(lines.size())),
-                                 year, now);
+    return computeYearStatistics(
+        std::span<const QByteArray>(lines.constData(), size_t(lines.size())), year, now);
 }
 
 YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,

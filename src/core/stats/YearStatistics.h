@@ -83,6 +83,9 @@ public:
     YearTally& operator=(YearTally&&) noexcept;
 
     void add(std::span<const QByteArray> lines);
+    // Adds the lines, and gives the whole year's figures of these lines
+    // alone (a unit of the centre).
+    PeriodFigures addPart(std::span<const QByteArray> lines);
     // The other's faults counted as if added after these.
     void merge(const YearTally& other);
     // The figures of the faults added and merged so far.
