@@ -50,9 +50,8 @@ Options parseOptions(int argc, char** argv, const char* usage)
                 if (!text)
                     usageError(usage, QStringLiteral("--text is plain or memo"));
                 options.text = *text;
-            }
-            else if (bool ok = false;
-                     (options.faults = value.toInt(&ok)), !ok || options.faults < 1)
+            } else if (bool ok = false;
+                       (options.faults = value.toInt(&ok)), !ok || options.faults < 1)
                 usageError(usage, QStringLiteral("--faults needs a positive number"));
         } else if (arg == QLatin1String("--help")) {
             usageError(usage, {});
@@ -169,9 +168,10 @@ void printFigure(const char* key, double value)
     std::fflush(stdout);
 }
 
-void prepareWindowEnvironment()
+void prepareWindowEnvironment(Window window)
 {
-    keepFreedMemoryForReuse(); // as the program does
+    if (window == Window::Unit)
+        keepFreedMemoryForReuse(); // as the program does
     static QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", home.path().toLocal8Bit());

@@ -13,11 +13,11 @@
 namespace bench {
 
 struct Options {
-    QString file;          // --file PATH: a year file to measure instead of generated faults
-    int faults = 100000;   // --faults N: how many faults to generate
+    QString file;        // --file PATH: a year file to measure instead of generated faults
+    int faults = 100000; // --faults N: how many faults to generate
     FaultText text = FaultText::Plain; // --text plain|memo: the kind of text generated
-    QString out;           // --out PATH: where a benchmark writes what it makes
-    QStringList arguments; // everything else, in order
+    QString out;                       // --out PATH: where a benchmark writes what it makes
+    QStringList arguments;             // everything else, in order
 };
 
 // Reads the options; prints the usage and ends the process on a bad one.
@@ -68,7 +68,9 @@ void printFigure(const char* key, double value);
 
 // A window benchmark runs offscreen with HOME and the configuration folder in
 // a temporary folder, so nothing of the user's is read or written, and keeps
-// freed memory for reuse as the program does.
-void prepareWindowEnvironment();
+// freed memory for reuse as the program's unit window does (its centre's
+// window does not).
+enum class Window { Unit, Centre };
+void prepareWindowEnvironment(Window window = Window::Unit);
 
 } // namespace bench

@@ -31,18 +31,19 @@ QString argument(const QStringList& arguments, const QString& name, const QStrin
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
 }
 
-// Turns the event loop until the condition holds.
+// Turns the event loop until the condition holds, sleeping while no event
+// is due, as the program's own loop does.
 template <typename Condition> void waitFor(Condition condition)
 {
     while (!condition())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::prepareWindowEnvironment();
+    bench::prepareWindowEnvironment(bench::Window::Centre);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString folder = argument(arguments, QStringLiteral("--folder"));

@@ -13,7 +13,6 @@
 #include "centre/CentreFigures.h"
 #include "centre/CentreFolder.h"
 #include "centre/CentreYear.h"
-#include "common/HeapReuse.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +97,7 @@ int main(int argc, char** argv)
     const int rounds =
         std::max(1, valueAfter(options.arguments, QStringLiteral("--rounds")).toInt());
 
-    keepFreedMemoryForReuse(); // as the program does
+    // No freed memory kept for reuse: the program's centre keeps none.
     warmDiskCache(folder);
     const double baseResident = double(bench::residentBytes());
     Totals totals;
@@ -136,7 +135,7 @@ int main(int argc, char** argv)
     {
         const CentreYear centre(readCentreYear({folder}, year), year, {});
         const QDateTime now(QDate(year, 12, 31), QTime(12, 0));
-        for (int round = 0; round <= rounds + 5; ++round) {
+        for (int round = 0; round <= rounds; ++round) {
             const double cpuBefore = processorSeconds();
             bench::Stopwatch watch;
             const CentreFigures figures = computeCentreFigures(centre, now);

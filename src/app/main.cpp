@@ -49,7 +49,6 @@ int runCentreWindow(QApplication& app, InstanceServer& instance, const QString& 
 
 int main(int argc, char* argv[])
 {
-    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
@@ -59,5 +58,9 @@ int main(int argc, char* argv[])
     InstanceServer instance;
     if (const std::optional<QString> folder = centreFolderArgument(app.arguments().mid(1)))
         return runCentreWindow(app, instance, *folder);
+    // The unit's window sorts and lists its year again and again, each time
+    // in large blocks: they are kept for the next time. The centre holds a
+    // far larger text once, and keeps what it frees from none of its steps.
+    keepFreedMemoryForReuse();
     return runUnitWindow(app, instance);
 }

@@ -156,6 +156,7 @@ private slots:
             QCOMPARE(figures.all.topCauses[c].median, once.topCauses[c].median);
         }
         QCOMPARE(figures.all.invalidDates, once.invalidDates);
+        QCOMPARE(figures.all.withoutClearedDate, int(openFaults(year.lines()).size()));
     }
 
     void unitNamesTable()

@@ -105,7 +105,8 @@ std::optional<QByteArray> searchKey(const QString& text)
 
 bool isOpenFault(QByteArrayView line)
 {
-    return !line.isEmpty() && recordFieldView(line, 4).isEmpty();
+    constexpr int ClearedDate = 4;
+    return !line.isEmpty() && recordFieldViews(line, ClearedDate)[ClearedDate - 1].isEmpty();
 }
 
 std::vector<int> openFaults(const RecordList& records)

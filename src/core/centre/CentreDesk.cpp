@@ -2,6 +2,7 @@
 
 #include "centre/CentreFetch.h"
 #include "common/Clock.h"
+#include "common/HeapReuse.h"
 #include "report/ReportJob.h"
 #include "report/StatisticsJob.h"
 #include "work/DocumentJob.h"
@@ -91,7 +92,8 @@ bool CentreDesk::openYear(int year)
         auto opened = std::make_shared<Opened>();
         opened->year = CentreYear(readCentreYear(folders, year), year, names);
         opened->figures = computeCentreFigures(opened->year, now);
-        opened->openCount = int(openFaults(opened->year.lines()).size());
+        opened->openCount = opened->figures.all.withoutClearedDate;
+        giveBackFreedMemory();
         return opened;
     }));
     return true;
@@ -121,8 +123,9 @@ bool CentreDesk::startExport(ExportOrder order)
     setBusy(Busy::Exporting);
     emit progressBegan(ExportingText, 100);
     const int rows = std::max<int>(int(order.indexes.size()), 1);
-    m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                    [rows](int k) { return k * 100 / rows; }, std::move(order.units));
+    m_report->start(
+        order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
+        [rows](int k) { return k * 100 / rows; }, std::move(order.units));
     return true;
 }
 

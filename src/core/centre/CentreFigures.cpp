@@ -29,6 +29,10 @@ CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now)
             figures.units[u] = tally.addPart(year.unitLines(int(u)));
     };
     const size_t half = halfOfTheLines(year);
+    // The first half's tally ends holding every unit's figures.
+    firstHalf.reserve(year.lines().size());
+    if (half < unitCount)
+        secondHalf.reserve(year.lines().size() - year.units()[half].first);
     if (hasSecondCore() && unitCount > 1)
         runOnTwoThreads([&] { count(half, unitCount, secondHalf); },
                         [&] { count(0, half, firstHalf); });

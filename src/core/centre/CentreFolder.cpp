@@ -2,6 +2,7 @@
 
 #include "centre/UnitYearText.h"
 #include "common/FileReason.h"
+#include "common/TwoThreads.h"
 #include "settings/FileSuffix.h"
 
 #include <QDir>
@@ -95,9 +96,8 @@ struct YearName {
 
 bool startsWithYear(const QByteArray& raw)
 {
-    return raw.size() >= 4 && std::all_of(raw.begin(), raw.begin() + 4, [](char c) {
-               return c >= '0' && c <= '9';
-           });
+    return raw.size() >= 4 &&
+           std::all_of(raw.begin(), raw.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<YearName> readYearName(const QByteArray& raw)
@@ -202,10 +202,10 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
             listFolder(folder, limits.maxFilesInFolder,
                        [&](const QByteArray& raw) { return raw.startsWith(yearDigits); });
         if (!listing) {
-            notRead.push_back({folder, QStringLiteral("Папката не може да бъде прочетена: %1.")
-                                           .arg(fileReasonText(fileReasonOfErrno(errno),
-                                                               QString::fromLocal8Bit(
-                                                                   strerror(errno))))});
+            notRead.push_back(
+                {folder, QStringLiteral("Папката не може да бъде прочетена: %1.")
+                             .arg(fileReasonText(fileReasonOfErrno(errno),
+                                                 QString::fromLocal8Bit(strerror(errno))))});
             continue;
         }
         if (listing->cut)
@@ -366,9 +366,9 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
     UnitOutcome outcome;
     for (const Candidate& file : unit.candidates) {
         if (outcome.year) {
-            const Candidate& read = *std::find_if(
-                unit.candidates.begin(), unit.candidates.end(),
-                [&](const Candidate& c) { return c.path == outcome.year->filePath; });
+            const Candidate& read =
+                *std::find_if(unit.candidates.begin(), unit.candidates.end(),
+                              [&](const Candidate& c) { return c.path == outcome.year->filePath; });
             outcome.notRead.push_back(
                 {file.path, QStringLiteral("За същото поделение е прочетен по-новият файл „%1“. "
                                            "Този не е прочетен.")
@@ -399,7 +399,7 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
     return outcome;
 }
 
-// Reads every unit on as many threads as the machine has cores, the largest
+// Reads every unit on as many threads as the process has cores, the largest
 // files first so that the threads end together.
 std::vector<UnitOutcome> readUnits(const std::vector<Unit>& units, const CentreReadLimits& limits)
 {
@@ -423,8 +423,7 @@ std::vector<UnitOutcome> readUnits(const std::vector<Unit>& units, const CentreR
             }
         }
     };
-    const size_t threads =
-        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), units.size());
+    const size_t threads = std::min<size_t>(usableCores(), units.size());
     {
         std::vector<std::jthread> helpers;
         for (size_t t = 1; t < threads; ++t)

@@ -6,17 +6,20 @@
 #include <numeric>
 
 CentreYear::CentreYear(CentreFolderRead read, int year, const UnitNames& names)
-    : m_year(year), m_read(std::move(read.units)), m_notRead(std::move(read.notRead))
+    : m_year(year), m_notRead(std::move(read.notRead))
 {
     qsizetype total = 0;
-    for (const UnitYear& unit : m_read)
+    for (const UnitYear& unit : read.units)
         total += unit.lines.size();
     m_lines.reserve(total);
-    m_units.reserve(m_read.size());
-    for (const UnitYear& unit : m_read) {
+    m_units.reserve(read.units.size());
+    m_texts.reserve(read.units.size());
+    for (UnitYear& unit : read.units) {
         m_units.push_back({unit.suffix, names.labelOf(unit.suffix), unit.filePath,
                            int(m_lines.size()), int(unit.lines.size())});
         m_lines.append(unit.lines);
+        RecordList().swap(unit.lines); // the year's lines are one list: each unit's goes at once
+        m_texts.push_back(std::move(unit.text));
     }
 }
 
@@ -80,7 +83,8 @@ Listed listCentre(const CentreYear& year, const CentreListing& what, QDate today
         if (unitKnown) {
             const CentreUnit& unit = year.units()[size_t(what.unit)];
             listed.indexes = reportedIn(year, unit, what.month);
-            listed.heading = unit.label + QStringLiteral(": ") + periodHeading(what.month, yearText);
+            listed.heading =
+                unit.label + QStringLiteral(": ") + periodHeading(what.month, yearText);
         }
         break;
     case CentreListing::Kind::Search:

@@ -41,7 +41,7 @@ public:
 
 private:
     int m_year = 0;
-    std::vector<UnitYear> m_read; // owns the bytes the lines point into
+    std::vector<QByteArray> m_texts; // the units' year files: the bytes the lines point into
     RecordList m_lines;
     std::vector<CentreUnit> m_units;
     std::vector<NotRead> m_notRead;
@@ -58,7 +58,10 @@ struct CentreListing {
 
     static CentreListing year() { return {Kind::Year, -1, 0, {}}; }
     static CentreListing unitYear(int unit) { return {Kind::Unit, unit, 0, {}}; }
-    static CentreListing unitMonth(int unit, int month) { return {Kind::UnitMonth, unit, month, {}}; }
+    static CentreListing unitMonth(int unit, int month)
+    {
+        return {Kind::UnitMonth, unit, month, {}};
+    }
     static CentreListing search(const QString& text) { return {Kind::Search, -1, 0, text}; }
     static CentreListing openFaults() { return {Kind::OpenFaults, -1, 0, {}}; }
 

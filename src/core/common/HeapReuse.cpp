@@ -49,3 +49,10 @@ void prepareHeapFor(qint64 bytes)
     Q_UNUSED(bytes);
 #endif
 }
+
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

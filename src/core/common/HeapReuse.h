@@ -16,3 +16,9 @@ void keepFreedMemoryForReuse();
 // of 100,000 faults makes as many small blocks, and those faults were most
 // of its time. Does nothing where the system cannot do so.
 void prepareHeapFor(qint64 bytes);
+
+// Gives the memory that the heap holds free back to the system, the freed
+// pages inside it too. For the end of a long step whose passing blocks
+// (each unit's archive, the figures' lists) the heap would otherwise keep,
+// cut in pieces among the blocks that stay.
+void giveBackFreedMemory();

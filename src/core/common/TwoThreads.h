@@ -1,7 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 // Runs `beside` on a thread of its own while `own` runs on the caller's, and
 // returns when both have ended. An exception from either half reaches the
@@ -24,8 +29,22 @@ template <typename Beside, typename Own> void runOnTwoThreads(Beside&& beside, O
         std::rethrow_exception(besideFailed);
 }
 
-// True when a machine has a second core for the other half.
+// The processors the process may run on: those of its affinity where the
+// system tells it (a container or `taskset` may give it fewer than the
+// machine has), else the machine's.
+inline unsigned usableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// True when the process has a second core for the other half.
 inline bool hasSecondCore()
 {
-    return std::thread::hardware_concurrency() >= 2;
+    return usableCores() >= 2;
 }

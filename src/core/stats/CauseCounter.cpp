@@ -33,9 +33,9 @@ bool isBlank(char c)
 
 // The cause as shown: every run of spaces and line breaks one space, none at
 // the ends. The stored line break is the bytes 12 and 9.
-void spacedCause(QByteArrayView cause, QByteArray& out)
+QByteArray spacedCause(QByteArrayView cause)
 {
-    out.resize(cause.size());
+    QByteArray out(cause.size(), Qt::Uninitialized);
     char* const start = out.data();
     char* end = start;
     bool gap = false;
@@ -50,15 +50,80 @@ void spacedCause(QByteArrayView cause, QByteArray& out)
         *end++ = c;
     }
     out.truncate(end - start);
+    return out;
 }
 
-void foldCase(QByteArrayView text, QByteArray& out)
+// The bytes by which causes are told apart, one at a time: the cause as
+// shown (spacedCause), its letters made small; -1 at its end.
+class CauseKey {
+public:
+    explicit CauseKey(QByteArrayView cause)
+        : m_at(cause.data()), m_end(cause.data() + cause.size()), m_small(smallLetters())
+    {
+        while (m_at < m_end && isBlank(*m_at))
+            ++m_at;
+    }
+
+    int next()
+    {
+        if (m_at == m_end)
+            return -1;
+        if (isBlank(*m_at)) {
+            while (m_at < m_end && isBlank(*m_at))
+                ++m_at;
+            return m_at == m_end ? -1 : ' ';
+        }
+        return uchar(m_small[uchar(*m_at++)]);
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+    const std::array<char, 256>& m_small;
+};
+
+bool isNoCause(QByteArrayView cause)
 {
-    const std::array<char, 256>& small = smallLetters();
-    out.resize(text.size());
-    char* const folded = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        folded[i] = small[uchar(text[i])];
+    return CauseKey(cause).next() < 0;
+}
+
+// Compares two causes by their keys, as memcmp would the keys written out.
+int compareCauses(QByteArrayView a, QByteArrayView b)
+{
+    CauseKey keyA(a);
+    CauseKey keyB(b);
+    for (;;) {
+        const int byteA = keyA.next();
+        const int byteB = keyB.next();
+        if (byteA != byteB || byteA < 0)
+            return byteA - byteB;
+    }
+}
+
+constexpr quint64 HashMultiplier = 0x9E3779B97F4A7C15ull;
+
+quint64 mixed(quint64 h, quint64 word)
+{
+    h = (h ^ word) * HashMultiplier;
+    return h ^ (h >> 29);
+}
+
+// A hash of a cause's key, eight bytes at a time.
+quint64 hashOfKey(QByteArrayView cause)
+{
+    CauseKey key(cause);
+    quint64 h = 0;
+    quint64 word = 0;
+    int filled = 0;
+    for (int byte = key.next(); byte >= 0; byte = key.next()) {
+        word = word << 8 | quint64(byte);
+        if (++filled == 8) {
+            h = mixed(h, word);
+            word = 0;
+            filled = 0;
+        }
+    }
+    return mixed(h, word ^ quint64(filled) << 60);
 }
 
 quint64 loadWord(const char* p)
@@ -79,55 +144,59 @@ quint32 loadHalfWord(const char* p)
 // read whole, overlapping the ones before, so that no byte is read alone.
 quint64 hashOfBytes(QByteArrayView bytes)
 {
-    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
-    const auto mix = [](quint64 h, quint64 word) {
-        h = (h ^ word) * Multiplier;
-        return h ^ (h >> 29);
-    };
     const char* p = bytes.data();
     const qsizetype size = bytes.size();
-    quint64 h = quint64(size) * Multiplier;
+    quint64 h = quint64(size) * HashMultiplier;
     if (size >= 8) {
         for (qsizetype at = 0; at + 8 < size; at += 8)
-            h = mix(h, loadWord(p + at));
-        h = mix(h, loadWord(p + size - 8));
+            h = mixed(h, loadWord(p + at));
+        h = mixed(h, loadWord(p + size - 8));
     } else if (size >= 4) {
-        h = mix(h, (quint64(loadHalfWord(p)) << 32) | loadHalfWord(p + size - 4));
+        h = mixed(h, (quint64(loadHalfWord(p)) << 32) | loadHalfWord(p + size - 4));
     } else if (size > 0) {
-        h = mix(h, (quint64(uchar(p[0])) << 16) | (quint64(uchar(p[size / 2])) << 8) |
-                       uchar(p[size - 1]));
+        h = mixed(h, (quint64(uchar(p[0])) << 16) | (quint64(uchar(p[size / 2])) << 8) |
+                         uchar(p[size - 1]));
     }
     return h ^ (h >> 32);
 }
 
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+bool sameCause(QByteArrayView a, QByteArrayView b)
+{
+    return compareCauses(a, b) == 0;
+}
+
+// A repair time with its cause, in one word: a time is at most the 9,998
+// years between the first and the last date a record can hold, 33 bits.
+constexpr int TimeBits = 33;
+constexpr quint64 TimeMask = (quint64(1) << TimeBits) - 1;
+
 } // namespace
 
-DistinctBytes::Added DistinctBytes::add(QByteArrayView bytes)
+template <typename Same>
+DistinctViews::Added DistinctViews::add(QByteArrayView text, quint64 hash, Same same)
 {
-    if ((m_entries.size() + 1) * 2 > m_slots.size())
+    if ((m_views.size() + 1) * 2 > m_slots.size())
         grow();
-    const quint64 hash = hashOfBytes(bytes);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (slot.number < 0) {
-            slot = {hash, qint32(m_entries.size())};
-            m_entries.push_back({m_bytes.size(), bytes.size()});
-            m_bytes.append(bytes.data(), bytes.size());
+            slot = {hash, qint32(m_views.size())};
+            m_views.push_back(text);
+            m_hashes.push_back(hash);
             return {slot.number, true};
         }
-        if (slot.hash == hash && at(slot.number) == bytes)
+        if (slot.hash == hash && same(m_views[size_t(slot.number)], text))
             return {slot.number, false};
     }
 }
 
-QByteArrayView DistinctBytes::at(int number) const
-{
-    const Entry& entry = m_entries[size_t(number)];
-    return QByteArrayView(m_bytes.constData() + entry.offset, entry.size);
-}
-
-void DistinctBytes::grow()
+void DistinctViews::grow()
 {
     std::vector<Slot> old(std::max<size_t>(m_slots.size() * 2, 1024));
     old.swap(m_slots);
@@ -146,7 +215,7 @@ void CauseCounter::add(QByteArrayView cause, std::optional<Minutes> repairTime)
 {
     if (cause.isEmpty())
         return;
-    const DistinctBytes::Added spelling = m_spellings.add(cause);
+    const DistinctViews::Added spelling = m_spellings.add(cause, hashOfBytes(cause), sameBytes);
     if (spelling.isNew)
         m_causeOfSpelling.push_back(causeOf(cause));
     const int counted = m_causeOfSpelling[size_t(spelling.number)];
@@ -154,25 +223,22 @@ void CauseCounter::add(QByteArrayView cause, std::optional<Minutes> repairTime)
         return;
     ++m_causeCount[size_t(counted)];
     if (repairTime)
-        m_timed.push_back({counted, *repairTime});
+        countTime(counted, *repairTime);
+}
+
+void CauseCounter::countTime(int cause, Minutes time)
+{
+    Q_ASSERT(time >= 0 && quint64(time) <= TimeMask);
+    m_timed.push_back(quint64(cause) << TimeBits | (quint64(time) & TimeMask));
 }
 
 int CauseCounter::causeOf(QByteArrayView spelling)
 {
-    spacedCause(spelling, m_spaced);
-    if (m_spaced.isEmpty())
+    if (isNoCause(spelling))
         return NoCause;
-    foldCase(m_spaced, m_folded);
-    return causeOfKey(m_folded, m_spellings.size() - 1);
-}
-
-int CauseCounter::causeOfKey(QByteArrayView key, int firstSpelling)
-{
-    const DistinctBytes::Added cause = m_keys.add(key);
-    if (cause.isNew) {
-        m_firstSpelling.push_back(firstSpelling);
+    const DistinctViews::Added cause = m_causes.add(spelling, hashOfKey(spelling), sameCause);
+    if (cause.isNew)
         m_causeCount.push_back(0);
-    }
     return cause.number;
 }
 
@@ -180,19 +246,19 @@ void CauseCounter::merge(const CauseCounter& other)
 {
     // Their causes in the order they met them, so that one new here comes
     // after every cause of ours.
-    std::vector<int> ours(size_t(other.m_keys.size()));
-    for (int c = 0; c < other.m_keys.size(); ++c) {
-        const QByteArrayView firstWritten = other.m_spellings.at(other.m_firstSpelling[size_t(c)]);
-        const DistinctBytes::Added spelling = m_spellings.add(firstWritten);
-        const int cause = causeOfKey(other.m_keys.at(c), spelling.number);
-        if (spelling.isNew)
-            m_causeOfSpelling.push_back(cause);
-        m_causeCount[size_t(cause)] += other.m_causeCount[size_t(c)];
-        ours[size_t(c)] = cause;
+    std::vector<int> ours(size_t(other.m_causes.size()));
+    for (int c = 0; c < other.m_causes.size(); ++c) {
+        const DistinctViews::Added cause =
+            m_causes.add(other.m_causes.at(c), other.m_causes.hashAt(c), sameCause);
+        if (cause.isNew)
+            m_causeCount.push_back(0);
+        m_causeCount[size_t(cause.number)] += other.m_causeCount[size_t(c)];
+        ours[size_t(c)] = cause.number;
     }
     m_timed.reserve(m_timed.size() + other.m_timed.size());
-    for (const Timed& timed : other.m_timed)
-        m_timed.push_back({ours[size_t(timed.cause)], timed.time});
+    for (const quint64 timed : other.m_timed)
+        m_timed.push_back(quint64(ours[size_t(timed >> TimeBits)]) << TimeBits |
+                          (timed & TimeMask));
 }
 
 std::vector<CauseFigures> CauseCounter::top(int count) const
@@ -202,7 +268,8 @@ std::vector<CauseFigures> CauseCounter::top(int count) const
     const auto before = [this](int a, int b) {
         const int countA = m_causeCount[size_t(a)];
         const int countB = m_causeCount[size_t(b)];
-        return countA != countB ? countA > countB : m_keys.at(a) < m_keys.at(b);
+        return countA != countB ? countA > countB
+                                : compareCauses(m_causes.at(a), m_causes.at(b)) < 0;
     };
     const auto end = order.begin() + std::min<qsizetype>(count, qsizetype(order.size()));
     std::partial_sort(order.begin(), end, order.end(), before);
@@ -212,16 +279,13 @@ std::vector<CauseFigures> CauseCounter::top(int count) const
     std::vector<int> rankOf(m_causeCount.size(), -1);
     for (auto it = order.begin(); it != end; ++it)
         rankOf[size_t(*it)] = int(it - order.begin());
-    for (const Timed& timed : m_timed)
-        if (const int rank = rankOf[size_t(timed.cause)]; rank >= 0)
-            repairTimes[size_t(rank)].push_back(timed.time);
+    for (const quint64 timed : m_timed)
+        if (const int rank = rankOf[size_t(timed >> TimeBits)]; rank >= 0)
+            repairTimes[size_t(rank)].push_back(Minutes(timed & TimeMask));
 
     std::vector<CauseFigures> figures;
-    QByteArray shown;
-    for (auto it = order.begin(); it != end; ++it) {
-        spacedCause(m_spellings.at(m_firstSpelling[size_t(*it)]), shown);
-        figures.push_back({Cp1251::toText(shown), m_causeCount[size_t(*it)],
+    for (auto it = order.begin(); it != end; ++it)
+        figures.push_back({Cp1251::toText(spacedCause(m_causes.at(*it))), m_causeCount[size_t(*it)],
                            nearestRankPercentile(repairTimes[size_t(it - order.begin())], 50)});
-    }
     return figures;
 }

@@ -3,37 +3,34 @@
 #include "stats/FaultMoments.h"
 #include "stats/YearStatistics.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
 #include <vector>
 
-// Distinct byte strings, numbered from 0 in the order first added; their
-// bytes are kept, one after another.
-class DistinctBytes final {
+// Distinct texts, numbered from 0 in the order first added, kept as views
+// into the bytes they were added from. Two texts are the same when `Same`
+// says so, and then their hashes must be equal.
+class DistinctViews final {
 public:
     struct Added {
         int number = 0;
         bool isNew = false;
     };
-    Added add(QByteArrayView bytes);
-    QByteArrayView at(int number) const;
-    int size() const { return int(m_entries.size()); }
+    template <typename Same> Added add(QByteArrayView text, quint64 hash, Same same);
+    QByteArrayView at(int number) const { return m_views[size_t(number)]; }
+    quint64 hashAt(int number) const { return m_hashes[size_t(number)]; }
+    int size() const { return int(m_views.size()); }
 
 private:
     struct Slot {
         quint64 hash = 0;
         qint32 number = -1; // -1: the slot is free
     };
-    struct Entry {
-        qsizetype offset = 0; // in m_bytes
-        qsizetype size = 0;
-    };
     void grow();
 
     std::vector<Slot> m_slots; // open addressing, a power of two long
-    std::vector<Entry> m_entries;
-    QByteArray m_bytes;
+    std::vector<QByteArrayView> m_views;
+    std::vector<quint64> m_hashes;
 };
 
 // Counts the causes of a year's faults, and the repair times of each, for
@@ -42,11 +39,15 @@ private:
 // alone is none.
 //
 // A year holds a few spellings many times over: each spelling is looked up
-// by its bytes as they stand, and spaced and folded only when first met. The
+// by its bytes as they stand, and compared as a cause only when first met.
+// Nothing is copied: the counter keeps views into the lines' causes, so the
+// lines must outlive it (and the other counter's lines, once merged). The
 // repair times are kept in the order they come, with their cause, and
 // gathered for the few causes shown.
 class CauseCounter final {
 public:
+    // Room for the repair times of this many faults to come.
+    void reserve(qsizetype faults) { m_timed.reserve(m_timed.size() + size_t(faults)); }
     void add(QByteArrayView cause, std::optional<Minutes> repairTime);
     // The other's causes counted after these: a cause both hold keeps the
     // text first written here.
@@ -57,21 +58,13 @@ public:
 
 private:
     static constexpr int NoCause = -1;
-    struct Timed {
-        qint32 cause = 0;
-        Minutes time = 0;
-    };
     // The cause of a spelling first met, or NoCause.
     int causeOf(QByteArrayView spelling);
-    // The cause of a key, numbered anew with its first spelling when new.
-    int causeOfKey(QByteArrayView key, int firstSpelling);
+    void countTime(int cause, Minutes time);
 
-    DistinctBytes m_spellings;
+    DistinctViews m_spellings;
     std::vector<int> m_causeOfSpelling;
-    DistinctBytes m_keys;             // the causes spaced and folded, a cause a number
-    std::vector<int> m_firstSpelling; // of each cause: as first written
+    DistinctViews m_causes; // a cause by the spelling it was first written in
     std::vector<int> m_causeCount;
-    std::vector<Timed> m_timed;
-    QByteArray m_spaced;
-    QByteArray m_folded;
+    std::vector<quint64> m_timed; // a repair time and its cause, in one word
 };

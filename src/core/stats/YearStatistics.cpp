@@ -146,6 +146,18 @@ YearTally::~YearTally() = default;
 YearTally::YearTally(YearTally&&) noexcept = default;
 YearTally& YearTally::operator=(YearTally&&) noexcept = default;
 
+void YearTally::reserve(qsizetype lines)
+{
+    const auto makeRoom = [](std::vector<Minutes>& times, qsizetype more) {
+        times.reserve(times.size() + size_t(more));
+    };
+    makeRoom(m->periods[WholeYear].repairTimes, lines);
+    // A month holds a twelfth of the year, give or take: room for a tenth.
+    for (int month = 0; month < 12; ++month)
+        makeRoom(m->periods[month].repairTimes, lines / 10);
+    m->causes.reserve(lines);
+}
+
 void YearTally::add(std::span<const QByteArray> lines)
 {
     m->addLines(lines, nullptr);
@@ -171,6 +183,7 @@ void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* pa
             continue;
         const RecordFieldViews fields = recordFieldViews(line, CauseField + 1);
         const FaultMoments fault = faultMoments(fields);
+        stats.withoutClearedDate += !fault.hasClearedDate;
         const int reportedMonth = monthOf(fault.reportedDay);
         if (const int clearedMonth = monthOf(fault.clearedDay); clearedMonth >= 0) {
             ++stats.months[clearedMonth].cleared;
@@ -223,6 +236,7 @@ void YearTally::merge(const YearTally& other)
     }
     stats.invalidDates += theirs.invalidDates;
     stats.clearedBeforeReported += theirs.clearedBeforeReported;
+    stats.withoutClearedDate += theirs.withoutClearedDate;
     m->causes.merge(other.m->causes);
 }
 
@@ -265,6 +279,7 @@ YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year
                                      const QDateTime& now)
 {
     YearTally tally(year, now);
+    tally.reserve(qsizetype(lines.size()));
     tally.add(lines);
     return tally.statistics();
 }

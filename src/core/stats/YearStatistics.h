@@ -68,13 +68,16 @@ struct YearStatistics {
     std::vector<CauseFigures> topCauses; // at most TopCauseCount, most frequent first
     int invalidDates = 0;
     int clearedBeforeReported = 0;
+    int withoutClearedDate = 0; // whatever their other dates: the faults the open faults node lists
 };
 
 YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now);
 
 // The same figures gathered list by list: the tallies of several lists (the
 // units of the centre) merge into the figures of all their faults together,
-// each fault read once.
+// each fault read once. A tally keeps views of the causes of the lines it
+// was given: those lines must outlive it, and so must the lines of a tally
+// merged into it.
 class YearTally final {
 public:
     YearTally(int year, const QDateTime& now);
@@ -82,6 +85,9 @@ public:
     YearTally(YearTally&&) noexcept;
     YearTally& operator=(YearTally&&) noexcept;
 
+    // Makes room for the figures of this many lines to come, so that the
+    // lists of a large year are not moved as they grow.
+    void reserve(qsizetype lines);
     void add(std::span<const QByteArray> lines);
     // Adds the lines, and gives the whole year's figures of these lines
     // alone (a unit of the centre).
