@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The centre's opening of a year: every unit's archive of a folder read,
-# inflated and split into faults (centre_open_bench), beside unzip doing the
+# inflated and split into faults, and the figures of every unit and of the
+# centre drawn from it (centre_open_bench), beside unzip doing the
 # inflating alone in the same run: `unzip -p` of every archive piped to
 # `wc -l`, once one archive after another and once two at a time (the
 # machine's two cores). Then the centre's window as the centre meets it
