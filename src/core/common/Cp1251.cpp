@@ -73,4 +73,15 @@ std::optional<QChar> firstUnstorable(const QString& text)
     return std::nullopt;
 }
 
+std::array<char, 256> changedBytes(QString (*change)(const QString&))
+{
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const std::optional<QByteArray> back = fromText(change(toText(QByteArrayView(&byte, 1))));
+        table[size_t(b)] = back && back->size() == 1 ? back->at(0) : byte;
+    }
+    return table;
+}
+
 } // namespace Cp1251

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 
 // Windows-1251 is the byte form of every year file and of the settings file.
@@ -12,4 +13,7 @@ QString toText(QByteArrayView bytes);
 std::optional<QByteArray> fromText(const QString& text);
 // The first character of text that Windows-1251 cannot store, if any.
 std::optional<QChar> firstUnstorable(const QString& text);
+// For each byte, the byte of its character changed by `change` (made small,
+// say), where that is one character Windows-1251 has; else the byte itself.
+std::array<char, 256> changedBytes(QString (*change)(const QString&));
 } // namespace Cp1251

@@ -13,16 +13,8 @@ namespace {
 // Letters of Windows-1251 made small, every other byte as it is.
 const std::array<char, 256>& smallLetters()
 {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString small = Cp1251::toText(QByteArrayView(&byte, 1)).toLower();
-            const std::optional<QByteArray> back = Cp1251::fromText(small);
-            t[b] = back && back->size() == 1 ? back->at(0) : byte;
-        }
-        return t;
-    }();
+    static const std::array<char, 256> table =
+        Cp1251::changedBytes([](const QString& text) { return text.toLower(); });
     return table;
 }
 
