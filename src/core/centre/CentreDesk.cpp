@@ -92,7 +92,6 @@ bool CentreDesk::openYear(int year)
         auto opened = std::make_shared<Opened>();
         opened->year = CentreYear(readCentreYear(folders, year), year, names);
         opened->figures = computeCentreFigures(opened->year, now);
-        opened->openCount = opened->figures.all.withoutClearedDate;
         giveBackFreedMemory();
         return opened;
     }));
@@ -104,7 +103,6 @@ void CentreDesk::yearRead()
     const std::shared_ptr<Opened> read = m_reader.result();
     m_year = std::make_unique<CentreYear>(std::move(read->year));
     m_figures = std::move(read->figures);
-    m_openCount = read->openCount;
     m_search.invalidate();
     setBusy(Busy::Idle);
     emit progressEnded();

@@ -63,7 +63,7 @@ public:
     // each unit, then the centre's.
     FiguresTable figuresTable() const;
     // The faults of all units without a cleared date.
-    int openCount() const { return m_openCount; }
+    int openCount() const { return m_figures.all.withoutClearedDate; }
 
     // The connection settings of the folder, if it has any: without them
     // nothing can be downloaded.
@@ -100,7 +100,6 @@ private:
     struct Opened {
         CentreYear year;
         CentreFigures figures;
-        int openCount = 0;
     };
     void setBusy(Busy busy);
     void yearRead();
@@ -114,7 +113,6 @@ private:
     Busy m_busy = Busy::Idle;
     std::unique_ptr<CentreYear> m_year;
     CentreFigures m_figures;
-    int m_openCount = 0;
     LineSearch m_search;
     QThreadPool m_worker;
     QFutureWatcher<std::shared_ptr<Opened>> m_reader;

@@ -18,39 +18,30 @@ const std::array<char, 256>& smallLetters()
     return table;
 }
 
+// Every byte as it is.
+const std::array<char, 256>& sameLetters()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char(b);
+        return t;
+    }();
+    return table;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 12;
 }
 
-// The cause as shown: every run of spaces and line breaks one space, none at
-// the ends. The stored line break is the bytes 12 and 9.
-QByteArray spacedCause(QByteArrayView cause)
-{
-    QByteArray out(cause.size(), Qt::Uninitialized);
-    char* const start = out.data();
-    char* end = start;
-    bool gap = false;
-    for (char c : cause) {
-        if (isBlank(c)) {
-            gap = end != start;
-            continue;
-        }
-        if (gap)
-            *end++ = ' ';
-        gap = false;
-        *end++ = c;
-    }
-    out.truncate(end - start);
-    return out;
-}
-
-// The bytes by which causes are told apart, one at a time: the cause as
-// shown (spacedCause), its letters made small; -1 at its end.
-class CauseKey {
+// A cause's bytes one at a time as it is shown: every run of spaces and line
+// breaks (the stored ones are the bytes 12 and 9) one space, none at the
+// ends; each letter through `letters`. -1 at its end.
+class CauseBytes {
 public:
-    explicit CauseKey(QByteArrayView cause)
-        : m_at(cause.data()), m_end(cause.data() + cause.size()), m_small(smallLetters())
+    CauseBytes(QByteArrayView cause, const std::array<char, 256>& letters)
+        : m_at(cause.data()), m_end(cause.data() + cause.size()), m_letters(letters)
     {
         while (m_at < m_end && isBlank(*m_at))
             ++m_at;
@@ -65,25 +56,43 @@ public:
                 ++m_at;
             return m_at == m_end ? -1 : ' ';
         }
-        return uchar(m_small[uchar(*m_at++)]);
+        return uchar(m_letters[uchar(*m_at++)]);
     }
 
 private:
     const char* m_at;
     const char* m_end;
-    const std::array<char, 256>& m_small;
+    const std::array<char, 256>& m_letters;
 };
+
+// The bytes by which causes are told apart: the cause as shown, its letters
+// made small.
+CauseBytes causeKey(QByteArrayView cause)
+{
+    return CauseBytes(cause, smallLetters());
+}
+
+// The cause as shown.
+QByteArray spacedCause(QByteArrayView cause)
+{
+    QByteArray out;
+    out.reserve(cause.size());
+    CauseBytes bytes(cause, sameLetters());
+    for (int byte = bytes.next(); byte >= 0; byte = bytes.next())
+        out.append(char(byte));
+    return out;
+}
 
 bool isNoCause(QByteArrayView cause)
 {
-    return CauseKey(cause).next() < 0;
+    return causeKey(cause).next() < 0;
 }
 
 // Compares two causes by their keys, as memcmp would the keys written out.
 int compareCauses(QByteArrayView a, QByteArrayView b)
 {
-    CauseKey keyA(a);
-    CauseKey keyB(b);
+    CauseBytes keyA = causeKey(a);
+    CauseBytes keyB = causeKey(b);
     for (;;) {
         const int byteA = keyA.next();
         const int byteB = keyB.next();
@@ -103,7 +112,7 @@ quint64 mixed(quint64 h, quint64 word)
 // A hash of a cause's key, eight bytes at a time.
 quint64 hashOfKey(QByteArrayView cause)
 {
-    CauseKey key(cause);
+    CauseBytes key = causeKey(cause);
     quint64 h = 0;
     quint64 word = 0;
     int filled = 0;

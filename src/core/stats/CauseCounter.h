@@ -8,7 +8,7 @@
 #include <vector>
 
 // Distinct texts, numbered from 0 in the order first added, kept as views
-// into the bytes they were added from. Two texts are the same when `Same`
+// into the bytes they were added from. Two texts are the same when `same`
 // says so, and then their hashes must be equal.
 class DistinctViews final {
 public:
@@ -16,6 +16,8 @@ public:
         int number = 0;
         bool isNew = false;
     };
+    // Defined where it is used, so that `same`, asked of every fault, is
+    // called inline.
     template <typename Same> Added add(QByteArrayView text, quint64 hash, Same same);
     QByteArrayView at(int number) const { return m_views[size_t(number)]; }
     quint64 hashAt(int number) const { return m_hashes[size_t(number)]; }
