@@ -2,6 +2,7 @@
 
 #include "centre/UnitYearText.h"
 #include "common/FileReason.h"
+#include "common/OutsideFile.h"
 #include "common/TwoThreads.h"
 #include "settings/FileSuffix.h"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <functional>
 #include <new>
 #include <optional>
@@ -22,84 +22,14 @@
 #include <qt_windows.h>
 #else
 #include <dirent.h>
-#include <fcntl.h>
+#include <fcntl.h> // AT_SYMLINK_NOFOLLOW
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
 
 const QString ArchiveEnding = QStringLiteral(".dat.zip");
 const QString PlainEnding = QStringLiteral(".dat");
-
-// The kind of thing a name stands for, never following a link.
-enum class EntryKind {
-    Regular,
-    Link, // a symbolic link (on Windows, any reparse point: a link or a junction)
-    Folder,
-    Other, // a device, a named pipe, a socket
-};
-
-struct EntryStatus {
-    EntryKind kind = EntryKind::Other;
-    qint64 modified = 0; // nanoseconds since the epoch
-    qint64 size = 0;
-};
-
-// The system's error code of the call that failed just now: GetLastError()
-// on Windows, errno elsewhere.
-int lastSystemError()
-{
-#ifdef Q_OS_WIN
-    return int(GetLastError());
-#else
-    return errno;
-#endif
-}
-
-QString systemErrorText(int code)
-{
-    return fileReasonText(fileReasonOfSystemError(code), qt_error_string(code));
-}
-
-#ifdef Q_OS_WIN
-qint64 nanosecondsOf(const FILETIME& time)
-{
-    // 100-nanosecond steps since 1601 to nanoseconds since 1970.
-    const qint64 steps = (qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return (steps - 116444736000000000LL) * 100;
-}
-
-EntryStatus statusOf(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& written)
-{
-    EntryStatus status;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        status.kind = EntryKind::Link;
-    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        status.kind = EntryKind::Folder;
-    else if (attributes & FILE_ATTRIBUTE_DEVICE)
-        status.kind = EntryKind::Other;
-    else
-        status.kind = EntryKind::Regular;
-    status.size = (qint64(sizeHigh) << 32) | sizeLow;
-    status.modified = nanosecondsOf(written);
-    return status;
-}
-#else
-EntryStatus statusOf(const struct stat& status)
-{
-    EntryStatus entry;
-    if (S_ISLNK(status.st_mode))
-        entry.kind = EntryKind::Link;
-    else if (S_ISDIR(status.st_mode))
-        entry.kind = EntryKind::Folder;
-    else if (S_ISREG(status.st_mode))
-        entry.kind = EntryKind::Regular;
-    entry.size = qint64(status.st_size);
-    entry.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    return entry;
-}
-#endif
 
 // A name of a folder, the kind of thing it names (not followed when it is a
 // link), and whether the name is in the system's encoding: on Unix a name
@@ -108,7 +38,7 @@ EntryStatus statusOf(const struct stat& status)
 struct FolderName {
     QString name;
     bool encodable = true;
-    EntryStatus status;
+    FileStatus status;
 };
 
 struct FolderListing {
@@ -174,17 +104,19 @@ public:
 
     // The kind of the entry next() gave last, never following a link; false
     // when it is gone since it was listed.
-    bool statusOfLast(EntryStatus& status) const
+    bool statusOfLast(FileStatus& status) const
     {
 #ifdef Q_OS_WIN
-        status = statusOf(m_last.dwFileAttributes, m_last.nFileSizeHigh, m_last.nFileSizeLow,
-                          m_last.ftLastWriteTime);
+        status = windowsFileStatus(
+            m_last.dwFileAttributes, (quint64(m_last.nFileSizeHigh) << 32) | m_last.nFileSizeLow,
+            (quint64(m_last.ftLastWriteTime.dwHighDateTime) << 32) |
+                m_last.ftLastWriteTime.dwLowDateTime);
         return true;
 #else
         struct stat found;
         if (fstatat(dirfd(m_dir), m_last->d_name, &found, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
-        status = statusOf(found);
+        status = fileStatusOf(found);
         return true;
 #endif
     }
@@ -273,17 +205,6 @@ std::optional<YearName> readYearName(const FolderName& entry)
     return name;
 }
 
-QString notRegularFileText(EntryKind kind)
-{
-    if (kind == EntryKind::Link)
-        return QStringLiteral("Това е символна връзка, а се четат само обикновени файлове. "
-                              "Не е прочетена.");
-    if (kind == EntryKind::Folder)
-        return QStringLiteral("Това е папка, а не годишен файл. Не е прочетена.");
-    return QStringLiteral("Това не е обикновен файл, а устройство, именуван канал или гнездо. "
-                          "Не е прочетен.");
-}
-
 // One file that may hold a unit's year.
 struct Candidate {
     QString path;
@@ -362,7 +283,7 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
                 notRead.push_back({path, name->problem});
                 continue;
             }
-            if (entry.status.kind != EntryKind::Regular) {
+            if (entry.status.kind != FileKind::Regular) {
                 notRead.push_back({path, notRegularFileText(entry.status.kind)});
                 continue;
             }
@@ -380,182 +301,15 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
     return units;
 }
 
-// A file open for reading, never through a link: on Unix a link is not
-// opened at all (O_NOFOLLOW), on Windows the link itself is opened
-// (FILE_FLAG_OPEN_REPARSE_POINT) and its status tells it. Opening never
-// waits, not even for a named pipe without a writer.
-class FileHandle final {
-public:
-    explicit FileHandle(const QString& path)
-    {
-#ifdef Q_OS_WIN
-        m_handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
-                               GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        m_error = m_handle == INVALID_HANDLE_VALUE ? lastSystemError() : 0;
-#else
-        m_fd = open(QFile::encodeName(path).constData(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        m_error = m_fd < 0 ? lastSystemError() : 0;
-#endif
-    }
-    ~FileHandle()
-    {
-#ifdef Q_OS_WIN
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-#else
-        if (m_fd >= 0)
-            close(m_fd);
-#endif
-    }
-    Q_DISABLE_COPY_MOVE(FileHandle)
-
-    // 0 when the file is open, else the system's error code.
-    int openError() const { return m_error; }
-    // The file could not be opened because it is a link.
-    bool isLink() const
-    {
-#ifdef Q_OS_WIN
-        return false;
-#else
-        return m_error == ELOOP;
-#endif
-    }
-
-    // The open file's kind, size and time; false with `error` set when the
-    // system cannot tell.
-    bool status(EntryStatus& status, int& error) const
-    {
-#ifdef Q_OS_WIN
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(m_handle, &info)) {
-            error = lastSystemError();
-            return false;
-        }
-        status = statusOf(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow,
-                          info.ftLastWriteTime);
-        if (status.kind == EntryKind::Regular && GetFileType(m_handle) != FILE_TYPE_DISK)
-            status.kind = EntryKind::Other;
-        return true;
-#else
-        struct stat found;
-        if (fstat(m_fd, &found) != 0) {
-            error = lastSystemError();
-            return false;
-        }
-        status = statusOf(found);
-        return true;
-#endif
-    }
-
-    // Reads up to `size` bytes: how many were read, 0 at the end, -1 with
-    // `error` set when the read failed.
-    qint64 read(char* data, qint64 size, int& error) const
-    {
-#ifdef Q_OS_WIN
-        DWORD got = 0;
-        const DWORD asked = DWORD(std::min<qint64>(size, 1 << 30));
-        if (!ReadFile(m_handle, data, asked, &got, nullptr)) {
-            error = lastSystemError();
-            return -1;
-        }
-        return qint64(got);
-#else
-        for (;;) {
-            const ssize_t got = ::read(m_fd, data, size_t(size));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                error = lastSystemError();
-            return qint64(got);
-        }
-#endif
-    }
-
-private:
-#ifdef Q_OS_WIN
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-#else
-    int m_fd = -1;
-#endif
-    int m_error = 0;
-};
-
-QString systemReason(int code)
-{
-    return QStringLiteral("Файлът не може да бъде прочетен: %1.").arg(systemErrorText(code));
-}
-
-// A file's bytes, or why not.
-struct FileBytes {
-    QByteArray bytes;
-    QString problem;
-    QDateTime modified;
-};
-
-// Reads a regular file whole, refusing it when it is larger than `maxBytes`
-// (also when it grows past that while read). `tooLarge` words the refusal.
-FileBytes readRegularFile(const QString& path, qint64 maxBytes,
-                          const std::function<QString(qint64)>& tooLarge)
-{
-    FileBytes result;
-    const FileHandle file(path);
-    if (file.openError() != 0) {
-        result.problem = file.isLink() ? notRegularFileText(EntryKind::Link)
-                                       : systemReason(file.openError());
-        return result;
-    }
-    EntryStatus status;
-    int error = 0;
-    if (!file.status(status, error)) {
-        result.problem = systemReason(error);
-        return result;
-    }
-    if (status.kind != EntryKind::Regular) {
-        result.problem = notRegularFileText(status.kind);
-        return result;
-    }
-    result.modified = QDateTime::fromMSecsSinceEpoch(status.modified / 1000000);
-    if (status.size > maxBytes) {
-        result.problem = tooLarge(status.size);
-        return result;
-    }
-    // One byte more than the file's size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(status.size) + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                result.problem = tooLarge(filled);
-                return result;
-            }
-            bytes.resize(std::min(maxBytes + 1, qint64(bytes.size()) * 2));
-        }
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled, error);
-        if (got < 0) {
-            result.problem = systemReason(error);
-            return result;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    result.bytes = std::move(bytes);
-    return result;
-}
-
 // The year text of one file, or why not.
-FileBytes readYearText(const Candidate& file, const CentreReadLimits& limits)
+OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits)
 {
     if (!file.archive)
-        return readRegularFile(file.path, limits.maxYearBytes, [&](qint64 size) {
+        return readOutsideFile(file.path, limits.maxYearBytes, [&](qint64 size) {
             return QStringLiteral("Файлът е %1, а годишен файл може да бъде до %2. Не е прочетен.")
                 .arg(byteSizeText(size), byteSizeText(limits.maxYearBytes));
         });
-    FileBytes archive = readRegularFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
+    OutsideFile archive = readOutsideFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
         return QStringLiteral("Архивът е %1, а архив може да бъде до %2. Не е прочетен.")
             .arg(byteSizeText(size), byteSizeText(limits.maxArchiveBytes));
     });
@@ -592,7 +346,7 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
                                 .arg(displayedPathOf(read, file))});
             continue;
         }
-        FileBytes text;
+        OutsideFile text;
         try {
             text = readYearText(file, limits);
         } catch (const std::bad_alloc&) {
@@ -671,7 +425,7 @@ QList<int> centreYearsIn(const QStringList& folders)
         for (const FolderName& entry : listing->names) {
             const std::optional<YearName> name = readYearName(entry);
             if (name && name->problem.isEmpty() && name->year > 0 &&
-                entry.status.kind == EntryKind::Regular)
+                entry.status.kind == FileKind::Regular)
                 years.append(name->year);
         }
     }
