@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zip.h>
+#ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zip.h>
+#endif
 
 namespace {
 
