@@ -25,6 +25,8 @@ private slots:
     void linesThatAreNotFaults();
     void newestFileOfAUnitIsRead();
     void damagedNewestFallsBackToTheOlder();
+    void timeAheadNeverBeatsALaterFile_data();
+    void timeAheadNeverBeatsALaterFile();
     void sameFolderTwiceIsOneFolder();
     void missingFolderIsTold();
     void tooManyNamesAreTold();
@@ -403,6 +405,60 @@ void tst_CentreFolder::newestFileOfAUnitIsRead()
     QVERIFY2(told(second + QStringLiteral("/2026abc.dat"))
                  .contains(QStringLiteral("„%1/2026abc.dat.zip“").arg(first)),
              qPrintable(describe(read.notRead)));
+}
+
+// A downloaded copy stamped with the server's time, five hours ahead of the
+// centre's clock, is as new as the moment it was written here, not as the
+// stamp says: a year file written after it is read, one written before it
+// is not.
+void tst_CentreFolder::timeAheadNeverBeatsALaterFile_data()
+{
+    QTest::addColumn<bool>("yearFileLater");
+    QTest::newRow("year file written after the copy") << true;
+    QTest::newRow("year file written before the copy") << false;
+}
+
+void tst_CentreFolder::timeAheadNeverBeatsALaterFile()
+{
+    QFETCH(bool, yearFileLater);
+    TestDir work;
+    const QString folder = work.filePath(QStringLiteral("centre"));
+    const QString cache = work.filePath(QStringLiteral("centre/centre-cache"));
+    QVERIFY(QDir().mkpath(cache));
+    const QString yearFile = folder + QStringLiteral("/2026abc.dat");
+    const QString copy = cache + QStringLiteral("/2026abc.dat.zip");
+    const auto changed = [](const QString& path) {
+        struct stat status;
+        return stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000
+                   : 0;
+    };
+    const auto writeCopy = [&] {
+        QVERIFY(writeUnitArchive(cache, QStringLiteral("abc"), fileBytes(faults(1, 3))));
+        QVERIFY(setModified(copy, QDateTime::currentDateTime().addSecs(5 * 3600)));
+    };
+    const auto writeYearFile = [&] {
+        QVERIFY(writeAllBytes(yearFile, fileBytes(faults(2, 4))));
+    };
+    // The second file is written once the clock has moved past the first's change.
+    if (yearFileLater) {
+        writeCopy();
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > changed(copy) + 20);
+        writeYearFile();
+    } else {
+        writeYearFile();
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > changed(yearFile) + 20);
+        writeCopy();
+    }
+
+    const CentreFolderRead read = readCentreYear({folder, cache}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QStringLiteral("abc")}));
+    QCOMPARE(read.units[0].filePath, yearFileLater ? yearFile : copy);
+    QCOMPARE(read.units[0].lines, yearFileLater ? faults(2, 4) : faults(1, 3));
+    QVERIFY(read.units[0].modified <= QDateTime::currentDateTime());
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, yearFileLater ? copy : yearFile);
 }
 
 // When the newest file of a unit cannot be read, the next one is, and both
