@@ -11,6 +11,7 @@
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
 #include "gui/WidgetFactory.h"
+#include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
 #include "records/FaultYear.h"
 
@@ -174,6 +175,7 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    tabLeavesGrid(SGData);
     m_statistics = new StatisticsView(this);
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));
     m_statistics->hide();
@@ -238,8 +240,6 @@ void TForm1::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, this, &TForm1::TVDataChosen);
     connect(TVData, &QTreeWidget::itemClicked, this, &TForm1::TVDataChosen);
     connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TForm1::EsearchFind);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);

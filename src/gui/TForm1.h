@@ -88,6 +88,9 @@ private:
     void clearGrid();
     std::optional<int> currentRow() const;
     void setCurrentRow(int row);
+    // The keyboard goes back to the list: the grid, or the tree where the
+    // statistics stand instead.
+    void focusList();
 
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
@@ -110,6 +113,7 @@ private slots:
     void BdelClick();
     void btn_SaveClick();
     void btn_closeClick();
+    void panel_DetailiEscape();
     void BsetSaveClick();
     void BsetCancelClick();
     void ImageSetClick();

@@ -205,3 +205,11 @@ void TForm1::setCurrentRow(int row)
     SGData->selectRow(row);
     SGData->scrollTo(index);
 }
+
+void TForm1::focusList()
+{
+    if (SGData->isVisible())
+        SGData->setFocus(Qt::OtherFocusReason);
+    else
+        TVData->setFocus(Qt::OtherFocusReason);
+}

@@ -268,7 +268,7 @@ Workbench::Closing Workbench::closing(const std::optional<FaultEntry>& typed) co
                        (m_busy == Busy::Delivering && m_delivery->transferring());
     if (waits)
         return Closing::Wait;
-    if (typed && *typed != m_openedEntry)
+    if (typed && entryTyped(*typed))
         return Closing::AskTypedEntry;
     if (m_year->isUnsaved())
         return Closing::AskUnsaved;

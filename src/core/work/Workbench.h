@@ -113,6 +113,9 @@ public:
     // The entry as the panel shows it when it opens; what is typed later is
     // compared with it.
     void editingStarted(const FaultEntry& shown) { m_openedEntry = shown; }
+    // Whether the panel's entry holds anything typed since it opened: closing
+    // the panel or the window then asks first.
+    bool entryTyped(const FaultEntry& typed) const { return typed != m_openedEntry; }
 
     // --- closing ---
     // typed: the detail panel's entry while the panel is open.
