@@ -8,7 +8,8 @@ The scenarios join the list of scenarios.py (its @scenario).
 """
 
 from harness import check, key, type_text, wait_until
-from scenarios import SAVE_DIALOG_TITLE, TYPED_ENTRY_QUESTION, month_heading, scenario, start_ready
+from scenarios import (SAVE_DIALOG_TITLE, TYPED_ENTRY_QUESTION, month_heading, read_report,
+                       scenario, start_ready)
 from scenarios_find import fault, on, search_heading
 from scenarios_print import DETAIL_PANEL, PREVIEW_TITLE, marked_year
 
@@ -37,6 +38,8 @@ def window_keys_from_the_search_entry(ctx):
     key("Return")
     program.answer(EXPORTED, "OK", timeout=40)
     check((ctx.export_dir / "search.xlsx").is_file(), "Ctrl+E from the search wrote no report")
+    title, rows = read_report(ctx.export_dir / "search.xlsx")
+    check(title == heading and len(rows) == 2, f"the report holds {title!r} and {rows}")
     check(program.text_of("Esearch") == "кабел",
           f"the search entry holds {program.text_of('Esearch')!r}")
 

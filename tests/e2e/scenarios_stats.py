@@ -8,7 +8,9 @@ month's row do not depend on the day the suite runs; only the age of the
 oldest open fault does, and it is not compared.
 """
 
+import csv
 import datetime
+import subprocess
 
 import openpyxl
 
@@ -40,6 +42,41 @@ def wait_row(program, index, expected, what):
         wait_until(lambda: row() == expected, what)
     except Failure as error:
         raise Failure(f"{error}; it reads {row()}, expected {expected}") from None
+
+
+def time_as_in_the_sheet(shown):
+    """The window's "2 ч 30 мин" as the sheet's [h]:mm shows it: "2:30"."""
+    if shown == DASH:
+        return DASH
+    hours, _, minutes, _ = shown.split()
+    return f"{hours}:{minutes}"
+
+
+def share_as_in_the_sheet(shown):
+    """A share as "86.0%", from the window's "86,0 %" or the sheet's 0.0% as
+    LibreOffice shows it (with the locale's decimal sign)."""
+    return shown.replace(" ", "").replace(",", ".")
+
+
+def duration_as_in_the_sheet(value):
+    """A duration as the sheet's [h]:mm shows it."""
+    minutes = round(value.total_seconds() / 60)
+    return f"{minutes // 60}:{minutes % 60:02d}"
+
+
+def shown_by_libreoffice(ctx, workbook):
+    """The cells of the workbook's sheet as LibreOffice shows them: its rows
+    converted to CSV, each cell as formatted."""
+    out = ctx.tmp / "office"
+    result = subprocess.run(
+        ["soffice", f"-env:UserInstallation=file://{ctx.tmp / 'office-profile'}", "--headless",
+         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+         "--outdir", str(out), str(workbook)],
+        stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
+    converted = out / (workbook.stem + ".csv")
+    check(converted.exists(), f"LibreOffice converted nothing: {result.stdout + result.stderr!r}")
+    with open(converted, encoding="utf-8", newline="") as f:
+        return list(csv.reader(f))
 
 
 @scenario
@@ -106,6 +143,21 @@ def statistics_shown_exported_and_following(ctx):
     median = sheet.cell(row=r, column=5).value
     check(median == datetime.timedelta(hours=1), f"the sheet's median is {median!r}")
     check(sheet.cell(row=17, column=1).value == note, "the sheet's note")
+    # LibreOffice shows the workbook's figures as the window does: the times
+    # in hours and minutes, the shares in percent, the oldest open fault's
+    # age to the minute that openpyxl reads.
+    window = table(program)
+    office = shown_by_libreoffice(ctx, written)
+    for row in (r, 16):
+        cells = office[row - 1]
+        shown = cells[4:7] + [share_as_in_the_sheet(p) for p in cells[7:9]]
+        expected = [time_as_in_the_sheet(t) for t in window[row - 4][4:7]] + \
+                   [share_as_in_the_sheet(p) for p in window[row - 4][7:9]]
+        check(shown == expected, f"LibreOffice shows row {row} as {shown}, expected {expected}")
+        age = sheet.cell(row=row, column=10).value
+        check(office[row - 1][9] == duration_as_in_the_sheet(age),
+              f"LibreOffice shows the oldest open fault of row {row} as {office[row - 1][9]!r}, "
+              f"openpyxl reads {age!r}")
 
     # The year node brings the grid back with every fault: nothing was deleted.
     program.click_tree_year()
