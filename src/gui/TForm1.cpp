@@ -7,6 +7,7 @@
 #include "gui/DetailPanel.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
+#include "gui/OverdueMarks.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
@@ -154,6 +155,7 @@ void TForm1::createMainWidgets()
     SGData = new QTableView(this);
     SGData->setObjectName(QStringLiteral("SGData"));
     SGData->setModel(m_grid);
+    SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->setGeometry(7, 207, 738, 300);
     SGData->verticalHeader()->hide();
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -261,7 +263,8 @@ void TForm1::wireEvents()
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
     connect(&year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
-    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOpenCount);
+    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOverdue);
+    connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 
     // The progress box has one owner: the work under way.
     connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);

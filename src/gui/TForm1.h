@@ -67,7 +67,8 @@ private:
     void TVDataChange();
     void TVDataChosen();
     QTreeWidgetItem* openFaultsNode() const;
-    void showOpenCount(int count);
+    // The open faults node's counts and the grid's overdue marks, as of now.
+    void showOverdue();
     void EsearchChange();
     void EsearchEscape();
     void EsearchFind();

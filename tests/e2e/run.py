@@ -78,6 +78,7 @@ def main():
     import scenarios_stats  # noqa: F401  and these
     import scenarios_centre  # noqa: F401  and the centre's
     import scenarios_keys  # noqa: F401  and the keyboard's
+    import scenarios_shift  # noqa: F401  and the shift's own tools
     chosen = [(n, f) for n, f in scenarios.ALL if args.pattern in n]
     if args.list:
         for name, _ in chosen:

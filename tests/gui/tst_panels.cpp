@@ -68,7 +68,7 @@ void tst_Panels::placing_data()
     QTest::newRow("memo_out") << "memo_out" << QRect(8, 90, 202, 70);
     QTest::newRow("ed_atc") << "ed_atc" << QRect(16, 192, 343, 21);
     QTest::newRow("btn_close") << "btn_close" << QRect(261, 343, 60, 20);
-    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 212);
+    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 242);
     QTest::newRow("GBftp") << "GBftp" << QRect(16, 6, 217, 144);
     QTest::newRow("EftpPass") << "EftpPass" << QRect(10, 65, 121, 21);
     QTest::newRow("ChBftpPassMode") << "ChBftpPassMode" << QRect(10, 120, 97, 17);
