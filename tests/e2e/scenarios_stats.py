@@ -17,6 +17,7 @@ import openpyxl
 from harness import Failure, check, key, type_text, wait_until
 from scenarios import MONTHS, SAVE_DIALOG_TITLE, scenario
 from scenarios_find import DETAIL_PANEL, fault, listed, start_focused, wait_heading
+from scenarios_print import PDF_SAVED, PREVIEW_TITLE, pdf_info, pdf_text
 
 DASH = "—"
 COLUMNS = tuple(range(10))
@@ -166,3 +167,52 @@ def statistics_shown_exported_and_following(ctx):
                "the year's five faults in the grid")
     check(not program.showing(DETAIL_PANEL), "the double click opened a fault")
     check(program.no_box(), f"a box showed: {program.box_now()}")
+
+
+@scenario
+def statistics_printed_and_saved_as_pdf(ctx):
+    ctx.write_settings()
+    day = f"01.{ctx.month:02d}.{ctx.year}"
+    ctx.write_year([
+        fault(day, "08:00", "Няма сигнал", day, "10:30", "Подменена платка"),
+        fault(day, "09:00", "Шум по линия", day, "09:45", "Влага в муфата"),
+        fault(day, "07:00", "Отпаднал поток Е1"),
+        fault(day, "8:00", "Авария захранване", day, "09:00", "Авария"),
+    ])
+    program = start_focused(ctx)
+    program.choose_last_tree_node()
+    heading = statistics_heading(ctx)
+    wait_heading(program, heading)
+
+    # Ctrl+P: the preview of the figures' pages, named by their heading.
+    key("ctrl+p")
+    preview = program.dialog(f"{PREVIEW_TITLE}: {heading}")
+    key("Escape")
+    wait_until(lambda: all(w.id != preview.id for w in ctx.x.windows()), "the preview to close")
+    program.take_focus()
+
+    # PDF: the same pages in a file.
+    program.click("Bpdf")
+    program.dialog(SAVE_DIALOG_TITLE)
+    path = ctx.export_dir / "figures.pdf"
+    type_text(str(path))
+    key("Return")
+    program.answer(PDF_SAVED, "OK", timeout=60)
+    info = pdf_info(path)
+    check(info.get("Title", "").strip() == heading, f"the PDF's title is {info.get('Title')!r}")
+    size = info.get("Page size", "").split()
+    check(size[-1:] == ["(A4)"] and float(size[0]) > float(size[2]), f"the page is {size!r}")
+    pages = [p for p in pdf_text(path).split("\f") if p.strip()]
+    check(len(pages) == int(info["Pages"]) == 2, f"the PDF has {info['Pages']} pages")
+    for number, page in enumerate(pages, 1):
+        check(heading in page and f"стр. {number} от 2" in page,
+              f"page {number} lacks the heading or its footer:\n{page}")
+    table_page, chart_page = pages
+    for month in [*MONTHS, "Общо"]:
+        check(month in table_page, f"the table lacks {month}:\n{table_page}")
+    for figure in ("0 ч 45 мин", "2 ч 30 мин", "100,0 %",
+                   "1 повреда с невалидни дати не е включена"):
+        check(figure in table_page, f"the table lacks {figure!r}:\n{table_page}")
+    for mark in ("80 % (часове)", "Съобщени", "XII", "Най-чести причини", "Подменена платка",
+                 "Влага в муфата", "Авария"):
+        check(mark in chart_page, f"the chart's page lacks {mark!r}:\n{chart_page}")
