@@ -14,6 +14,7 @@
 #include "report/ReportWriter.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
+#include "work/DocumentNotices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -355,10 +356,8 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     m_busyHint->setText(CentreDesk::busyHint(busy));
     m_busyHint->setVisible(!m_busyHint->text().isEmpty());
     Bexport->setEnabled(idle);
-    // The statistics are exported, not printed.
-    const bool listed = m_pages->currentWidget() == SGData;
-    Bprint->setEnabled(idle && listed);
-    Bpdf->setEnabled(idle && listed);
+    Bprint->setEnabled(idle);
+    Bpdf->setEnabled(idle);
     SEyear->setEnabled(idle);
 }
 
@@ -462,8 +461,11 @@ void CentreWindow::BexportClick()
     m_desk->startExport(listedOrder(*fileName));
 }
 
+// On the statistics node the units' figures are printed, as the unit's window prints its own.
 void CentreWindow::BprintClick()
 {
+    if (m_pages->currentWidget() == m_statistics)
+        return printStatistics(m_dialogs, m_desk->figuresTable());
     ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines(),
                                           m_grid->listedUnits());
     if (!listed.status.ok) {
@@ -477,6 +479,9 @@ void CentreWindow::BpdfClick()
 {
     const std::optional<QString> fileName =
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
-    if (fileName)
-        m_desk->startPdf(listedOrder(*fileName));
+    if (!fileName)
+        return;
+    if (m_pages->currentWidget() == m_statistics)
+        return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
+    m_desk->startPdf(listedOrder(*fileName));
 }

@@ -16,6 +16,7 @@ from harness import check, key, to1251, type_text, wait_until
 from ftpservers import RealServer
 from scenarios import SAVE_DIALOG_TITLE, scenario, settings_for, tls_server
 from scenarios_find import fault, search_heading
+from scenarios_print import PDF_SAVED, pdf_text
 
 CENTRE_TITLE = "Повреди по звена — централа"
 STOP_HINT = ("Докато архивите се изтеглят, може да разглеждате и да търсите. Експорт, Печат, "
@@ -146,6 +147,19 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
     check(figures[:4] == [["без суфикс", 2, 2], ["Звено Изток", 3, 2], ["x1", 1, 0],
                           ["Централа", 6, 4]], f"the statistics workbook holds {figures}")
+    # Printed as the unit's figures are: the table of the units, then the chart and the causes.
+    program.click_named("button", "PDF")
+    program.dialog(SAVE_DIALOG_TITLE)
+    pdf = ctx.export_dir / "units.pdf"
+    type_text(str(pdf))
+    key("Return")
+    program.answer(PDF_SAVED, "OK", timeout=60)
+    pages = [p for p in pdf_text(pdf).split("\f") if p.strip()]
+    check(len(pages) == 2 and all(heading in p for p in pages), f"the PDF reads {pages}")
+    check(all(name in pages[0] for name in ("без суфикс", "Звено Изток", "x1", "Централа")),
+          f"the PDF's table reads {pages[0]}")
+    check("Най-чести причини" in pages[1] and "80 % (часове)" in pages[1],
+          f"the PDF's second page reads {pages[1]}")
 
     program.close_main()
     program.wait_exit()
