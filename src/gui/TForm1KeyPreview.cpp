@@ -110,6 +110,13 @@ void TForm1::installKeys()
     windowKeys << findKey;
     // The search entry is the window's: its keys work from there too.
     leaveKeysToWindow(Esearch, windowKeys);
+    // Undo and redo of the year's changes; an entry keeps its own undo of
+    // what is typed in it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Z)})
+        buttonKey(keys, Bundo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        buttonKey(keys, Bredo);
 
 
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
