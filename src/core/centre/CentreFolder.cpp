@@ -2,6 +2,7 @@
 
 #include "centre/UnitYearText.h"
 #include "common/FileReason.h"
+#include "common/OutsideFile.h"
 #include "common/TwoThreads.h"
 #include "settings/FileSuffix.h"
 
@@ -131,17 +132,19 @@ std::optional<YearName> readYearName(const QByteArray& raw)
 QString notRegularFileText(const struct stat& status)
 {
     if (S_ISLNK(status.st_mode))
-        return QStringLiteral("Това е символна връзка, а се четат само обикновени файлове. "
-                              "Не е прочетена.");
+        return symbolicLinkText();
     if (S_ISDIR(status.st_mode))
-        return QStringLiteral("Това е папка, а не годишен файл. Не е прочетена.");
-    return QStringLiteral("Това не е обикновен файл, а устройство, именуван канал или гнездо. "
-                          "Не е прочетен.");
+        return folderText();
+    return otherKindText();
 }
 
+// As readOutsideFile() tells a file's time: never later than its status change.
 qint64 modifiedNanoseconds(const struct stat& status)
 {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    const auto nanoseconds = [](const timespec& time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return std::min(nanoseconds(status.st_mtim), nanoseconds(status.st_ctim));
 }
 
 // One file that may hold a unit's year.
@@ -243,102 +246,15 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
     return units;
 }
 
-class FileHandle final {
-public:
-    explicit FileHandle(const QString& path)
-        : m_fd(open(QFile::encodeName(path).constData(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(FileHandle)
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-QString systemReason(int errorNumber)
-{
-    return QStringLiteral("Файлът не може да бъде прочетен: %1.")
-        .arg(fileReasonText(fileReasonOfErrno(errorNumber),
-                            QString::fromLocal8Bit(strerror(errorNumber))));
-}
-
-// A file's bytes, or why not.
-struct FileBytes {
-    QByteArray bytes;
-    QString problem;
-    QDateTime modified;
-};
-
-// Reads a regular file whole, refusing it when it is larger than `maxBytes`
-// (also when it grows past that while read). `tooLarge` words the refusal.
-FileBytes readRegularFile(const QString& path, qint64 maxBytes,
-                          const std::function<QString(qint64)>& tooLarge)
-{
-    FileBytes result;
-    const FileHandle file(path);
-    if (file.get() < 0) {
-        result.problem = errno == ELOOP ? QStringLiteral("Това е символна връзка, а се четат "
-                                                         "само обикновени файлове. Не е прочетена.")
-                                        : systemReason(errno);
-        return result;
-    }
-    struct stat status;
-    if (fstat(file.get(), &status) != 0) {
-        result.problem = systemReason(errno);
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.problem = notRegularFileText(status);
-        return result;
-    }
-    result.modified = QDateTime::fromMSecsSinceEpoch(modifiedNanoseconds(status) / 1000000);
-    if (status.st_size > maxBytes) {
-        result.problem = tooLarge(status.st_size);
-        return result;
-    }
-    // One byte more than the file's size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                result.problem = tooLarge(filled);
-                return result;
-            }
-            bytes.resize(std::min(maxBytes + 1, qint64(bytes.size()) * 2));
-        }
-        const ssize_t got = read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result.problem = systemReason(errno);
-            return result;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    result.bytes = std::move(bytes);
-    return result;
-}
-
 // The year text of one file, or why not.
-FileBytes readYearText(const Candidate& file, const CentreReadLimits& limits)
+OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits)
 {
     if (!file.archive)
-        return readRegularFile(file.path, limits.maxYearBytes, [&](qint64 size) {
+        return readOutsideFile(file.path, limits.maxYearBytes, [&](qint64 size) {
             return QStringLiteral("Файлът е %1, а годишен файл може да бъде до %2. Не е прочетен.")
                 .arg(byteSizeText(size), byteSizeText(limits.maxYearBytes));
         });
-    FileBytes archive = readRegularFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
+    OutsideFile archive = readOutsideFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
         return QStringLiteral("Архивът е %1, а архив може да бъде до %2. Не е прочетен.")
             .arg(byteSizeText(size), byteSizeText(limits.maxArchiveBytes));
     });
@@ -375,7 +291,7 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
                                 .arg(displayedPathOf(read, file))});
             continue;
         }
-        FileBytes text;
+        OutsideFile text;
         try {
             text = readYearText(file, limits);
         } catch (const std::bad_alloc&) {
