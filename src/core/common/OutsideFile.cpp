@@ -2,14 +2,14 @@
 
 #include "common/FileReason.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_WIN
-#include <QFileInfo>
+#include <qt_windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,49 +18,125 @@
 
 namespace {
 
-QString systemReason(int errorNumber)
+QString systemReason(int code)
 {
-    return QStringLiteral("Файлът не може да бъде прочетен: %1.")
-        .arg(fileReasonText(fileReasonOfErrno(errorNumber),
-                            QString::fromLocal8Bit(std::strerror(errorNumber))));
+    return QStringLiteral("Файлът не може да бъде прочетен: %1.").arg(systemErrorText(code));
 }
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+quint64 fileTimeOf(const FILETIME& time)
+{
+    return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+#endif
 
+// A file open for reading, never through a link: on Unix a link is not
+// opened at all (O_NOFOLLOW), on Windows the link itself is opened
+// (FILE_FLAG_OPEN_REPARSE_POINT) and its status tells it. Opening never
+// waits, not even for a named pipe without a writer.
 class FileHandle final {
 public:
     explicit FileHandle(const QString& path)
-        : m_fd(open(QFile::encodeName(path).constData(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
     {
+#ifdef Q_OS_WIN
+        m_handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                               GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        m_error = m_handle == INVALID_HANDLE_VALUE ? lastSystemError() : 0;
+#else
+        m_fd = open(QFile::encodeName(path).constData(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        m_error = m_fd < 0 ? lastSystemError() : 0;
+#endif
     }
     ~FileHandle()
     {
+#ifdef Q_OS_WIN
+        if (m_handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_handle);
+#else
         if (m_fd >= 0)
             close(m_fd);
+#endif
     }
     Q_DISABLE_COPY_MOVE(FileHandle)
-    int get() const { return m_fd; }
+
+    // 0 when the file is open, else the system's error code.
+    int openError() const { return m_error; }
+    // The file was not opened because it is a link.
+    bool isLink() const
+    {
+#ifdef Q_OS_WIN
+        return false;
+#else
+        return m_error == ELOOP;
+#endif
+    }
+
+    // The open file's kind, size and time; false with `error` set when the
+    // system cannot tell.
+    bool status(FileStatus& status, int& error) const
+    {
+#ifdef Q_OS_WIN
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(m_handle, &info)) {
+            error = lastSystemError();
+            return false;
+        }
+        quint64 written = fileTimeOf(info.ftLastWriteTime);
+        // Never later than the moment this machine last changed the file.
+        FILE_BASIC_INFO basic;
+        if (GetFileInformationByHandleEx(m_handle, FileBasicInfo, &basic, sizeof basic))
+            written = std::min(written, quint64(basic.ChangeTime.QuadPart));
+        status = windowsFileStatus(info.dwFileAttributes,
+                                   (quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                                   written);
+        if (status.kind == FileKind::Regular && GetFileType(m_handle) != FILE_TYPE_DISK)
+            status.kind = FileKind::Other;
+        return true;
+#else
+        struct stat found;
+        if (fstat(m_fd, &found) != 0) {
+            error = lastSystemError();
+            return false;
+        }
+        status = fileStatusOf(found);
+        return true;
+#endif
+    }
+
+    // Reads up to `size` bytes: how many were read, 0 at the end, -1 with
+    // `error` set when the read failed.
+    qint64 read(char* data, qint64 size, int& error) const
+    {
+#ifdef Q_OS_WIN
+        DWORD got = 0;
+        if (!ReadFile(m_handle, data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr)) {
+            error = lastSystemError();
+            return -1;
+        }
+        return qint64(got);
+#else
+        for (;;) {
+            const ssize_t got = ::read(m_fd, data, size_t(size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                error = lastSystemError();
+            return qint64(got);
+        }
+#endif
+    }
 
 private:
-    int m_fd;
-};
-
-QString notRegularText(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return symbolicLinkText();
-    if (S_ISDIR(mode))
-        return folderText();
-    return otherKindText();
-}
-
-qint64 nanoseconds(const timespec& time)
-{
-    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
+#ifdef Q_OS_WIN
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    int m_fd = -1;
 #endif
+    int m_error = 0;
+};
 
 } // namespace
 
@@ -81,71 +157,91 @@ QString otherKindText()
                           "Не е прочетен.");
 }
 
-#ifdef Q_OS_WIN
-
-// Windows: no named pipe or device lives under a plain path of a folder, so
-// the kind is checked by QFileInfo and the file read by QFile. (For the
-// Windows port: a reparse point is refused like a link.)
-OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
-                            const std::function<QString(qint64 size)>& tooLarge)
+QString notRegularFileText(FileKind kind)
 {
-    OutsideFile result;
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isJunction()) {
-        result.problem = symbolicLinkText();
-        return result;
-    }
-    if (info.isDir()) {
-        result.problem = folderText();
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.problem = QStringLiteral("Файлът не може да бъде прочетен: %1.")
-                             .arg(fileErrorReason(file.errorString()));
-        return result;
-    }
-    result.modified = info.lastModified();
-    if (file.size() > maxBytes) {
-        result.problem = tooLarge(file.size());
-        return result;
-    }
-    result.bytes = file.read(maxBytes + 1);
-    if (result.bytes.size() > maxBytes) {
-        result.problem = tooLarge(result.bytes.size());
-        result.bytes.clear();
-    }
-    return result;
+    if (kind == FileKind::Link)
+        return symbolicLinkText();
+    if (kind == FileKind::Folder)
+        return folderText();
+    return otherKindText();
 }
 
+#ifdef Q_OS_WIN
+FileStatus windowsFileStatus(quint32 attributes, quint64 size, quint64 lastWriteTime)
+{
+    FileStatus status;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        status.kind = FileKind::Link;
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        status.kind = FileKind::Folder;
+    else if (attributes & FILE_ATTRIBUTE_DEVICE)
+        status.kind = FileKind::Other;
+    else
+        status.kind = FileKind::Regular;
+    status.size = qint64(size);
+    // 100-nanosecond steps since 1601 to nanoseconds since 1970.
+    status.modified = (qint64(lastWriteTime) - 116444736000000000LL) * 100;
+    return status;
+}
 #else
+FileStatus fileStatusOf(const struct stat& status)
+{
+    const auto nanoseconds = [](const timespec& time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    FileStatus entry;
+    if (S_ISLNK(status.st_mode))
+        entry.kind = FileKind::Link;
+    else if (S_ISDIR(status.st_mode))
+        entry.kind = FileKind::Folder;
+    else if (S_ISREG(status.st_mode))
+        entry.kind = FileKind::Regular;
+    entry.size = qint64(status.st_size);
+    entry.modified = std::min(nanoseconds(status.st_mtim), nanoseconds(status.st_ctim));
+    return entry;
+}
+#endif
+
+int lastSystemError()
+{
+#ifdef Q_OS_WIN
+    return int(GetLastError());
+#else
+    return errno;
+#endif
+}
+
+QString systemErrorText(int code)
+{
+    return fileReasonText(fileReasonOfSystemError(code), qt_error_string(code));
+}
 
 OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
                             const std::function<QString(qint64 size)>& tooLarge)
 {
     OutsideFile result;
     const FileHandle file(path);
-    if (file.get() < 0) {
-        result.problem = errno == ELOOP ? symbolicLinkText() : systemReason(errno);
+    if (file.openError() != 0) {
+        result.problem = file.isLink() ? symbolicLinkText() : systemReason(file.openError());
         return result;
     }
-    struct stat status;
-    if (fstat(file.get(), &status) != 0) {
-        result.problem = systemReason(errno);
+    FileStatus status;
+    int error = 0;
+    if (!file.status(status, error)) {
+        result.problem = systemReason(error);
         return result;
     }
-    if (!S_ISREG(status.st_mode)) {
-        result.problem = notRegularText(status.st_mode);
+    if (status.kind != FileKind::Regular) {
+        result.problem = notRegularFileText(status.kind);
         return result;
     }
-    const qint64 modified = std::min(nanoseconds(status.st_mtim), nanoseconds(status.st_ctim));
-    result.modified = QDateTime::fromMSecsSinceEpoch(modified / 1000000);
-    if (status.st_size > maxBytes) {
-        result.problem = tooLarge(status.st_size);
+    result.modified = QDateTime::fromMSecsSinceEpoch(status.modified / 1000000);
+    if (status.size > maxBytes) {
+        result.problem = tooLarge(status.size);
         return result;
     }
     // One byte more than the file's size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(status.size) + 1, Qt::Uninitialized);
     qint64 filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -155,11 +251,9 @@ OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
             }
             bytes.resize(std::min(maxBytes + 1, qint64(bytes.size()) * 2));
         }
-        const ssize_t got = read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled, error);
         if (got < 0) {
-            result.problem = systemReason(errno);
+            result.problem = systemReason(error);
             return result;
         }
         if (got == 0)
@@ -170,5 +264,3 @@ OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
     result.bytes = std::move(bytes);
     return result;
 }
-
-#endif

@@ -34,3 +34,32 @@ OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
 QString symbolicLinkText();
 QString folderText();
 QString otherKindText(); // a device, a named pipe, a socket
+
+// The kind of thing a name stands for, never following a link, and what
+// the system says of it; the same for a folder's entries as for an open file.
+enum class FileKind {
+    Regular,
+    Link, // a symbolic link (on Windows, any reparse point: a link or a junction)
+    Folder,
+    Other, // a device, a named pipe, a socket
+};
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 size = 0;
+};
+QString notRegularFileText(FileKind kind);
+
+#ifdef Q_OS_WIN
+// From a Win32 entry: its attributes, size and last write time (a FILETIME).
+FileStatus windowsFileStatus(quint32 attributes, quint64 size, quint64 lastWriteTime);
+#else
+struct stat;
+// From stat(): the modification time, but never later than the status change.
+FileStatus fileStatusOf(const struct stat& status);
+#endif
+
+// The system's error code of the call that failed just now (GetLastError()
+// on Windows, errno elsewhere), and what the user is told of it.
+int lastSystemError();
+QString systemErrorText(int code);
