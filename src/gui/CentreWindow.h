@@ -6,9 +6,11 @@
 
 class CentreGridModel;
 class Dialogs;
+class HeadingLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -34,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -42,6 +45,10 @@ private:
     QWidget* createNotReadPanel();
     void wireEvents();
     void installKeys();
+    void placeOnScreen();
+    void keepPlace() const;
+    void fitGridColumns();
+    QString withYearNote(const QString& heading) const;
 
     void yearOpened();
     void fillTree();
@@ -80,7 +87,7 @@ private:
     QPushButton* Bpdf = nullptr;
     QLineEdit* Esearch = nullptr;
     QTreeWidget* TVData = nullptr;
-    QLabel* Label2 = nullptr; // the heading of what is listed
+    HeadingLabel* Label2 = nullptr; // the heading of what is listed
     QStackedWidget* m_pages = nullptr;
     QTableView* SGData = nullptr;
     StatisticsView* m_statistics = nullptr;
@@ -88,8 +95,12 @@ private:
     QTableView* SGNotRead = nullptr;
     QLabel* m_progressText = nullptr;
     QProgressBar* m_progress = nullptr;
+    QSplitter* m_sideSplit = nullptr;  // the tree beside what is listed
+    QSplitter* m_lowerSplit = nullptr; // the files not read below them
 
     bool m_shownOnce = false;
+    // Said in the heading when the year opened at start is not this year.
+    QString m_yearNote;
     QString m_lastExportName;
     QString m_lastPdfName;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/GridRow.h"
+#include "gui/HeadingLabel.h"
 #include "work/Workbench.h"
 
 #include <QString>
@@ -92,6 +93,7 @@ private:
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
     void returnToHeldYear();
+    void showLastNodes();
     void yearSaved();
     void showBusy(Workbench::Busy busy);
     void tell(const Notice& notice);
@@ -125,7 +127,7 @@ private:
     Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
 
-    QLabel* Label2 = nullptr;   // the period heading
+    HeadingLabel* Label2 = nullptr; // the period heading
     QLabel* ImageSet = nullptr; // the settings picture
     QLabel* Label17 = nullptr;  // the unsaved-data marker
     QTreeWidget* TVData = nullptr;

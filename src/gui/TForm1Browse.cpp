@@ -173,21 +173,18 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
     setCurrentRow(select.in(m_grid->filledRows(), m_grid->rowCount()));
 }
 
-// The heading takes the width of its text; a long searched text is cut
-// before the buttons beside it rather than run under them.
+// The heading has the width up to the buttons beside it: a long searched
+// text is cut there rather than run under them.
 void TForm1::showHeading(const QString& heading)
 {
-    Label2->setText(heading);
-    Label2->adjustSize();
-    const int room = Badd->x() - HeadingGap - Label2->x();
-    if (Label2->width() > room)
-        Label2->resize(room, Label2->height());
+    Label2->resize(Badd->x() - HeadingGap - Label2->x(), Label2->sizeHint().height());
+    Label2->setHeading(heading);
 }
 
 void TForm1::clearGrid()
 {
     m_grid->clear();
-    Label2->clear();
+    Label2->setHeading({});
 }
 
 std::optional<int> TForm1::currentRow() const
