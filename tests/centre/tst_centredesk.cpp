@@ -5,8 +5,24 @@
 #include "support/FaultLines.h"
 #include "support/TestDir.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QByteArray twoFaults()
+{
+    return yearFileOf({faultLine({"01.02.2026", "08:00", "шум"}),
+                       faultLine({"02.02.2026", "09:00", "авария", "02.02.2026", "10:00", "ток"})});
+}
+
+} // namespace
 
 class TestCentreDesk : public QObject {
     Q_OBJECT
@@ -48,6 +64,65 @@ private slots:
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.at(0).at(0).value<Notice>().text, QStringLiteral("Данните експортирани успешно."));
         QVERIFY(QFileInfo(dir.filePath("r.xlsx")).isFile());
+    }
+
+    // A named pipe in place of units.txt: the year opens all the same, the
+    // table is read off the window's thread and never waits for a writer, and
+    // the panel says why the names are missing.
+    void pipeForTheNamesTable()
+    {
+        TestDir dir;
+        QVERIFY(writeAllBytes(dir.filePath("2026abc.dat"), twoFaults()));
+        const QByteArray pipe = QFile::encodeName(dir.filePath("units.txt"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        // Should anything wait for a writer, one comes after a while, writes
+        // nothing and goes, so that the case fails rather than hangs.
+        const std::jthread unblock([pipe](std::stop_token stop) {
+            for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
+                usleep(50000);
+            const int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        });
+        CentreDesk desk(dir.path());
+        QSignalSpy opened(&desk, &CentreDesk::opened);
+        QVERIFY(desk.openYear(2026));
+        QVERIFY(opened.wait(3000));
+        QCOMPARE(desk.year().units().size(), size_t(1));
+        QCOMPARE(desk.year().units()[0].label, QStringLiteral("abc"));
+        QCOMPARE(desk.year().notRead().size(), size_t(1));
+        QCOMPARE(desk.year().notRead()[0].filePath, dir.filePath("units.txt"));
+        QVERIFY(desk.year().notRead()[0].reason.contains("именуван канал"));
+    }
+
+    // Control bytes in a unit's name never reach the statistics workbook: its
+    // sheet and chart XML stay well-formed (Python's parser and openpyxl read
+    // them back) and hold the name cleaned.
+    void controlBytesInANameStayOutOfTheWorkbook()
+    {
+        TestDir dir;
+        QVERIFY(writeAllBytes(dir.filePath("2026abc.dat"), twoFaults()));
+        QVERIFY(writeAllBytes(dir.filePath("2026x.dat"), twoFaults()));
+        QVERIFY(writeAllBytes(dir.filePath("units.txt"),
+                              "abc = Юг\x01\x02 район\nx = Север\x1b\x7f\x0b\n"));
+        CentreDesk desk(dir.path());
+        QSignalSpy opened(&desk, &CentreDesk::opened);
+        QVERIFY(desk.openYear(2026));
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(desk.year().units()[0].label, QStringLiteral("Юг район"));
+        QCOMPARE(desk.year().units()[1].label, QStringLiteral("Север"));
+        QSignalSpy told(&desk, &CentreDesk::told);
+        const QString workbook = dir.filePath("units.xlsx");
+        QVERIFY(desk.startStatisticsExport(workbook));
+        QVERIFY(told.wait(20000));
+        QCOMPARE(told.at(0).at(0).value<Notice>().kind, Notice::Kind::Information);
+        QProcess checker;
+        checker.setProcessChannelMode(QProcess::MergedChannels);
+        checker.start(QStringLiteral(QUENDAR_PYTHON),
+                      {QStringLiteral(QUENDAR_TESTS_DIR "/centre/check_workbook_xml.py"), workbook,
+                       QStringLiteral("Юг район")});
+        QVERIFY(checker.waitForFinished(60000));
+        QVERIFY2(checker.exitCode() == 0, checker.readAll().constData());
     }
 
     void fetchNotices_data()

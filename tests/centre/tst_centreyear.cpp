@@ -4,8 +4,14 @@
 #include "centre/CentreGridModel.h"
 #include "centre/CentreYear.h"
 #include "support/FaultLines.h"
+#include "support/TestDir.h"
 
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +179,105 @@ private slots:
         QCOMPARE(names.labelOf("x1"), QStringLiteral("x1"));
         QCOMPARE(names.labelOf("q"), QStringLiteral("Юг и запад"));
         QCOMPARE(UnitNames().labelOf(""), QStringLiteral("без суфикс"));
+    }
+
+    // A name goes into the tree, the grid, the workbooks' sheet and chart XML
+    // and the PDF: what is not plain text never gets there.
+    void unitNamesAreCleaned_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("control bytes inside") << QByteArray("a = Юг\x01\x02 район") << "Юг район";
+        QTest::newRow("NUL, ESC and DEL") << QByteArray("a = Юг\0\x1b[31m\x7fрайон", 25)
+                                          << "Юг [31m район";
+        QTest::newRow("tab and vertical tab") << QByteArray("a = Юг\t\vрайон") << "Юг район";
+        QTest::newRow("only control bytes") << QByteArray("a = \x01\x02\x03") << "a";
+        QTest::newRow("C1 control") << QByteArray("a = Юг\xc2\x85район") << "Юг район";
+        QTest::newRow("direction override") << QByteArray("a = Юг\xe2\x80\xae район")
+                                            << "Юг район";
+        QTest::newRow("line separator") << QByteArray("a = Юг\xe2\x80\xa8район") << "Юг район";
+        QTest::newRow("noncharacter U+FFFF") << QByteArray("a = Юг\xef\xbf\xbf") << "Юг";
+        QTest::newRow("broken UTF-8") << QByteArray("a = Юг\xff район")
+                                      << QString::fromUtf8("Юг\xef\xbf\xbd район");
+        // 79 letters and a character outside the BMP: the cut keeps the pair whole.
+        QTest::newRow("cut before a surrogate pair")
+            << "a = " + QByteArray(79, 'x') + "\xf0\x9f\x93\x9e" << QString(79, QLatin1Char('x'));
+    }
+    void unitNamesAreCleaned()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, name);
+        const QString label = UnitNames::parse(line + "\n").labelOf("a");
+        QCOMPARE(label, name);
+        for (const QChar c : label)
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7F && !c.isSurrogate(),
+                     qPrintable(QString::number(c.unicode(), 16)));
+    }
+
+    // The table is read only when it is a regular file within its bound: a
+    // pipe never blocks the read, a link is not followed, and what is not
+    // read is said, the units then shown by their suffixes.
+    void unitNamesTableOfOtherKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // empty: read
+        QTest::newRow("regular file") << "file" << "";
+        QTest::newRow("missing") << "missing" << "";
+        QTest::newRow("named pipe")
+            << "fifo"
+            << "Това не е обикновен файл, а устройство, именуван канал или гнездо. Не е "
+               "прочетен. Звената са показани със суфиксите си.";
+        QTest::newRow("symbolic link to a table")
+            << "link"
+            << "Това е символна връзка, а се четат само обикновени файлове. Не е прочетена. "
+               "Звената са показани със суфиксите си.";
+        QTest::newRow("folder") << "folder"
+                                << "Това е папка, а не годишен файл. Не е прочетена. Звената са "
+                                   "показани със суфиксите си.";
+        QTest::newRow("two megabytes") << "large"
+                                       << "Таблицата с имената на звената е 2 МБ, а може да бъде "
+                                          "до 1 МБ. Звената са показани със суфиксите си.";
+    }
+    void unitNamesTableOfOtherKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        TestDir dir;
+        const QString table = dir.filePath("units.txt");
+        const QByteArray text = "abc = Звено Изток\n";
+        if (kind == "file")
+            QVERIFY(writeAllBytes(table, text));
+        else if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(table).constData(), 0600), 0);
+        else if (kind == "link") {
+            QVERIFY(writeAllBytes(dir.filePath("names"), text));
+            QVERIFY(QFile::link(dir.filePath("names"), table));
+        } else if (kind == "folder")
+            QVERIFY(QDir().mkdir(table));
+        else if (kind == "large")
+            QVERIFY(writeAllBytes(table, text + QByteArray(2 * 1024 * 1024 - text.size(), '#')));
+        // Should the read wait for a writer of the pipe, one comes after a while
+        // and writes nothing, so that the case fails rather than hangs.
+        std::jthread unblock;
+        if (kind == "fifo")
+            unblock = std::jthread([path = QFile::encodeName(table)](std::stop_token stop) {
+                for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
+                    usleep(50000);
+                const int fd = open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+            });
+        const UnitNames names = UnitNames::readFrom(dir.path());
+        QCOMPARE(names.problem(), problem);
+        QCOMPARE(names.labelOf("abc"), kind == "file" ? QStringLiteral("Звено Изток") : QStringLiteral("abc"));
+        if (!problem.isEmpty()) {
+            CentreFolderRead read;
+            read.units.push_back(unitOf("abc", {{"03.01.2026", "08:00", "шум", "", "", ""}}));
+            const CentreYear year(std::move(read), 2026, names);
+            QCOMPARE(year.notRead().size(), size_t(1));
+            QCOMPARE(year.notRead()[0].filePath, table);
+            QCOMPARE(year.notRead()[0].reason, problem);
+        }
     }
 };
 

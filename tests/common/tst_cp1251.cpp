@@ -1,6 +1,19 @@
 #include "common/Cp1251.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
+
+namespace {
+
+// The system's codec for Windows-1251 (ICU's), where Qt has one: a Qt built
+// without ICU, as on Windows, has none.
+bool haveSystemCodec()
+{
+    return QStringDecoder("windows-1251").isValid();
+}
+
+} // namespace
 
 class tst_Cp1251 final : public QObject {
     Q_OBJECT
@@ -8,6 +21,10 @@ private slots:
     void everyByteRoundTrips();
     void unstorable_data();
     void unstorable();
+    void everyByteAsTheSystemCodec();
+    void everyCharacterAsTheSystemCodec();
+    void textsAsTheSystemCodec_data();
+    void textsAsTheSystemCodec();
 };
 
 void tst_Cp1251::everyByteRoundTrips()
@@ -38,6 +55,82 @@ void tst_Cp1251::unstorable()
     QFETCH(QChar, first);
     QCOMPARE(Cp1251::fromText(text), std::nullopt);
     QCOMPARE(Cp1251::firstUnstorable(text), std::optional<QChar>(first));
+}
+
+void tst_Cp1251::everyByteAsTheSystemCodec()
+{
+    if (!haveSystemCodec())
+        QSKIP("this Qt has no Windows-1251 codec of its own");
+    QStringDecoder decoder("windows-1251");
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QString expected = decoder.decode(QByteArrayView(&byte, 1));
+        QVERIFY(!decoder.hasError());
+        QCOMPARE(Cp1251::toText(QByteArrayView(&byte, 1)), expected);
+    }
+    const char unassigned = char(0x98);
+    QCOMPARE(Cp1251::toText(QByteArrayView(&unassigned, 1)), QString(QChar(0x0098)));
+}
+
+// Every character of the first plane stored as the system's codec stores it,
+// refused where it reports an error; a lone surrogate refused (the system's
+// codec waits for its other half).
+void tst_Cp1251::everyCharacterAsTheSystemCodec()
+{
+    if (!haveSystemCodec())
+        QSKIP("this Qt has no Windows-1251 codec of its own");
+    int storable = 0;
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString text{QChar(char16_t(u))};
+        if (text.at(0).isSurrogate()) {
+            QCOMPARE(Cp1251::fromText(text), std::nullopt);
+            continue;
+        }
+        QStringEncoder encoder("windows-1251");
+        const QByteArray expected = encoder.encode(text);
+        const std::optional<QByteArray> ours = Cp1251::fromText(text);
+        if (encoder.hasError()) {
+            QVERIFY2(!ours, qPrintable(QString::number(u, 16)));
+            QCOMPARE(Cp1251::firstUnstorable(text), std::optional<QChar>(text.at(0)));
+        } else {
+            QVERIFY2(ours, qPrintable(QString::number(u, 16)));
+            QCOMPARE(*ours, expected);
+            QCOMPARE(Cp1251::firstUnstorable(text), std::nullopt);
+            ++storable;
+        }
+    }
+    QCOMPARE(storable, 256);
+}
+
+void tst_Cp1251::textsAsTheSystemCodec_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("Latin") << QStringLiteral("MDF 2-31-07, 48V");
+    QTest::newRow("Bulgarian") << QStringLiteral("Повреда в кабела към АТЦ „Изток“ — инж. Петров");
+    QTest::newRow("signs") << QStringLiteral("№ 12 € 3,50 ‰ … • ™ ©");
+    QTest::newRow("other Cyrillic") << QStringLiteral("Ґґ Єє Її Ўў Ђђ Љљ Њњ Ћћ Џџ");
+    QTest::newRow("line breaks and control") << QStringLiteral("a\r\nb\tc") + QChar(0x0098);
+    QTest::newRow("a character after the text") << QStringLiteral("свободно ЀѐӁ");
+    QTest::newRow("replacement character") << QStringLiteral("ред \uFFFD");
+    QTest::newRow("Latin-1 beyond the table") << QStringLiteral("café ß");
+    QTest::newRow("outside the first plane") << QString::fromUcs4(U"тел. \U0001F4DE");
+}
+
+void tst_Cp1251::textsAsTheSystemCodec()
+{
+    if (!haveSystemCodec())
+        QSKIP("this Qt has no Windows-1251 codec of its own");
+    QFETCH(QString, text);
+    QStringEncoder encoder("windows-1251");
+    const QByteArray expected = encoder.encode(text);
+    const std::optional<QByteArray> ours = Cp1251::fromText(text);
+    QCOMPARE(ours.has_value(), !encoder.hasError());
+    if (ours) {
+        QCOMPARE(*ours, expected);
+        QCOMPARE(Cp1251::toText(*ours), QStringDecoder("windows-1251").decode(expected));
+        QCOMPARE(Cp1251::toText(*ours), text);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Cp1251)

@@ -3,10 +3,14 @@
 #include "common/FileReason.h"
 #include "support/TestDir.h"
 
+#include <QSaveFile>
 #include <QtTest>
 #include <cerrno>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
 #endif
 
 Q_DECLARE_METATYPE(FileReason)
@@ -16,6 +20,10 @@ class tst_FileReason final : public QObject {
 private slots:
     void reasons_data();
     void reasons();
+    void systemErrors_data();
+    void systemErrors();
+    void errorsOfQtsFiles_data();
+    void errorsOfQtsFiles();
     void otherKeepsTheSystemText();
     void beforeReading_data();
     void beforeReading();
@@ -50,10 +58,91 @@ void tst_FileReason::reasons()
     QFETCH(FileReason, reason);
     QFETCH(QString, text);
     QCOMPARE(fileReasonOfErrno(errorNumber), reason);
-    // QFile and QSaveFile pass the system's text for the error number on.
+    QCOMPARE(fileReasonText(fileReasonOfErrno(errorNumber)), text);
+#ifndef Q_OS_WIN
+    // QFile and QSaveFile pass the system's text for the error number on
+    // (on Windows, for a Win32 code: systemErrors).
     const QString systemText = qt_error_string(errorNumber);
     QCOMPARE(fileReasonOfSystemText(systemText), reason);
     QCOMPARE(fileErrorReason(systemText), text);
+#endif
+}
+
+// The codes Qt's file classes word their errors from: Win32's on Windows,
+// whose numbers mean other things as errno (5 is EIO, 13 ERROR_INVALID_DATA).
+void tst_FileReason::systemErrors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<FileReason>("reason");
+#ifdef Q_OS_WIN
+    QTest::newRow("no such file") << int(ERROR_FILE_NOT_FOUND) << FileReason::Missing;
+    QTest::newRow("no such folder") << int(ERROR_PATH_NOT_FOUND) << FileReason::Missing;
+    QTest::newRow("access denied") << int(ERROR_ACCESS_DENIED) << FileReason::NoPermission;
+    QTest::newRow("disk full") << int(ERROR_DISK_FULL) << FileReason::NoSpace;
+    QTest::newRow("disk full on write") << int(ERROR_HANDLE_DISK_FULL) << FileReason::NoSpace;
+    QTest::newRow("write protected") << int(ERROR_WRITE_PROTECT)
+                                     << FileReason::ReadOnlyFileSystem;
+    QTest::newRow("in use") << int(ERROR_SHARING_VIOLATION) << FileReason::Other;
+    QTest::newRow("bad data, errno's EACCES") << int(ERROR_INVALID_DATA) << FileReason::Other;
+#else
+    QTest::newRow("no such file") << ENOENT << FileReason::Missing;
+    QTest::newRow("access denied") << EACCES << FileReason::NoPermission;
+    QTest::newRow("disk full") << ENOSPC << FileReason::NoSpace;
+    QTest::newRow("read-only") << EROFS << FileReason::ReadOnlyFileSystem;
+    QTest::newRow("input/output error") << EIO << FileReason::Other;
+#endif
+}
+
+void tst_FileReason::systemErrors()
+{
+    QFETCH(int, code);
+    QFETCH(FileReason, reason);
+    QCOMPARE(fileReasonOfSystemError(code), reason);
+    const QString systemText = qt_error_string(code);
+    QCOMPARE(fileReasonOfSystemText(systemText), reason);
+    if (reason == FileReason::Other)
+        QCOMPARE(fileErrorReason(systemText), systemText);
+    else
+        QCOMPARE(fileErrorReason(systemText), fileReasonText(reason));
+}
+
+// What QFile and QSaveFile really report, told in our own words.
+void tst_FileReason::errorsOfQtsFiles_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<FileReason>("reason");
+    QTest::newRow("missing file read") << "read missing.dat" << FileReason::Missing;
+    QTest::newRow("missing folder read") << "read nowhere/2026.dat" << FileReason::Missing;
+    QTest::newRow("missing folder written") << "write nowhere/2026.dat" << FileReason::Missing;
+    QTest::newRow("missing folder saved") << "save nowhere/2026.dat" << FileReason::Missing;
+#ifdef Q_OS_WIN
+    // Windows answers a folder opened as a file with "access denied".
+    QTest::newRow("folder written") << "write folder" << FileReason::NoPermission;
+#else
+    QTest::newRow("folder written") << "write folder" << FileReason::NotRegularFile;
+#endif
+}
+
+void tst_FileReason::errorsOfQtsFiles()
+{
+    QFETCH(QString, how);
+    QFETCH(FileReason, reason);
+    TestDir dir;
+    QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+    const QString kind = how.section(QLatin1Char(' '), 0, 0);
+    const QString path = how.section(QLatin1Char(' '), 1);
+    QString systemText;
+    if (kind == "save") {
+        QSaveFile file(path);
+        QVERIFY(!file.open(QIODevice::WriteOnly));
+        systemText = file.errorString();
+    } else {
+        QFile file(path);
+        QVERIFY(!file.open(kind == "read" ? QIODevice::ReadOnly : QIODevice::WriteOnly));
+        systemText = file.errorString();
+    }
+    QCOMPARE(fileReasonOfSystemText(systemText), reason);
+    QCOMPARE(fileErrorReason(systemText), fileReasonText(reason));
 }
 
 void tst_FileReason::otherKeepsTheSystemText()

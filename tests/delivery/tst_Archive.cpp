@@ -2,6 +2,7 @@
 #include "support/PyFtpServer.h"
 #include "support/TestDir.h"
 
+#include "common/ZipArchive.h"
 #include "delivery/Archive.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@ private slots:
     void failureLeavesTheEarlierArchive();
     void leftoversOfAnInterruptedWriteAreRemoved_data();
     void leftoversOfAnInterruptedWriteAreRemoved();
+    void namesOutsideTheCodePage();
     void fileSizeOf_data();
     void fileSizeOf();
 };
@@ -95,12 +97,22 @@ void tst_Archive::failureLeavesTheEarlierArchive()
 }
 
 // A save killed while libzip wrote the archive leaves its temporary file,
-// the archive's name followed by "." and six letters or digits. The next
-// archive removes those of its own and nothing else.
+// the archive's name followed by "." and six letters or digits (on Windows,
+// eight hexadecimal digits). The next archive removes those of its own and
+// nothing else.
 void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
+#ifdef Q_OS_WIN
+    QTest::newRow("eight hexadecimal digits") << QStringLiteral("2026abc.dat.zip.0a1b2c3d") << true;
+    QTest::newRow("seven digits") << QStringLiteral("2026abc.dat.zip.0a1b2c3") << false;
+    QTest::newRow("nine digits") << QStringLiteral("2026abc.dat.zip.0a1b2c3d4") << false;
+    QTest::newRow("not hexadecimal") << QStringLiteral("2026abc.dat.zip.0a1b2c3g") << false;
+    QTest::newRow("six letters and digits") << QStringLiteral("2026abc.dat.zip.jz2yX9") << false;
+    QTest::newRow("another year") << QStringLiteral("2025abc.dat.zip.0a1b2c3d") << false;
+    QTest::newRow("the data file's own") << QStringLiteral("2026abc.dat.0a1b2c3d") << false;
+#else
     QTest::newRow("six letters and digits") << QStringLiteral("2026abc.dat.zip.jz2yX9") << true;
     QTest::newRow("six digits") << QStringLiteral("2026abc.dat.zip.123456") << true;
     QTest::newRow("five characters") << QStringLiteral("2026abc.dat.zip.jz2yX") << false;
@@ -110,6 +122,7 @@ void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved_data()
     QTest::newRow("another suffix") << QStringLiteral("2026ab.dat.zip.jz2yX9") << false;
     QTest::newRow("longer name") << QStringLiteral("x2026abc.dat.zip.jz2yX9") << false;
     QTest::newRow("the data file's own") << QStringLiteral("2026abc.dat.jz2yX9") << false;
+#endif
 }
 
 void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved()
@@ -125,6 +138,28 @@ void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved()
     QCOMPARE(QFile::exists(name), !removed);
     QVERIFY(QFileInfo(Archive + QStringLiteral(".dirABC")).isDir());
     QCOMPARE(readZipWithPython(work.filePath(Archive)).content, yearBytes(10));
+}
+
+// A folder whose name the ANSI code page of Windows cannot hold: libzip is
+// given the names as it takes them, and writes the archive where it belongs.
+void tst_Archive::namesOutsideTheCodePage()
+{
+    TestDir work;
+    const QString folder = QStringLiteral("Звено Σ \u260E");
+    QVERIFY(QDir().mkdir(folder));
+    const QString data = folder + QLatin1Char('/') + Data;
+    const QString archive = folder + QLatin1Char('/') + Archive;
+    QVERIFY(writeAllBytes(data, yearBytes(20)));
+    const ArchiveResult result = writeDataArchive(archive, data);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{Data, Archive}));
+    const QByteArray bytes = readAllBytes(archive);
+    const ZipArchive zip(bytes);
+    QVERIFY(zip.isOpen());
+    QCOMPARE(zip_get_num_entries(zip.get(), 0), zip_int64_t(1));
+    QCOMPARE(zip_name_locate(zip.get(), Data.toUtf8().constData(), 0), zip_int64_t(0));
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{folder});
 }
 
 void tst_Archive::fileSizeOf_data()

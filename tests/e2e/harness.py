@@ -24,6 +24,9 @@ import Xlib.protocol.event
 
 import layout
 
+# The locale of the users' desktops: every scenario runs the program under it.
+USERS_LOCALE = "bg_BG.UTF-8"
+
 MAIN_TITLE = "Програма за отчет на повредите на територията на Велдорин"
 APP_TITLE = "Quendar"  # caption of every message box
 PASSWORD_TITLE = "Парола за настройките"
@@ -286,7 +289,8 @@ class Program:
             "XDG_CONFIG_HOME": str(ctx.config),
             "XDG_RUNTIME_DIR": str(ctx.runtime),
             "TMPDIR": str(ctx.tmp),
-            "LANG": "C.UTF-8",
+            "LANG": USERS_LOCALE,
+            "LC_ALL": USERS_LOCALE,
             "QT_QPA_PLATFORM": "xcb",
         }
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:

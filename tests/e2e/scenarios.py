@@ -569,6 +569,24 @@ def read_report(path):
     return sheet["A1"].value, rows
 
 
+def streamed_report(path):
+    """The title, the first data row and the count of data rows of a report
+    read by openpyxl in its streaming mode."""
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    try:
+        title, first, count = None, None, 0
+        for r, values in enumerate(book.worksheets[0].iter_rows(max_col=7, values_only=True), 1):
+            if r == 1:
+                title = values[0]
+            elif r >= 4 and any(values):
+                first = first or values
+                count += 1
+        return title, first, count
+    finally:
+        book.close()
+
+
 def export_as(program, ctx, name):
     program.click("Bexport")
     dialog = program.dialog(SAVE_DIALOG_TITLE)
@@ -692,6 +710,12 @@ def long_export_keeps_the_window_answering(ctx):
     rows = sheet.count(b"<row ")
     check(rows == LONG_EXPORT_FAULTS + 4,
           f"the report has {rows} rows, expected the {LONG_EXPORT_FAULTS:,} faults and 4")
+    # openpyxl reads it too, row by row (a whole load of so many would take
+    # minutes): the title, every fault, the first one as written.
+    title, first, count = streamed_report(ctx.export_dir / "year.xlsx")
+    check(title == f"Повреди за {ctx.year} г.", f"the report's title is {title!r}")
+    check(count == LONG_EXPORT_FAULTS, f"openpyxl read {count:,} faults")
+    check(first is not None and first[2].startswith(texts[0]), f"the first fault reads {first}")
 
 
 EXPORT_WHILE_UPLOADING = ("Предаването на данните в сървъра още не е завършило. "

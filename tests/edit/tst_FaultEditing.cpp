@@ -162,6 +162,7 @@ private slots:
     void staleAfterOtherYear();
     void deleteWhileListChanges();
     void lastRowOfLongPeriodLeaves();
+    void impossibleMomentsInTheFile();
 };
 
 void tst_FaultEditing::addToMonth()
@@ -382,8 +383,20 @@ void tst_FaultEditing::checks_data()
     QTest::newRow("accepted: cause alone")
         << entry(d, t, "", "", "c") << QString() << QByteArray("01.03.2024^09:30^^^^c^^^");
     QTest::newRow("accepted: as typed")
-        << entry("01.03.2024г", "25:99", "02.03.2024", "", " ") << QString()
-        << cp1251(QStringLiteral("01.03.2024г^25:99^^02.03.2024^^ ^^^"));
+        << entry("01.03.2024г", "ч23:59", "02.03.2024", "", " ") << QString()
+        << cp1251(QStringLiteral("01.03.2024г^ч23:59^^02.03.2024^^ ^^^"));
+    QTest::newRow("2 no such time") << entry(d, "25:99") << m2 << QByteArray();
+    QTest::newRow("1 no such day") << entry("31.11.2024", t) << m1 << QByteArray();
+    QTest::newRow("4 no such day") << entry(d, t, "30.02.2024", "10:00", "c") << m4 << QByteArray();
+    QTest::newRow("5 no such time") << entry(d, t, "01.03.2024", "09:60", "c") << m5 << QByteArray();
+    QTest::newRow("cleared before reported")
+        << entry(d, t, "01.03.2024", "09:29", "c")
+        << QStringLiteral("Повредата не може да е отстранена (01.03.2024 09:29) преди да е "
+                          "заведена (01.03.2024 09:30).")
+        << QByteArray();
+    QTest::newRow("accepted: cleared as reported")
+        << entry(d, t, d, t, "c") << QString()
+        << QByteArray("01.03.2024^09:30^^01.03.2024^09:30^c^^^");
 }
 
 void tst_FaultEditing::checks()
@@ -550,6 +563,7 @@ void tst_FaultEditing::staleAfterOtherYear()
     QTRY_COMPARE(f.Label2->text(), QStringLiteral("Повреди за месец Март 2025 г."));
     QVERIFY(f.records().isEmpty());
     f.ed_inDate->setText(QStringLiteral("05.03.2025"));
+    f.ed_outDate->setText(QStringLiteral("06.03.2025")); // cleared after it was reported
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), StaleMessage);
     QVERIFY(f.records().isEmpty());
@@ -558,6 +572,7 @@ void tst_FaultEditing::staleAfterOtherYear()
     f.SEyear->setValue(2024);
     QTRY_COMPARE(f.Label2->text(), March2024);
     f.ed_inDate->setText(QStringLiteral("05.03.2024"));
+    f.ed_outDate->setText(QStringLiteral("06.03.2024"));
     w.dialogs.clear();
     w.click(f.btn_save);
     QCOMPARE(w.onlyMessage(), StaleMessage);
@@ -606,6 +621,30 @@ void tst_FaultEditing::lastRowOfLongPeriodLeaves()
     QCOMPARE(f.grid().rowCount(), 29);
     QCOMPARE(f.currentGridRow(), 29);
     QVERIFY(w.unsaved());
+}
+
+// A file written before the panel checked the calendar, or by hand: its
+// impossible moments are listed, opened and saved again as they are.
+void tst_FaultEditing::impossibleMomentsInTheFile()
+{
+    const QByteArray impossible =
+        cp1251(QStringLiteral("31.03.2024^25:70^Невъзможна^30.03.2024^08:00^Причина^^^"));
+    Window w({F0, impossible, F2});
+    const WindowWidgets& f = w.widgets;
+    QCOMPARE(f.grid().filledRows(), 3);
+    w.openRow(2);
+    QVERIFY(f.panel_Detaili->isVisible());
+    QCOMPARE(f.ed_inHM->text(), QStringLiteral("25:70"));
+    w.click(f.btn_close);
+    QVERIFY(f.panel_Detaili->isHidden());
+
+    w.click(f.Badd);
+    w.fill(entry(QStringLiteral("01.03.2024"), QStringLiteral("07:00")));
+    w.click(f.btn_save);
+    QCOMPARE(w.dialogs.calls.size(), 0);
+    w.saveYear();
+    QVERIFY(w.yearFile().contains(impossible + "\r\n"));
+    QCOMPARE(f.records().size(), 4);
 }
 
 QTEST_MAIN(tst_FaultEditing)

@@ -33,6 +33,8 @@ private slots:
     void readBack();
     void checkedLine_data();
     void checkedLine();
+    void moments_data();
+    void moments();
 };
 
 void tst_FaultEntry::shapes_data()
@@ -204,6 +206,70 @@ void tst_FaultEntry::checkedLine()
     const RecordLineResult result = checkedRecordLine(entry, QStringLiteral("2024"));
     QCOMPARE(result.error, error);
     QCOMPARE(result.line, error.isEmpty() ? buildRecordLine(entry).line : QByteArray());
+}
+
+// Dates that are days of the calendar, times within the day, and a fault
+// cleared no earlier than it was reported.
+void tst_FaultEntry::moments_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QStringList>("moments"); // reported date, time, cleared date, time
+    QTest::addColumn<QString>("error");       // empty: stored
+
+    const QString reportedDate =
+        QStringLiteral("Датата на завеждане на повредата не е попълнена коректно.");
+    const QString reportedTime =
+        QStringLiteral("Часът на завеждане на повредата не е попълнен коректно.");
+    const QString clearedDate =
+        QStringLiteral("Датата на отстраняване на повредата не е попълнена коректно.");
+    const QString clearedTime =
+        QStringLiteral("Часът на отстраняване на повредата не е попълнен коректно.");
+    const auto row = [](const char* name, const char* year, QStringList moments,
+                        const QString& error) {
+        QTest::newRow(name) << QString::fromLatin1(year) << moments << error;
+    };
+    row("29.02 of a leap year", "2024", {"29.02.2024", "09:30", "", ""}, {});
+    row("29.02 of a common year", "2025", {"29.02.2025", "09:30", "", ""}, reportedDate);
+    row("31.04", "2024", {"31.04.2024", "09:30", "", ""}, reportedDate);
+    row("month 13", "2024", {"01.13.2024", "09:30", "", ""}, reportedDate);
+    row("day 00", "2024", {"00.01.2024", "09:30", "", ""}, reportedDate);
+    row("ten dots", "2024", {"..........", "09:30", "", ""}, reportedDate);
+    row("a letter after a real date", "2024", {"01.03.2024г", "09:30", "", ""}, {});
+    row("24:00", "2024", {"01.03.2024", "24:00", "", ""}, reportedTime);
+    row("minute 60", "2024", {"01.03.2024", "12:60", "", ""}, reportedTime);
+    row("23:59", "2024", {"01.03.2024", "23:59", "", ""}, {});
+    row("00:00", "2024", {"01.03.2024", "00:00", "", ""}, {});
+    row("cleared 31.11", "2026", {"30.11.2026", "09:30", "31.11.2026", "10:00"}, clearedDate);
+    row("cleared 25:70", "2026", {"30.11.2026", "09:30", "30.11.2026", "25:70"}, clearedTime);
+    row("cleared at 24:00", "2026", {"30.11.2026", "09:30", "30.11.2026", "24:00"}, clearedTime);
+    row("cleared one minute before", "2027", {"03.01.2027", "09:00", "03.01.2027", "08:59"},
+        QStringLiteral("Повредата не може да е отстранена (03.01.2027 08:59) преди да е "
+                       "заведена (03.01.2027 09:00)."));
+    row("cleared the day before, no time", "2027", {"03.01.2027", "09:00", "02.01.2027", ""},
+        QStringLiteral("Повредата не може да е отстранена (02.01.2027) преди да е заведена "
+                       "(03.01.2027 09:00)."));
+    row("equal moments", "2027", {"03.01.2027", "09:00", "03.01.2027", "09:00"}, {});
+    row("cleared one minute after", "2027", {"03.01.2027", "09:00", "03.01.2027", "09:01"}, {});
+    row("same day, no time", "2027", {"03.01.2027", "09:00", "03.01.2027", ""}, {});
+    row("cleared next year", "2026", {"31.12.2026", "23:59", "01.01.2027", "00:00"}, {});
+    row("the moments as shapes", "2027", {"03.01.2027", "ч09:00", "03.01.2027г", "08:00ч"},
+        QStringLiteral("Повредата не може да е отстранена (03.01.2027 08:00) преди да е "
+                       "заведена (03.01.2027 09:00)."));
+}
+
+void tst_FaultEntry::moments()
+{
+    QFETCH(QString, year);
+    QFETCH(QStringList, moments);
+    QFETCH(QString, error);
+    FaultEntry entry = openFault();
+    entry.inDate = moments.at(0);
+    entry.inHM = moments.at(1);
+    entry.outDate = moments.at(2);
+    entry.outHM = moments.at(3);
+    if (!entry.outDate.isEmpty())
+        entry.out = QStringLiteral("кабел");
+    QCOMPARE(firstFailedCheck(entry, year).value_or(QString()), error);
 }
 
 QTEST_GUILESS_MAIN(tst_FaultEntry)

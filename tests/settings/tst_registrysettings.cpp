@@ -80,6 +80,25 @@ private slots:
         QCOMPARE(read, (SettingsList{"host", "", "", "", "", "", "", "", "AB"}));
     }
 
+    // Values "9" and "10", the repair term and the shift's length, follow the
+    // protected connection's; a store of fewer lines removes them again.
+    void shiftValues()
+    {
+        const SettingsList eleven = sevenLines() + SettingsList{"false", "", "36", "8"};
+        QVERIFY(WriteRegistrySettings(eleven));
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, eleven);
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, sevenLines());
+        QVERIFY(writeRegistryCopyText("[General]\n0=host\n9=48\n"));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, (SettingsList{"host", "", "", "", "", "", "", "", "", "48"}));
+    }
+
     void missingValuesReadEmpty()
     {
         QVERIFY(writeRegistryCopyText("[General]\n0=host\n4=true\n"));

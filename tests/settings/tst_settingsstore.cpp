@@ -434,6 +434,101 @@ private slots:
         QCOMPARE(back.fingerprint, normalisedFingerprint(fingerprint).value());
     }
 
+    // Lines 10 and 11: the repair term and the shift's length in hours. A file
+    // of an older program (seven or nine lines) reads as 24 and 12; so does a
+    // line that is no whole number from 1 to a year's hours.
+    void shiftLinesRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("seven lines of an older program") << SevenLines << 24 << 12;
+        QTest::newRow("nine lines of an older program")
+            << SevenLines + "false\r\n\r\n" << 24 << 12;
+        QTest::newRow("ten lines") << SevenLines + "false\r\n\r\n36\r\n" << 36 << 12;
+        QTest::newRow("eleven lines") << SevenLines + "false\r\n\r\n48\r\n8\r\n" << 48 << 8;
+        QTest::newRow("blanks around, no last break")
+            << SevenLines + "false\r\n\r\n 72 \r\n\t6" << 72 << 6;
+        QTest::newRow("empty lines") << SevenLines + "false\r\n\r\n\r\n\r\n" << 24 << 12;
+        QTest::newRow("zero and a word") << SevenLines + "false\r\n\r\n0\r\n\xe4\xe2\xe0\r\n"
+                                         << 24 << 12;
+        QTest::newRow("negative and a fraction")
+            << SevenLines + "false\r\n\r\n-5\r\n1.5\r\n" << 24 << 12;
+        QTest::newRow("a year's hours and one more")
+            << SevenLines + "false\r\n\r\n8760\r\n8761\r\n" << 8760 << 12;
+        QTest::newRow("a line after the eleventh is ignored")
+            << SevenLines + "false\r\n\r\n30\r\n10\r\nmore\r\n" << 30 << 10;
+    }
+    void shiftLinesRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        TestDir dir;
+        QVERIFY(writeAllBytes(settingsFileName(), file));
+        const SettingsLoad load = loadStoredSettings(settingsFileName());
+        QCOMPARE(load.source, SettingsLoad::Source::File);
+        const SettingsValues v = settingsFromList(load.lines);
+        QCOMPARE(v.repairTermHours, term);
+        QCOMPARE(v.shiftHours, shift);
+        QCOMPARE(v.host, QStringLiteral("host")); // the older lines read as ever
+        QVERIFY(v.passive);
+    }
+
+    // The default term and shift keep the file as an older program writes
+    // it; any other value writes all eleven lines, the protected connection's
+    // two as they are.
+    void shiftLinesStored_data()
+    {
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<SettingsList>("tail"); // the lines after the seventh
+        QTest::newRow("defaults") << 24 << 12 << false << SettingsList{};
+        QTest::newRow("defaults with TLS") << 24 << 12 << true << SettingsList{"true", ""};
+        QTest::newRow("a term of 48 hours")
+            << 48 << 12 << false << SettingsList{"false", "", "48", "12"};
+        QTest::newRow("a shift of 8 hours, TLS on")
+            << 24 << 8 << true << SettingsList{"true", "", "24", "8"};
+    }
+    void shiftLinesStored()
+    {
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        QFETCH(bool, tls);
+        QFETCH(SettingsList, tail);
+        SettingsValues v = sampleValues();
+        v.repairTermHours = term;
+        v.shiftHours = shift;
+        v.tls = tls;
+        const std::optional<SettingsList> lines = settingsToList(v, nullptr);
+        QVERIFY(lines);
+        QCOMPARE(lines->mid(SettingsLineCount), tail);
+        const SettingsValues back = settingsFromList(*lines);
+        QCOMPARE(back, v);
+    }
+
+    void shiftHoursOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("no term") << 0 << 12;
+        QTest::newRow("no shift") << 24 << 0;
+        QTest::newRow("more than a year") << 8761 << 12;
+    }
+    void shiftHoursOutOfRangeAreRefused()
+    {
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        SettingsValues v = sampleValues();
+        v.repairTermHours = term;
+        v.shiftHours = shift;
+        QString error;
+        QVERIFY(!settingsToList(v, &error));
+        QCOMPARE(error, QStringLiteral("Срокът за отстраняване и дължината на смяната са цели "
+                                       "часове от 1 до 8760."));
+    }
+
     void malformedFingerprintIsRefused()
     {
         SettingsValues v = sampleValues();

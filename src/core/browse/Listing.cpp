@@ -79,7 +79,12 @@ QString openFaultsHeading(QDate today)
            today.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString openFaultsNodeText(int count)
+QString openFaultsNodeText(int count, int overdue)
 {
-    return QStringLiteral("Неотстранени (%1)").arg(groupedCount(count));
+    if (overdue == 0)
+        return QStringLiteral("Неотстранени (%1)").arg(groupedCount(count));
+    const QString overdueWord =
+        overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
+    return QStringLiteral("Неотстранени (%1, %2 %3)")
+        .arg(groupedCount(count), groupedCount(overdue), overdueWord);
 }

@@ -96,11 +96,13 @@ bool CentreDesk::openYear(int year)
     setBusy(Busy::Reading);
     emit progressBegan(QStringLiteral("Моля почакайте. Файловете на звената се четат."), 0);
     const QStringList folders = sourceFolders();
-    const UnitNames names = UnitNames::readFrom(m_folder);
+    const QString folder = m_folder;
     const QDateTime now = Clock::now();
-    m_reader.setFuture(QtConcurrent::run(&m_worker, [folders, year, names, now] {
+    // The names too are read off the window's thread: the table is outside input.
+    m_reader.setFuture(QtConcurrent::run(&m_worker, [folders, folder, year, now] {
         auto opened = std::make_shared<Opened>();
-        opened->year = CentreYear(readCentreYear(folders, year), year, names);
+        opened->year =
+            CentreYear(readCentreYear(folders, year), year, UnitNames::readFrom(folder));
         opened->figures = computeCentreFigures(opened->year, now);
         giveBackFreedMemory();
         return opened;

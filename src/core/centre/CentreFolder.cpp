@@ -2,6 +2,8 @@
 
 #include "centre/UnitYearText.h"
 #include "common/FileReason.h"
+#include "common/MachineMemory.h"
+#include "common/OutsideFile.h"
 #include "common/TwoThreads.h"
 #include "settings/FileSuffix.h"
 
@@ -12,26 +14,32 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h> // AT_SYMLINK_NOFOLLOW
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 const QString ArchiveEnding = QStringLiteral(".dat.zip");
 const QString PlainEnding = QStringLiteral(".dat");
 
-// A name of a folder, as the folder holds it, and the kind of thing it names
-// (not followed when it is a symbolic link).
+// A name of a folder, the kind of thing it names (not followed when it is a
+// link), and whether the name is in the system's encoding: on Unix a name
+// is any bytes, and one that is not in the system's encoding cannot be
+// named back by its text.
 struct FolderName {
-    QByteArray raw;
-    struct stat status;
+    QString name;
+    bool encodable = true;
+    FileStatus status;
 };
 
 struct FolderListing {
@@ -39,49 +47,118 @@ struct FolderListing {
     bool cut = false; // there were more names than looked at
 };
 
-class DirHandle final {
+// The entries of a folder one by one, "." and ".." left out.
+class FolderEntries final {
 public:
-    explicit DirHandle(const QByteArray& path) : m_dir(opendir(path.constData())) {}
-    ~DirHandle()
+    explicit FolderEntries(const QString& folder)
     {
+#ifdef Q_OS_WIN
+        const std::wstring pattern =
+            QDir::toNativeSeparators(folder + QStringLiteral("/*")).toStdWString();
+        m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_next,
+                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        m_haveNext = m_find != INVALID_HANDLE_VALUE;
+        m_error = m_haveNext ? 0 : lastSystemError();
+#else
+        m_dir = opendir(QFile::encodeName(folder).constData());
+        m_error = m_dir ? 0 : lastSystemError();
+#endif
+    }
+    ~FolderEntries()
+    {
+#ifdef Q_OS_WIN
+        if (m_find != INVALID_HANDLE_VALUE)
+            FindClose(m_find);
+#else
         if (m_dir)
             closedir(m_dir);
+#endif
     }
-    Q_DISABLE_COPY_MOVE(DirHandle)
-    DIR* get() const { return m_dir; }
+    Q_DISABLE_COPY_MOVE(FolderEntries)
+
+    // 0 when the folder is open, else the system's error code.
+    int openError() const { return m_error; }
+
+    // The next entry's name, nullopt at the end.
+    std::optional<FolderName> next()
+    {
+        for (;;) {
+            FolderName entry;
+#ifdef Q_OS_WIN
+            if (!m_haveNext)
+                return std::nullopt;
+            m_last = m_next;
+            m_haveNext = FindNextFileW(m_find, &m_next);
+            entry.name = QString::fromWCharArray(m_last.cFileName);
+#else
+            m_last = m_dir ? readdir(m_dir) : nullptr;
+            if (!m_last)
+                return std::nullopt;
+            const QByteArray raw(m_last->d_name);
+            entry.name = QFile::decodeName(raw);
+            entry.encodable = QFile::encodeName(entry.name) == raw;
+#endif
+            if (entry.name != QLatin1String(".") && entry.name != QLatin1String(".."))
+                return entry;
+        }
+    }
+
+    // The kind of the entry next() gave last, never following a link; false
+    // when it is gone since it was listed.
+    bool statusOfLast(FileStatus& status) const
+    {
+#ifdef Q_OS_WIN
+        status = windowsFileStatus(
+            m_last.dwFileAttributes, (quint64(m_last.nFileSizeHigh) << 32) | m_last.nFileSizeLow,
+            (quint64(m_last.ftLastWriteTime.dwHighDateTime) << 32) |
+                m_last.ftLastWriteTime.dwLowDateTime);
+        return true;
+#else
+        struct stat found;
+        if (fstatat(dirfd(m_dir), m_last->d_name, &found, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        status = fileStatusOf(found);
+        return true;
+#endif
+    }
 
 private:
-    DIR* m_dir;
+#ifdef Q_OS_WIN
+    HANDLE m_find = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW m_next{};
+    WIN32_FIND_DATAW m_last{};
+    bool m_haveNext = false;
+#else
+    DIR* m_dir = nullptr;
+    const dirent* m_last = nullptr;
+#endif
+    int m_error = 0;
 };
 
 // The names of a folder that `wanted` keeps, sorted, out of at most `maxNames`
-// looked at. nullopt with errno set when the folder cannot be read.
+// looked at. nullopt with `error` set to the system's code when the folder
+// cannot be read.
 std::optional<FolderListing> listFolder(const QString& folder, qsizetype maxNames,
-                                        const std::function<bool(const QByteArray&)>& wanted)
+                                        const std::function<bool(const QString&)>& wanted,
+                                        int& error)
 {
-    const DirHandle dir(QFile::encodeName(folder));
-    if (!dir.get())
+    FolderEntries entries(folder);
+    error = entries.openError();
+    if (error != 0)
         return std::nullopt;
     FolderListing listing;
     qsizetype looked = 0;
-    errno = 0;
-    while (const dirent* entry = readdir(dir.get())) {
-        const QByteArray raw(entry->d_name);
-        if (raw == "." || raw == "..")
-            continue;
+    while (std::optional<FolderName> entry = entries.next()) {
         if (looked++ == maxNames) {
             listing.cut = true;
             break;
         }
-        if (!wanted(raw))
+        if (!wanted(entry->name) || !entries.statusOfLast(entry->status))
             continue;
-        FolderName name{raw, {}};
-        if (fstatat(dirfd(dir.get()), entry->d_name, &name.status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since it was listed
-        listing.names.push_back(std::move(name));
+        listing.names.push_back(std::move(*entry));
     }
     std::sort(listing.names.begin(), listing.names.end(),
-              [](const FolderName& a, const FolderName& b) { return a.raw < b.raw; });
+              [](const FolderName& a, const FolderName& b) { return a.name < b.name; });
     return listing;
 }
 
@@ -94,19 +171,20 @@ struct YearName {
     QString problem; // set when the name starts as a year file's but is not a sound one
 };
 
-bool startsWithYear(const QByteArray& raw)
+bool startsWithYear(const QString& text)
 {
-    return raw.size() >= 4 &&
-           std::all_of(raw.begin(), raw.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+           });
 }
 
-std::optional<YearName> readYearName(const QByteArray& raw)
+std::optional<YearName> readYearName(const FolderName& entry)
 {
-    if (!startsWithYear(raw))
+    const QString& text = entry.name;
+    if (!startsWithYear(text))
         return std::nullopt;
     YearName name;
-    name.year = raw.left(4).toInt();
-    const QString text = QFile::decodeName(raw);
+    name.year = text.left(4).toInt();
     const QString lower = text.toLower();
     const QString& ending = lower.endsWith(ArchiveEnding) ? ArchiveEnding : PlainEnding;
     if (!lower.endsWith(ending) || text.size() < 4 + ending.size())
@@ -118,7 +196,7 @@ std::optional<YearName> readYearName(const QByteArray& raw)
                                       "поделенията завършват на „.dat.zip“ или „.dat“, с малки "
                                       "букви. Файлът не е прочетен.")
                            .arg(text.right(ending.size()));
-    else if (QFile::encodeName(text) != raw)
+    else if (!entry.encodable)
         name.problem = QStringLiteral("Името на файла не е в кодировката на системата. Файлът "
                                       "не е прочетен.");
     else if (const std::optional<QString> problem = fileSuffixProblem(name.suffix))
@@ -126,22 +204,6 @@ std::optional<YearName> readYearName(const QByteArray& raw)
                                       "поделение няма. Файлът не е прочетен.")
                            .arg(name.suffix, *problem);
     return name;
-}
-
-QString notRegularFileText(const struct stat& status)
-{
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("Това е символна връзка, а се четат само обикновени файлове. "
-                              "Не е прочетена.");
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("Това е папка, а не годишен файл. Не е прочетена.");
-    return QStringLiteral("Това не е обикновен файл, а устройство, именуван канал или гнездо. "
-                          "Не е прочетен.");
-}
-
-qint64 modifiedNanoseconds(const struct stat& status)
-{
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 // One file that may hold a unit's year.
@@ -194,18 +256,16 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
 {
     QHash<QString, qsizetype> unitOfSuffix;
     std::vector<Unit> units;
-    const QByteArray yearDigits = QByteArray::number(year).rightJustified(4, '0');
+    const QString yearDigits = QString::number(year).rightJustified(4, QLatin1Char('0'));
     for (qsizetype index = 0; index < folders.size(); ++index) {
         const QString folder = QFileInfo(folders[index]).absoluteFilePath();
-        errno = 0;
+        int error = 0;
         const std::optional<FolderListing> listing =
             listFolder(folder, limits.maxFilesInFolder,
-                       [&](const QByteArray& raw) { return raw.startsWith(yearDigits); });
+                       [&](const QString& name) { return name.startsWith(yearDigits); }, error);
         if (!listing) {
-            notRead.push_back(
-                {folder, QStringLiteral("Папката не може да бъде прочетена: %1.")
-                             .arg(fileReasonText(fileReasonOfErrno(errno),
-                                                 QString::fromLocal8Bit(strerror(errno))))});
+            notRead.push_back({folder, QStringLiteral("Папката не може да бъде прочетена: %1.")
+                                           .arg(systemErrorText(error))});
             continue;
         }
         if (listing->cut)
@@ -216,16 +276,16 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
                              .arg(limits.maxFilesInFolder)});
         const QDir dir(folder);
         for (const FolderName& entry : listing->names) {
-            const std::optional<YearName> name = readYearName(entry.raw);
+            const std::optional<YearName> name = readYearName(entry);
             if (!name || name->year != year)
                 continue;
-            const QString path = dir.filePath(QFile::decodeName(entry.raw));
+            const QString path = dir.filePath(entry.name);
             if (!name->problem.isEmpty()) {
                 notRead.push_back({path, name->problem});
                 continue;
             }
-            if (!S_ISREG(entry.status.st_mode)) {
-                notRead.push_back({path, notRegularFileText(entry.status)});
+            if (entry.status.kind != FileKind::Regular) {
+                notRead.push_back({path, notRegularFileText(entry.status.kind)});
                 continue;
             }
             auto found = unitOfSuffix.find(name->suffix);
@@ -233,9 +293,8 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
                 found = unitOfSuffix.insert(name->suffix, qsizetype(units.size()));
                 units.push_back({name->suffix, {}});
             }
-            units[*found].candidates.push_back({path, QFile::decodeName(entry.raw), name->archive,
-                                                index, modifiedNanoseconds(entry.status),
-                                                qint64(entry.status.st_size)});
+            units[*found].candidates.push_back({path, entry.name, name->archive, index,
+                                                entry.status.modified, entry.status.size});
         }
     }
     for (Unit& unit : units)
@@ -243,109 +302,90 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
     return units;
 }
 
-class FileHandle final {
+// What the year's files may take of the memory, all units together, shared
+// by the threads that read them.
+class YearBudget final {
 public:
-    explicit FileHandle(const QString& path)
-        : m_fd(open(QFile::encodeName(path).constData(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    explicit YearBudget(qint64 bytes) : m_total(bytes), m_left(bytes) {}
+    qint64 total() const { return m_total; }
+    bool take(qint64 bytes)
     {
+        qint64 left = m_left.load();
+        do {
+            if (bytes > left)
+                return false;
+        } while (!m_left.compare_exchange_weak(left, left - bytes));
+        return true;
     }
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(FileHandle)
-    int get() const { return m_fd; }
+    void giveBack(qint64 bytes) { m_left += bytes; }
 
 private:
-    int m_fd;
+    const qint64 m_total;
+    std::atomic<qint64> m_left;
 };
 
-QString systemReason(int errorNumber)
-{
-    return QStringLiteral("Файлът не може да бъде прочетен: %1.")
-        .arg(fileReasonText(fileReasonOfErrno(errorNumber),
-                            QString::fromLocal8Bit(strerror(errorNumber))));
-}
+// Bytes taken from the budget for one file, given back unless kept.
+class Reservation final {
+public:
+    explicit Reservation(YearBudget& budget) : m_budget(budget) {}
+    ~Reservation() { m_budget.giveBack(m_bytes); }
+    Q_DISABLE_COPY_MOVE(Reservation)
+    bool take(qint64 bytes)
+    {
+        if (!m_budget.take(bytes))
+            return false;
+        m_bytes += bytes;
+        return true;
+    }
+    void keep() { m_bytes = 0; }
 
-// A file's bytes, or why not.
-struct FileBytes {
-    QByteArray bytes;
-    QString problem;
-    QDateTime modified;
+private:
+    YearBudget& m_budget;
+    qint64 m_bytes = 0;
 };
 
-// Reads a regular file whole, refusing it when it is larger than `maxBytes`
-// (also when it grows past that while read). `tooLarge` words the refusal.
-FileBytes readRegularFile(const QString& path, qint64 maxBytes,
-                          const std::function<QString(qint64)>& tooLarge)
+QString overBudgetText(const QString& what, qint64 size, const YearBudget& budget)
 {
-    FileBytes result;
-    const FileHandle file(path);
-    if (file.get() < 0) {
-        result.problem = errno == ELOOP ? QStringLiteral("Това е символна връзка, а се четат "
-                                                         "само обикновени файлове. Не е прочетена.")
-                                        : systemReason(errno);
-        return result;
-    }
-    struct stat status;
-    if (fstat(file.get(), &status) != 0) {
-        result.problem = systemReason(errno);
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.problem = notRegularFileText(status);
-        return result;
-    }
-    result.modified = QDateTime::fromMSecsSinceEpoch(modifiedNanoseconds(status) / 1000000);
-    if (status.st_size > maxBytes) {
-        result.problem = tooLarge(status.st_size);
-        return result;
-    }
-    // One byte more than the file's size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                result.problem = tooLarge(filled);
-                return result;
-            }
-            bytes.resize(std::min(maxBytes + 1, qint64(bytes.size()) * 2));
-        }
-        const ssize_t got = read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result.problem = systemReason(errno);
-            return result;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    result.bytes = std::move(bytes);
-    return result;
+    return QStringLiteral("%1 е %2, а годишните файлове на всички звена заедно могат да бъдат "
+                          "до %3 и за него не остана място. Не е прочетен.")
+        .arg(what, byteSizeText(size), byteSizeText(budget.total()));
 }
 
-// The year text of one file, or why not.
-FileBytes readYearText(const Candidate& file, const CentreReadLimits& limits)
+// The year text of one file, or why not. The text stays taken from the
+// budget in `text`; the archive's own bytes only while it is read.
+OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits,
+                         YearBudget& budget, Reservation& text)
 {
-    if (!file.archive)
-        return readRegularFile(file.path, limits.maxYearBytes, [&](qint64 size) {
+    if (!file.archive) {
+        if (!text.take(file.size))
+            return {{}, overBudgetText(QStringLiteral("Файлът"), file.size, budget), {}};
+        OutsideFile plain = readOutsideFile(file.path, limits.maxYearBytes, [&](qint64 size) {
             return QStringLiteral("Файлът е %1, а годишен файл може да бъде до %2. Не е прочетен.")
                 .arg(byteSizeText(size), byteSizeText(limits.maxYearBytes));
         });
-    FileBytes archive = readRegularFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
+        // It may have grown since it was listed.
+        const qint64 grown = plain.bytes.size() - file.size;
+        if (plain.ok() && grown > 0 && !text.take(grown))
+            return {{}, overBudgetText(QStringLiteral("Файлът"), plain.bytes.size(), budget), {}};
+        return plain;
+    }
+    Reservation archiveBytes(budget);
+    if (!archiveBytes.take(file.size))
+        return {{}, overBudgetText(QStringLiteral("Архивът"), file.size, budget), {}};
+    OutsideFile archive = readOutsideFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
         return QStringLiteral("Архивът е %1, а архив може да бъде до %2. Не е прочетен.")
             .arg(byteSizeText(size), byteSizeText(limits.maxArchiveBytes));
     });
     if (!archive.problem.isEmpty())
         return archive;
     const QString entryName = file.name.chopped(4); // without ".zip"
-    YearText year = inflateYearArchive(archive.bytes, entryName, limits.maxYearBytes);
+    YearText year = inflateYearArchive(
+        archive.bytes, entryName, limits.maxYearBytes, [&](qint64 declared) {
+            return text.take(declared)
+                       ? QString()
+                       : overBudgetText(QStringLiteral("Файлът „%1“ в архива").arg(entryName),
+                                        declared, budget);
+        });
     return {std::move(year.text), year.problem, archive.modified};
 }
 
@@ -361,7 +401,7 @@ QString displayedPathOf(const Candidate& read, const Candidate& other)
     return read.folderIndex == other.folderIndex ? read.name : read.path;
 }
 
-UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
+UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits, YearBudget& budget)
 {
     UnitOutcome outcome;
     for (const Candidate& file : unit.candidates) {
@@ -375,9 +415,10 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
                                 .arg(displayedPathOf(read, file))});
             continue;
         }
-        FileBytes text;
+        OutsideFile text;
+        Reservation taken(budget);
         try {
-            text = readYearText(file, limits);
+            text = readYearText(file, limits, budget, taken);
         } catch (const std::bad_alloc&) {
             text.problem = QStringLiteral("Паметта не стигна, за да бъде прочетен файлът.");
         }
@@ -395,6 +436,7 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
         if (lines.skipped > 0)
             outcome.notRead.push_back({file.path, skippedLinesText(lines)});
         outcome.year = std::move(year);
+        taken.keep();
     }
     return outcome;
 }
@@ -411,10 +453,11 @@ std::vector<UnitOutcome> readUnits(const std::vector<Unit>& units, const CentreR
         return units[a].candidates.front().size > units[b].candidates.front().size;
     });
     std::atomic<size_t> next = 0;
+    YearBudget budget(limits.maxTotalBytes);
     const auto work = [&] {
         for (size_t i = next++; i < order.size(); i = next++) {
             try {
-                outcomes[order[i]] = readUnit(units[order[i]], limits);
+                outcomes[order[i]] = readUnit(units[order[i]], limits, budget);
             } catch (const std::bad_alloc&) {
                 outcomes[order[i]] = {};
                 outcomes[order[i]].notRead.push_back(
@@ -441,18 +484,33 @@ bool suffixBefore(const QString& a, const QString& b)
 
 } // namespace
 
+qint64 centreYearMemoryBound(qint64 usableMemory)
+{
+    constexpr qint64 Least = qint64(256) << 20;
+    constexpr qint64 Most = qint64(4) << 30;
+    return std::clamp(usableMemory / 4, Least, Most);
+}
+
+qint64 CentreReadLimits::defaultTotalBytes()
+{
+    static const qint64 bound = centreYearMemoryBound(usableMemoryBytes());
+    return bound;
+}
+
 QList<int> centreYearsIn(const QStringList& folders)
 {
     const qsizetype maxNames = CentreReadLimits{}.maxFilesInFolder;
     QList<int> years;
     for (const QString& folder : distinctFolders(folders)) {
+        int error = 0;
         const std::optional<FolderListing> listing =
-            listFolder(folder, maxNames, [](const QByteArray& raw) { return startsWithYear(raw); });
+            listFolder(folder, maxNames, startsWithYear, error);
         if (!listing)
             continue;
         for (const FolderName& entry : listing->names) {
-            const std::optional<YearName> name = readYearName(entry.raw);
-            if (name && name->problem.isEmpty() && name->year > 0 && S_ISREG(entry.status.st_mode))
+            const std::optional<YearName> name = readYearName(entry);
+            if (name && name->problem.isEmpty() && name->year > 0 &&
+                entry.status.kind == FileKind::Regular)
                 years.append(name->year);
         }
     }

@@ -8,6 +8,8 @@
 CentreYear::CentreYear(CentreFolderRead read, int year, const UnitNames& names)
     : m_year(year), m_notRead(std::move(read.notRead))
 {
+    if (!names.problem().isEmpty())
+        m_notRead.insert(m_notRead.begin(), {names.filePath(), names.problem()});
     qsizetype total = 0;
     for (const UnitYear& unit : read.units)
         total += unit.lines.size();

@@ -1,21 +1,64 @@
 #include "centre/UnitNames.h"
 
+#include "centre/UnitYearText.h"
+#include "common/OutsideFile.h"
+
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
-constexpr qint64 LongestTable = 1 << 20;
-constexpr qsizetype LongestName = 80;
+bool unprintable(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
+    }
+}
 
 } // namespace
 
 UnitNames UnitNames::readFrom(const QString& folder)
 {
-    QFile file(QDir(folder).filePath(fileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parse(file.read(LongestTable));
+    UnitNames names;
+    const QString path = QDir(folder).filePath(fileName());
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return names;
+    const OutsideFile table = readOutsideFile(path, MaxTableBytes, [](qint64 size) {
+        return QStringLiteral("Таблицата с имената на звената е %1, а може да бъде до %2.")
+            .arg(byteSizeText(size), byteSizeText(MaxTableBytes));
+    });
+    if (!table.ok()) {
+        names.m_filePath = path;
+        names.m_problem =
+            table.problem + QStringLiteral(" Звената са показани със суфиксите си.");
+        return names;
+    }
+    names = parse(table.bytes);
+    names.m_filePath = path;
+    return names;
+}
+
+QString UnitNames::cleanName(const QString& name)
+{
+    QString plain = name;
+    for (QChar& c : plain)
+        if (unprintable(c))
+            c = QLatin1Char(' ');
+    plain = plain.simplified();
+    if (plain.size() > MaxNameLength) {
+        qsizetype cut = MaxNameLength;
+        if (plain.at(cut - 1).isHighSurrogate())
+            --cut;
+        plain = plain.left(cut).trimmed();
+    }
+    return plain;
 }
 
 UnitNames UnitNames::parse(const QByteArray& text)
@@ -29,7 +72,7 @@ UnitNames UnitNames::parse(const QByteArray& text)
         if (equals < 0)
             continue;
         QString suffix = line.left(equals).trimmed();
-        const QString name = line.mid(equals + 1).simplified().left(LongestName);
+        const QString name = cleanName(line.mid(equals + 1));
         if (suffix == QLatin1String("-"))
             suffix.clear();
         if (!name.isEmpty())

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zip.h>
+#ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
-#include <zip.h>
+#endif
 
 namespace {
 
@@ -107,7 +109,8 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
 
 } // namespace
 
-YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qint64 maxYearBytes)
+YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qint64 maxYearBytes,
+                            const std::function<QString(qint64 declared)>& admit)
 {
     const ZipArchive zip(archive);
     if (!zip.isOpen())
@@ -149,6 +152,9 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
                           .arg(quoted(name), byteSizeText(qint64(std::min<zip_uint64_t>(
                                                  entry.size, zip_uint64_t(1) << 62))),
                                byteSizeText(maxYearBytes)));
+    if (admit)
+        if (const QString refused = admit(qint64(entry.size)); !refused.isEmpty())
+            return failed(refused);
     return inflateEntry(zip.get(), entry, name);
 }
 

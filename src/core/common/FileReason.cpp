@@ -2,15 +2,20 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <span>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 
-struct ErrnoReason {
-    int errorNumber;
+struct CodeReason {
+    int code;
     FileReason reason;
 };
 
-constexpr ErrnoReason ErrnoReasons[] = {
+// The C library's error numbers.
+constexpr CodeReason ErrnoReasons[] = {
     {ENOENT, FileReason::Missing},
     {ENOTDIR, FileReason::Missing}, // a folder on the way is a file
     {EISDIR, FileReason::NotRegularFile},
@@ -23,23 +28,53 @@ constexpr ErrnoReason ErrnoReasons[] = {
     {EROFS, FileReason::ReadOnlyFileSystem},
 };
 
+// The system's own error codes, those that Qt's file classes word their
+// errors from: on Windows the Win32 codes of GetLastError(), which are not
+// the C library's numbers; elsewhere errno.
+#ifdef Q_OS_WIN
+constexpr CodeReason Win32Reasons[] = {
+    {ERROR_FILE_NOT_FOUND, FileReason::Missing},
+    {ERROR_PATH_NOT_FOUND, FileReason::Missing},
+    {ERROR_BAD_NETPATH, FileReason::Missing},
+    {ERROR_DIRECTORY, FileReason::NotRegularFile},
+    {ERROR_ACCESS_DENIED, FileReason::NoPermission},
+    {ERROR_DISK_FULL, FileReason::NoSpace},
+    {ERROR_HANDLE_DISK_FULL, FileReason::NoSpace},
+    {ERROR_DISK_QUOTA_EXCEEDED, FileReason::NoSpace},
+    {ERROR_WRITE_PROTECT, FileReason::ReadOnlyFileSystem},
+};
+constexpr std::span<const CodeReason> SystemReasons = Win32Reasons;
+#else
+constexpr std::span<const CodeReason> SystemReasons = ErrnoReasons;
+#endif
+
+FileReason reasonIn(std::span<const CodeReason> table, int code)
+{
+    for (const CodeReason& entry : table) {
+        if (entry.code == code)
+            return entry.reason;
+    }
+    return FileReason::Other;
+}
+
 } // namespace
 
 FileReason fileReasonOfErrno(int errorNumber)
 {
-    for (const ErrnoReason& entry : ErrnoReasons) {
-        if (entry.errorNumber == errorNumber)
-            return entry.reason;
-    }
-    return FileReason::Other;
+    return reasonIn(ErrnoReasons, errorNumber);
+}
+
+FileReason fileReasonOfSystemError(int code)
+{
+    return reasonIn(SystemReasons, code);
 }
 
 FileReason fileReasonOfSystemText(const QString& systemText)
 {
     if (systemText.isEmpty())
         return FileReason::Other;
-    for (const ErrnoReason& entry : ErrnoReasons) {
-        if (systemText == qt_error_string(entry.errorNumber))
+    for (const CodeReason& entry : SystemReasons) {
+        if (systemText == qt_error_string(entry.code))
             return entry.reason;
     }
     return FileReason::Other;

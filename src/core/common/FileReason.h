@@ -14,11 +14,15 @@ enum class FileReason {
     Other,              // anything else: the system's text is shown
 };
 
-// The reason that a system error number stands for.
+// The reason that an error number of the C library (errno) stands for.
 FileReason fileReasonOfErrno(int errorNumber);
 
+// The reason that a system error code stands for: on Windows a Win32 code
+// (GetLastError()), elsewhere errno.
+FileReason fileReasonOfSystemError(int code);
+
 // The reason behind the error text of a QFile or QSaveFile, which Qt takes
-// from the system's text for the error number.
+// from the system's text for its error code (on Windows a Win32 code).
 FileReason fileReasonOfSystemText(const QString& systemText);
 
 // The words for the user: Bulgarian for the common reasons, the system's

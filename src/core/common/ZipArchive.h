@@ -18,7 +18,7 @@ public:
         Replace,  // a new, empty archive, whatever the file holds now
     };
 
-    // The path in the file system's encoding (QFile::encodeName).
+    // The path as libraryPath() gives it.
     ZipArchive(const QByteArray& path, Open how);
     // Reads an archive held in `bytes`, which must outlive this object. The
     // archive's directory is checked against its entries' own headers.

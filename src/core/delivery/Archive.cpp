@@ -1,5 +1,6 @@
 #include "delivery/Archive.h"
 
+#include "common/LibraryPath.h"
 #include "common/ZipArchive.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ namespace {
 // name, to be compressed with Deflate at level 9.
 bool addFile(ZipArchive& zip, const QString& path, const QString& entryName)
 {
-    zip_source_t* source = zip_source_file(zip.get(), QFile::encodeName(path).constData(), 0, -1);
+    zip_source_t* source = zip_source_file(zip.get(), libraryPath(path).constData(), 0, -1);
     if (!source)
         return false;
     const zip_int64_t index =
@@ -35,14 +36,24 @@ ArchiveResult failure(const QString& archivePath, const QString& reason)
 }
 
 // libzip writes an archive into a temporary file beside it, named as the
-// archive followed by "." and six letters or digits, and renames that over the
-// archive at the end. A run killed meanwhile leaves the temporary file behind;
-// only such files of this very archive are removed.
+// archive followed by "." and six letters or digits (on Windows, eight
+// hexadecimal digits), and renames that over the archive at the end. A run
+// killed meanwhile leaves the temporary file behind; only such files of this
+// very archive are removed.
+QString temporaryEnding()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\\.[0-9a-f]{8}");
+#else
+    return QStringLiteral("\\.[A-Za-z0-9]{6}");
+#endif
+}
+
 void removeLeftoverTemporaries(const QString& archivePath)
 {
     const QFileInfo archive(archivePath);
     const QRegularExpression leftover(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(archive.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(archive.fileName()) + temporaryEnding()));
     const QFileInfoList entries =
         archive.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries)
@@ -58,7 +69,7 @@ ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFi
     if (!data.isFile())
         return failure(archivePath, QStringLiteral("няма файл %1").arg(dataFile));
     removeLeftoverTemporaries(archivePath);
-    ZipArchive zip(QFile::encodeName(archivePath), ZipArchive::Open::Replace);
+    ZipArchive zip(libraryPath(archivePath), ZipArchive::Open::Replace);
     if (!zip.isOpen())
         return failure(archivePath, zip.error());
     if (!addFile(zip, dataFile, data.fileName()) || !zip.commit())

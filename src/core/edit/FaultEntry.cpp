@@ -2,6 +2,7 @@
 
 #include "common/Cp1251.h"
 #include "records/RecordCodec.h"
+#include "stats/FaultMoments.h"
 
 #include <array>
 
@@ -110,36 +111,94 @@ QString reportedDatePrefill(int month, int year)
                                      : QString::asprintf(".%.4d", year);
 }
 
+namespace {
+
+QString dateShape(const QString& text)
+{
+    return kept(text, [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+}
+
+QString timeShape(const QString& text)
+{
+    return kept(text, [](QChar c) { return c >= u'0' && c <= u':'; });
+}
+
+// The Julian day of a date that has the shape of one and is a day of the
+// calendar; the characters beside the shape, such as a trailing "г", are left aside.
+std::optional<qint64> calendarDay(const QString& text)
+{
+    if (!IsValidDate(text))
+        return std::nullopt;
+    return parseRecordDate(dateShape(text).toLatin1());
+}
+
+// The minute of the day, 00:00 to 23:59, of a time that has the shape of one.
+std::optional<int> minuteOfDay(const QString& text)
+{
+    if (!IsValidTime(text))
+        return std::nullopt;
+    return parseRecordTime(timeShape(text).toLatin1());
+}
+
+QString momentText(const QString& date, const QString& time)
+{
+    return time.isEmpty() ? dateShape(date) : dateShape(date) + u' ' + timeShape(time);
+}
+
+// Whether the cleared moment lies before the reported one. Without a cleared
+// time only the days are compared.
+bool clearedBeforeReported(const FaultEntry& entry)
+{
+    const qint64 reportedDay = *calendarDay(entry.inDate);
+    const qint64 clearedDay = *calendarDay(entry.outDate);
+    if (entry.outHM.isEmpty())
+        return clearedDay < reportedDay;
+    const Minutes reported = reportedDay * MinutesPerDay + *minuteOfDay(entry.inHM);
+    const Minutes cleared = clearedDay * MinutesPerDay + *minuteOfDay(entry.outHM);
+    return cleared < reported;
+}
+
+} // namespace
+
 bool IsValidDate(const QString& text)
 {
-    const QString shape = kept(text, [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    const QString shape = dateShape(text);
     return shape.size() == 10 && shape.at(2) == u'.' && shape.at(5) == u'.';
 }
 
 bool IsValidTime(const QString& text)
 {
-    const QString shape = kept(text, [](QChar c) { return c >= u'0' && c <= u':'; });
+    const QString shape = timeShape(text);
     return shape.size() == 5 && shape.at(2) == u':';
 }
 
 std::optional<QString> firstFailedCheck(const FaultEntry& entry, const QString& yearText)
 {
-    if (!IsValidDate(entry.inDate))
+    if (!calendarDay(entry.inDate))
         return QStringLiteral("Датата на завеждане на повредата не е попълнена коректно.");
-    if (!IsValidTime(entry.inHM))
+    if (!minuteOfDay(entry.inHM))
         return QStringLiteral("Часът на завеждане на повредата не е попълнен коректно.");
     // Characters 7 to 10 of the date as typed: a stray character in front fails here.
     if (entry.inDate.mid(6, 4) != yearText)
         return QStringLiteral("Годината на завеждане на повредата не е попълнен вярно.\r\n"
                               "Повредата трябва да е за ") +
                yearText + QStringLiteral(" година");
-    if (!entry.outDate.isEmpty() && !IsValidDate(entry.outDate))
+    if (!entry.outDate.isEmpty() && !calendarDay(entry.outDate))
         return QStringLiteral("Датата на отстраняване на повредата не е попълнена коректно.");
-    if (!entry.outHM.isEmpty() && !IsValidTime(entry.outHM))
+    if (!entry.outHM.isEmpty() && !minuteOfDay(entry.outHM))
         return QStringLiteral("Часът на отстраняване на повредата не е попълнен коректно.");
+    if (!entry.outDate.isEmpty() && clearedBeforeReported(entry))
+        return clearedBeforeReportedMessage(momentText(entry.outDate, entry.outHM),
+                                            momentText(entry.inDate, entry.inHM));
     if ((!entry.outDate.isEmpty() || !entry.outHM.isEmpty()) && entry.out.isEmpty())
         return QStringLiteral("Не е попълнена причината за повредата.");
     return std::nullopt;
+}
+
+QString clearedBeforeReportedMessage(const QString& cleared, const QString& reported)
+{
+    return QStringLiteral("Повредата не може да е отстранена (%1) преди да е заведена (%2).")
+        .arg(cleared, reported);
 }
 
 RecordLineResult buildRecordLine(const FaultEntry& entry)

@@ -19,12 +19,12 @@ struct FaultEntry {
     friend bool operator==(const FaultEntry&, const FaultEntry&) = default;
 };
 
-// Shape of a date: the dots and digits of the text, and nothing else, make
-// ten characters with a dot as the third and the sixth. No range test.
 // The reported date a new fault starts with: ".MM.YYYY" for month 1..12,
 // ".YYYY" for the whole year (any other month).
 QString reportedDatePrefill(int month, int year);
 
+// Shape of a date: the dots and digits of the text, and nothing else, make
+// ten characters with a dot as the third and the sixth. No range test.
 bool IsValidDate(const QString& text);
 // Shape of a time: the digits and colons of the text, and nothing else, make
 // five characters with a colon as the third. No range test.
@@ -32,8 +32,14 @@ bool IsValidTime(const QString& text);
 
 // The message of the first check the entry fails, in the order the user is
 // told of them; nullopt when every check passes. yearText is the open year
-// as the year selector shows it.
+// as the year selector shows it. Beyond their shapes, the dates must be days
+// of the calendar and the times lie within 00:00 to 23:59 (a failure is told
+// with the message of the date or time in question), and the fault may not
+// be cleared before it was reported.
 std::optional<QString> firstFailedCheck(const FaultEntry& entry, const QString& yearText);
+// "Повредата не може да е отстранена (03.01.2027 08:00) преди да е заведена
+// (03.01.2027 09:00)." from the two moments as shown.
+QString clearedBeforeReportedMessage(const QString& cleared, const QString& reported);
 
 struct RecordLineResult {
     QByteArray line; // the record line, when error is empty

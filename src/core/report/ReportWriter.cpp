@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include "common/LibraryPath.h"
 #include "report/ReportLook.h"
 #include "report/SheetRowsXml.h"
 #include "report/WorkbookRows.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <xlsxwriter.h>
 
 QString reportFileName(const QString& chosen)
@@ -261,31 +263,65 @@ QFileDevice::Permissions reportPermissions(const QFileInfo& target)
            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
+// A new empty file under a hidden name beside the target, short enough for
+// any file system: its path, or empty with `problem` set. The QTemporaryFile
+// is gone when this returns: it holds its handle until it is destroyed,
+// close() or not, and on Windows the library could not write the file nor a
+// rename move it while the handle is open.
+QString makeTemporaryBeside(const QFileInfo& target, QString& problem)
+{
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") +
+                             target.fileName().left(64) + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        problem = temporary.errorString();
+        return {};
+    }
+    temporary.setPermissions(reportPermissions(target));
+    temporary.setAutoRemove(false);
+    return temporary.fileName();
+}
+
+// Removes the file when it goes out of scope, unless it was kept.
+class FileUnlessKept final {
+public:
+    explicit FileUnlessKept(QString path) : m_path(std::move(path)) {}
+    ~FileUnlessKept()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    FileUnlessKept(const FileUnlessKept&) = delete;
+    FileUnlessKept& operator=(const FileUnlessKept&) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
 } // namespace
 
 ReportResult writeFileAtomically(const QString& fileName, const WorkbookWrite& write)
 {
     const QFileInfo target(fileName);
-    // A hidden name beside the target, short enough for any file system.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") +
-                             target.fileName().left(64) + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return ReportResult::failure(QStringLiteral("no file can be made in %1: %2")
-                                         .arg(target.absolutePath(), temporary.errorString()));
-    temporary.close();
-    temporary.setPermissions(reportPermissions(target));
+    QString problem;
+    const QString temporary = makeTemporaryBeside(target, problem);
+    if (temporary.isEmpty())
+        return ReportResult::failure(
+            QStringLiteral("no file can be made in %1: %2").arg(target.absolutePath(), problem));
+    FileUnlessKept unlessRenamed(temporary);
 
-    const ReportResult written = write(QFile::encodeName(temporary.fileName()));
+    const ReportResult written = write(libraryPath(temporary));
     if (!written.ok)
         return written;
 
+    // Replaces the target (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
     std::error_code error;
-    std::filesystem::rename(nativePath(temporary.fileName()), nativePath(target.absoluteFilePath()),
-                            error);
+    std::filesystem::rename(nativePath(temporary), nativePath(target.absoluteFilePath()), error);
     if (error)
         return ReportResult::failure(QStringLiteral("%1 could not take the report's place: %2")
-                                         .arg(fileName, QString::fromStdString(error.message())));
-    temporary.setAutoRemove(false);
+                                         .arg(fileName, QString::fromLocal8Bit(error.message())));
+    unlessRenamed.keep();
     return ReportResult::success();
 }
 

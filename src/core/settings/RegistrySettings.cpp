@@ -97,9 +97,11 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
     if (settings.allKeys().isEmpty())
         return RegistryRead::Missing;
     SettingsList values;
-    const bool withTls =
-        settings.contains(valueName(TlsLine)) || settings.contains(valueName(FingerprintLine));
-    const int count = withTls ? TlsSettingsLineCount : SettingsLineCount;
+    // As many values as the last one the copy holds, seven at least.
+    int count = SettingsLineCount;
+    for (int i = SettingsLineCount; i < AllSettingsLineCount; ++i)
+        if (settings.contains(valueName(i)))
+            count = i + 1;
     for (int i = 0; i < count; ++i) {
         const QVariant value = settings.value(valueName(i));
         if (value.isValid() && value.typeId() != QMetaType::QString)
@@ -130,7 +132,7 @@ bool WriteRegistrySettings(const SettingsList& list)
         return false;
     for (int i = 0; i < list.size(); ++i)
         settings.setValue(valueName(i), Cp1251::toText(list.at(i)));
-    for (int i = int(list.size()); i < TlsSettingsLineCount; ++i)
+    for (int i = int(list.size()); i < AllSettingsLineCount; ++i)
         settings.remove(valueName(i));
     settings.sync();
     return settings.status() == QSettings::NoError;
