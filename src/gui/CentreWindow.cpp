@@ -341,6 +341,8 @@ void CentreWindow::placeOnScreen()
         return;
     }
     const QRect room = screen->availableGeometry();
+    // Made now, the window knows its frame where the platform says it early.
+    create();
     const QSize frame = frameSize() - size();
     const QSize most = room.size() - frame.expandedTo(QSize(0, TitleAllowance));
     if (restored && QRect(geometry()).intersects(room) && size().width() <= most.width() &&

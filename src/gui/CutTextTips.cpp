@@ -11,11 +11,19 @@ constexpr int CellMargins = 8;
 
 } // namespace
 
-CutTextTips::CutTextTips(QObject* parent) : QStyledItemDelegate(parent) {}
+CutTextTips::CutTextTips(QAbstractItemView* view) : QObject(view), m_view(view)
+{
+    setObjectName(QStringLiteral("CutTextTips"));
+}
 
 void CutTextTips::install(QAbstractItemView* view)
 {
-    view->setItemDelegate(new CutTextTips(view));
+    view->viewport()->installEventFilter(new CutTextTips(view));
+}
+
+bool CutTextTips::installedOn(const QAbstractItemView* view)
+{
+    return view->findChild<CutTextTips*>(QStringLiteral("CutTextTips"), Qt::FindDirectChildrenOnly);
 }
 
 bool CutTextTips::isCut(const QAbstractItemView* view, const QModelIndex& index)
@@ -27,15 +35,22 @@ bool CutTextTips::isCut(const QAbstractItemView* view, const QModelIndex& index)
     return view->fontMetrics().horizontalAdvance(text) > room;
 }
 
-bool CutTextTips::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                            const QStyleOptionViewItem& option, const QModelIndex& index)
+QString CutTextTips::tipOf(const QModelIndex& index)
 {
-    if (event->type() != QEvent::ToolTip || !index.isValid())
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (isCut(view, index))
-        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view,
-                           view->visualRect(index));
-    else
-        QToolTip::hideText();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    return own.isEmpty() ? text : text + QLatin1Char('\n') + own;
+}
+
+bool CutTextTips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_view->indexAt(help->pos());
+    if (!index.isValid() || !isCut(m_view, index))
+        return false; // the delegate shows the model's own tip, if any
+    QToolTip::showText(help->globalPos(), tipOf(index), m_view->viewport(),
+                       m_view->visualRect(index));
     return true;
 }
