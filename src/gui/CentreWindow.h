@@ -12,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QSplitter;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
@@ -69,6 +70,7 @@ private slots:
     void EsearchChange();
     void EsearchEscape();
     void BfetchClick();
+    void BstopClick();
     void BexportClick();
     void BprintClick();
     void BpdfClick();
@@ -81,6 +83,7 @@ private:
 
     QSpinBox* SEyear = nullptr;
     QPushButton* Bfetch = nullptr;
+    QPushButton* Bstop = nullptr;
     QPushButton* Bexport = nullptr;
     QPushButton* Bprint = nullptr;
     QPushButton* Bpdf = nullptr;
@@ -93,6 +96,9 @@ private:
     QLabel* m_notReadTitle = nullptr;
     QTableView* SGNotRead = nullptr;
     QLabel* m_progressText = nullptr;
+    QLabel* m_busyHint = nullptr;
+    QShortcut* m_stopKey = nullptr;
+    QShortcut* m_searchEscape = nullptr;
     QProgressBar* m_progress = nullptr;
     QSplitter* m_sideSplit = nullptr;  // the tree beside what is listed
     QSplitter* m_lowerSplit = nullptr; // the files not read below them

@@ -190,6 +190,27 @@ private slots:
     }
 #endif
 
+    // QSettings reads the copy whole: one far larger than a few settings
+    // (a sparse file of 64 GB) is neither read nor written.
+    void hugeCopyIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(registrySettingsLocation()).absolutePath()));
+        {
+            QFile file(registrySettingsLocation());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(64) << 30));
+        }
+        SettingsList read;
+        QString error;
+        QCOMPARE(ReadRegistrySettings(read, &error), RegistryRead::Failed);
+        QCOMPARE(error, QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено: "
+                                       "то е 65536 МБ, а копието на настройките може да бъде до "
+                                       "65536 байта")
+                            .arg(registrySettingsLocation()));
+        QVERIFY(!WriteRegistrySettings(sevenLines()));
+        QCOMPARE(QFileInfo(registrySettingsLocation()).size(), qint64(64) << 30);
+    }
+
     void copyInTheWayOfADirectory()
     {
         QVERIFY(QDir().mkpath(registrySettingsLocation()));

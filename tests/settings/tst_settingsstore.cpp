@@ -67,6 +67,10 @@ private slots:
             << QByteArray() << SettingsLoad::Source::File << fromFile + SettingsList{"eighth"};
         QTest::newRow("empty file")
             << QByteArray("") << QByteArray() << SettingsLoad::Source::File << empty;
+        const QByteArray filler(MaxSettingsFileBytes - SevenLines.size(), 'x');
+        QTest::newRow("a file as large as the bound")
+            << SevenLines + filler << QByteArray() << SettingsLoad::Source::File
+            << fromFile + SettingsList{filler};
         QTest::newRow("file and registry copy: the file wins")
             << SevenLines << RegistryCopy << SettingsLoad::Source::File << fromFile;
         QTest::newRow("empty file and registry copy: the file wins")
@@ -98,28 +102,49 @@ private slots:
 
     void unreadableFileIsNamed_data()
     {
-        QTest::addColumn<bool>("pipe");
-        QTest::newRow("a folder") << false;
+        // How the settings file's place is taken, and the reason told.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("не е обикновен файл");
 #ifdef Q_OS_UNIX
-        QTest::newRow("a named pipe") << true; // opening it would wait for a writer
+        // Opening it would wait for a writer.
+        QTest::newRow("a named pipe") << "pipe" << QStringLiteral("не е обикновен файл");
 #endif
+        // Read whole, it would fill the memory and end the program.
+        QTest::newRow("64 GB, sparse")
+            << "sparse" << QStringLiteral("той е 65536 МБ, а файлът с настройките може да бъде "
+                                          "до 65536 байта");
+        QTest::newRow("a byte beyond the bound")
+            << "beyond" << QStringLiteral("той е 65537 байта, а файлът с настройките може да бъде "
+                                          "до 65536 байта");
     }
     void unreadableFileIsNamed()
     {
-        QFETCH(bool, pipe);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         TestDir dir;
+        const auto sized = [](qint64 size) {
+            QFile file(settingsFileName());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // a hole: no disk space taken
+        };
 #ifdef Q_OS_UNIX
-        if (pipe)
+        if (kind == "pipe")
             QCOMPARE(mkfifo("Quendar.ini", 0600), 0);
 #endif
-        if (!pipe)
+        if (kind == "folder")
             QVERIFY(QDir().mkdir(settingsFileName())); // exists, but cannot be read
+        if (kind == "sparse")
+            sized(qint64(64) << 30);
+        if (kind == "beyond")
+            sized(MaxSettingsFileBytes + 1);
         QVERIFY(writeRegistryCopyText(RegistryCopy));
         const SettingsLoad load = loadStoredSettings(settingsFileName());
         QCOMPARE(load.source, SettingsLoad::Source::Failed);
         QVERIFY(load.lines.isEmpty());
         QCOMPARE(load.error, QStringLiteral("Файлът с настройките „Quendar.ini“ не може да бъде "
-                                            "прочетен: не е обикновен файл"));
+                                            "прочетен: ") +
+                                 reason);
     }
 
     void passiveMode_data()

@@ -2,8 +2,6 @@
 
 #include "common/ZipArchive.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cstring>
 #include <zip.h>
@@ -228,14 +226,4 @@ QString skippedLinesText(const FaultLines& lines)
     return QStringLiteral("%1 реда на файла не са повреди и са пропуснати (първият е ред %2).")
         .arg(lines.skipped)
         .arg(lines.firstSkipped);
-}
-
-QString byteSizeText(qint64 bytes)
-{
-    constexpr qint64 MiB = qint64(1) << 20;
-    if (bytes < MiB)
-        return bytes == 1 ? QStringLiteral("1 байт") : QStringLiteral("%1 байта").arg(bytes);
-    if (bytes % MiB == 0)
-        return QStringLiteral("%1 МБ").arg(bytes / MiB);
-    return QStringLiteral("%1 МБ").arg(QLocale(QLocale::Bulgarian).toString(double(bytes) / MiB, 'f', 1));
 }

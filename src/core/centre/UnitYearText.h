@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RegularFile.h" // byteSizeText
 #include "records/RecordCodec.h"
 
 #include <QByteArray>
@@ -41,6 +42,3 @@ FaultLines splitFaultLines(const QByteArray& text);
 
 // What the "not read" panel says of a file some of whose lines were skipped.
 QString skippedLinesText(const FaultLines& lines);
-
-// "12 байта", "3 МБ", "1,5 МБ".
-QString byteSizeText(qint64 bytes);
