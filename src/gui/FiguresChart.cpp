@@ -132,9 +132,9 @@ void fillFiguresChart(QChart& chart, const FiguresTable& table)
 
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
-    // Units' names are longer than numerals: slanted, they keep their room.
+    // Units' names are longer than numerals: upright, they keep their room.
     if (table.kind == FiguresTable::Kind::Units)
-        categoryAxis->setLabelsAngle(-45);
+        categoryAxis->setLabelsAngle(-90);
     auto* countAxis = new QValueAxis;
     countAxis->setTitleText(QStringLiteral("повреди"));
     setWholeTicks(countAxis, mostFaults);

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "browse/GridRow.h"
+<<<<<<< HEAD
 #include "gui/HeadingLabel.h"
+=======
+#include "records/FaultYear.h"
+>>>>>>> main
 #include "work/Workbench.h"
 
 #include <QString>
@@ -99,6 +103,9 @@ private:
     void returnToHeldYear();
     void showLastNodes();
     void yearSaved();
+    // Undo and redo are enabled while they can do anything.
+    void showHistory();
+    void showStepDone(const FaultYear::StepDone& done);
     void showBusy(Workbench::Busy busy);
     void tell(const Notice& notice);
 
@@ -114,6 +121,8 @@ private slots:
     void SGDataDblClick();
     void BaddClick();
     void BdelClick();
+    void BundoClick();
+    void BredoClick();
     void btn_SaveClick();
     void btn_closeClick();
     void panel_DetailiEscape();
@@ -141,6 +150,8 @@ private:
     StatisticsView* m_statistics = nullptr; // shown instead of SGData on the statistics node
     QPushButton* Badd = nullptr;
     QPushButton* Bdel = nullptr;
+    QPushButton* Bundo = nullptr;
+    QPushButton* Bredo = nullptr;
     QSpinBox* SEyear = nullptr;
     QPushButton* Bopen = nullptr;
     SettingsPanel* PanelSetings = nullptr;

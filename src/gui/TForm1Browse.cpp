@@ -36,6 +36,7 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
 {
     auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
     item->setData(0, NodeRole, node);
+    item->setToolTip(0, text); // the tree is narrow: a long count is cut
     return item;
 }
 // The heading ends this far before the buttons beside it.
@@ -84,8 +85,10 @@ QTreeWidgetItem* TForm1::openFaultsNode() const
 void TForm1::showOverdue()
 {
     const YearListings& listings = m_work->listings();
-    if (QTreeWidgetItem* node = openFaultsNode())
+    if (QTreeWidgetItem* node = openFaultsNode()) {
         node->setText(0, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
+        node->setToolTip(0, node->text(0));
+    }
     m_grid->setRepairClock(minuteOf(Clock::now()), listings.repairTermHours());
 }
 
