@@ -1,11 +1,8 @@
 #pragma once
 
 #include "browse/GridRow.h"
-<<<<<<< HEAD
 #include "gui/HeadingLabel.h"
-=======
 #include "records/FaultYear.h"
->>>>>>> main
 #include "work/Workbench.h"
 
 #include <QString>
