@@ -148,9 +148,10 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     key("End")
     heading = f"Статистика по звена за {year} г."
     wait_until(lambda: program.showing(heading), "the statistics")
+    # The centre's row first, where it stays in sight above many units.
     table = program.table_rows(1, (0, 1, 2))
-    check(table[:4] == [["без суфикс", "2", "2"], ["Звено Изток", "3", "2"], ["x1", "1", "0"],
-                        ["Централа", "6", "4"]], f"the statistics read {table}")
+    check(table[:4] == [["Централа", "6", "4"], ["без суфикс", "2", "2"], ["Звено Изток", "3", "2"],
+                        ["x1", "1", "0"]], f"the statistics read {table}")
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
     check(figures[:4] == [["без суфикс", 2, 2], ["Звено Изток", 3, 2], ["x1", 1, 0],
                           ["Централа", 6, 4]], f"the statistics workbook holds {figures}")
