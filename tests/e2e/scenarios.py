@@ -39,7 +39,7 @@ UPLOAD_OK = "Предаването на данните бе осъществе�
 UPLOAD_FAILED = "Грешка при предаването на данните - "
 CONNECT_FAILED = "Грешка при връзката."
 DIRECTORY_FAILED = "Грешка при смяна на директорията."
-SAVE_DIALOG_TITLE = "Save As"
+SAVE_DIALOG_TITLE = "Запазване като"  # Qt's own, in its Bulgarian translation
 BAD_IN_DATE = "Датата на завеждане на повредата не е попълнена коректно."
 NO_CAUSE = "Не е попълнена причината за повредата."
 
