@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/GridRow.h"
+#include "records/FaultYear.h"
 #include "work/Workbench.h"
 
 #include <QString>
@@ -97,6 +98,9 @@ private:
     void ButtonsEn();
     void returnToHeldYear();
     void yearSaved();
+    // Undo and redo are enabled while they can do anything.
+    void showHistory();
+    void showStepDone(const FaultYear::StepDone& done);
     void showBusy(Workbench::Busy busy);
     void tell(const Notice& notice);
 
@@ -112,6 +116,8 @@ private slots:
     void SGDataDblClick();
     void BaddClick();
     void BdelClick();
+    void BundoClick();
+    void BredoClick();
     void btn_SaveClick();
     void btn_closeClick();
     void panel_DetailiEscape();
@@ -139,6 +145,8 @@ private:
     StatisticsView* m_statistics = nullptr; // shown instead of SGData on the statistics node
     QPushButton* Badd = nullptr;
     QPushButton* Bdel = nullptr;
+    QPushButton* Bundo = nullptr;
+    QPushButton* Bredo = nullptr;
     QSpinBox* SEyear = nullptr;
     QPushButton* Bopen = nullptr;
     SettingsPanel* PanelSetings = nullptr;

@@ -184,5 +184,10 @@ QString leftOutNote(const YearStatistics& stats)
     else if (stats.clearedBeforeReported > 1)
         parts << QStringLiteral("%1 повреди, отстранени преди съобщаването, не са включени")
                      .arg(stats.clearedBeforeReported);
+    if (stats.clearedLaterThanNow == 1)
+        parts << QStringLiteral("1 повреда с дата на отстраняване в бъдещето не е включена");
+    else if (stats.clearedLaterThanNow > 1)
+        parts << QStringLiteral("%1 повреди с дата на отстраняване в бъдещето не са включени")
+                     .arg(stats.clearedLaterThanNow);
     return parts.join(QStringLiteral("; "));
 }
