@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(grid.cell(0, CentreGridModel::NumberColumn), QStringLiteral("1"));
         QCOMPARE(grid.cell(0, CentreGridModel::UnitColumn), QStringLiteral("Звено Изток"));
         QCOMPARE(grid.cell(0, CentreGridModel::ReportedDateColumn), QStringLiteral("20.03.2026"));
-        QCOMPARE(grid.cell(0, CentreGridModel::DescriptionColumn), QStringLiteral("ред 1  ред 2"));
+        // A memo's line break shows as one space.
+        QCOMPARE(grid.cell(0, CentreGridModel::DescriptionColumn), QStringLiteral("ред 1 ред 2"));
         QCOMPARE(grid.cell(0, CentreGridModel::CauseColumn), QStringLiteral("влага"));
         QCOMPARE(grid.cell(1, CentreGridModel::UnitColumn), QStringLiteral("x1"));
         QCOMPARE(grid.cell(1, CentreGridModel::ClearedDateColumn), QString());

@@ -148,9 +148,10 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     key("End")
     heading = f"Статистика по звена за {year} г."
     wait_until(lambda: program.showing(heading), "the statistics")
+    # The centre's row first, where it stays in sight above many units.
     table = program.table_rows(1, (0, 1, 2))
-    check(table[:4] == [["без суфикс", "2", "2"], ["Звено Изток", "3", "2"], ["x1", "1", "0"],
-                        ["Централа", "6", "4"]], f"the statistics read {table}")
+    check(table[:4] == [["Централа", "6", "4"], ["без суфикс", "2", "2"], ["Звено Изток", "3", "2"],
+                        ["x1", "1", "0"]], f"the statistics read {table}")
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
     check(figures[:4] == [["без суфикс", 2, 2], ["Звено Изток", 3, 2], ["x1", 1, 0],
                           ["Централа", 6, 4]], f"the statistics workbook holds {figures}")
@@ -216,7 +217,7 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
     """A slow server: while the second archive comes the window says what can
     still be done and shows Стоп; Escape (a real key) ends the download at
     once, the archive fetched before stays in the cache and is read, the one
-    under way leaves nothing behind."""
+    under way leaves nothing behind. Then the same with a click on Стоп."""
     server = ctx.serve(RealServer(ctx.base / "ftp", send_limit=20000))
     upload = ctx.base / "ftp" / "upload"
     units = three_units(ctx)
@@ -242,3 +243,15 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
           f"the cache holds {sorted(os.listdir(cache))}")
     check(not program.showing("Стоп"), "Стоп still shown after the download")
     check(not program.showing(STOP_HINT), "the hint still shown after the download")
+
+    # Again, stopped by a click on Стоп this time: the copy fetched before is unchanged.
+    program.click_named("button", "Изтегли")
+    wait_until(lambda: program.showing(f"Изтегляне на „{ctx.year}abc.dat.zip“ (1 от 1)"),
+               "the slow archive under way again")
+    program.click_named("button", "Стоп")
+    program.answer("Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното "
+                   "изтегляне: 1. Не са изтеглени: 1 (остава предишното им копие, ако има "
+                   "такова).", "OK")
+    wait_until(lambda: not program.showing("Стоп"), "Стоп gone after the stop")
+    check(sorted(os.listdir(cache)) == [f"{ctx.year}.dat.zip"],
+          f"the cache holds {sorted(os.listdir(cache))}")

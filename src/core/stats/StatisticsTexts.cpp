@@ -1,5 +1,6 @@
 #include "stats/StatisticsTexts.h"
 
+#include "common/CountText.h"
 #include "common/MonthNames.h"
 
 QString statisticsNodeText()
@@ -168,7 +169,7 @@ QString shareText(std::optional<double> percent)
 
 QString countText(std::optional<int> count)
 {
-    return count ? QString::number(*count) : NoFigure;
+    return count ? groupedCount(*count) : NoFigure;
 }
 
 QString leftOutNote(const YearStatistics& stats)
