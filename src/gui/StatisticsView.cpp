@@ -20,8 +20,8 @@ constexpr int HeadingHeight = 34; // two lines
 constexpr int Gap = 4;
 constexpr int CausesWidth = 270;
 // Widths of the table's columns: the period, three counts, three repair
-// times, two shares and an age.
-constexpr int ColumnWidths[StatisticsColumnCount] = {74, 62, 66, 82, 78, 78, 78, 58, 58, 98};
+// times, three shares and an age.
+constexpr int ColumnWidths[StatisticsColumnCount] = {74, 58, 62, 78, 70, 70, 70, 56, 56, 60, 78};
 constexpr int UnitLabelWidth = 150;
 
 QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name)
