@@ -5,6 +5,7 @@
 #include "browse/YearListings.h"
 #include "common/Clock.h"
 #include "gui/DetailPanel.h"
+#include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
 #include "gui/OverdueMarks.h"
@@ -120,7 +121,7 @@ void TForm1::FormCreate()
 
 void TForm1::createMainWidgets()
 {
-    Label2 = new QLabel(this);
+    Label2 = new HeadingLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sizedFont(font(), 15, true));
     Label2->move(215, 178);
@@ -177,6 +178,7 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    CutTextTips::install(SGData);
     tabLeavesGrid(SGData);
     m_statistics = new StatisticsView(this);
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/GridRow.h"
+#include "gui/HeadingLabel.h"
 #include "records/FaultYear.h"
 #include "work/Workbench.h"
 
@@ -97,6 +98,7 @@ private:
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
     void returnToHeldYear();
+    void showLastNodes();
     void yearSaved();
     // Undo and redo are enabled while they can do anything.
     void showHistory();
@@ -136,7 +138,7 @@ private:
     Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
 
-    QLabel* Label2 = nullptr;   // the period heading
+    HeadingLabel* Label2 = nullptr; // the period heading
     QLabel* ImageSet = nullptr; // the settings picture
     QLabel* Label17 = nullptr;  // the unsaved-data marker
     QTreeWidget* TVData = nullptr;

@@ -436,8 +436,11 @@ class Program:
         self.click_at(*layout.grid_cell_centre(row, 1), count=count)
 
     def click_tree_year(self):
-        """Clicks the tree's top row: the year node while the tree is not scrolled."""
+        """Chooses the year node: a click in the tree, then Home. The tree
+        opens scrolled so that its last nodes are in view, the year node
+        just above its top row."""
         self.click_at(*layout.TREE_FIRST_ITEM_CENTRE)
+        key("Home")
 
     def choose_last_tree_node(self):
         """Chooses the tree's last item, the statistics, with the keyboard, as a
