@@ -206,6 +206,7 @@ void tst_CentreFolder::oddNames_data()
     QTest::newRow("another year") << file("2025abc.dat") << "2025abc.dat" << "";
     QTest::newRow("another year's archive") << file("2025abc.dat.zip") << "2025abc.dat.zip" << "";
     QTest::newRow("a copy left behind") << file("2026abc.dat.bak") << "2026abc.dat.bak" << "";
+    QTest::newRow("a unit's save under way") << file("2026abc.dat.lock") << "2026abc.dat.lock" << "";
     QTest::newRow("libzip's temporary")
         << file("2026abc.dat.zip.Xy12Ab") << "2026abc.dat.zip.Xy12Ab" << "";
     QTest::newRow("year and nothing") << file("2026") << "2026" << "";

@@ -614,11 +614,21 @@ class Context:
             (target / f"ftp-server-{i + 1}.log").write_text(server.log.text())
 
 
+# A file larger than this is noted, not copied: a scenario's sparse file of
+# gigabytes would fill the disk.
+ARTIFACT_FILE_LIMIT = 256 << 20
+
+
 def _copy_tree(source: Path, target: Path):
     """Copies regular files only: a named pipe would block the copy."""
     for path in source.rglob("*"):
-        mode = path.lstat().st_mode
-        if stat.S_ISREG(mode):
+        status = path.lstat()
+        mode = status.st_mode
+        if stat.S_ISREG(mode) and status.st_size > ARTIFACT_FILE_LIMIT:
+            dest = target / (str(path.relative_to(source)) + ".too-large")
+            dest.parent.mkdir(parents=True, exist_ok=True)
+            dest.write_text(f"{status.st_size} bytes\n")
+        elif stat.S_ISREG(mode):
             dest = target / path.relative_to(source)
             dest.parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(path, dest)
