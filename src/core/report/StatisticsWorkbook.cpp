@@ -16,8 +16,8 @@ constexpr lxw_row_t TitleRow = 0;
 constexpr lxw_row_t GroupRow = 1;
 constexpr lxw_row_t HeadingRow = 2;
 constexpr lxw_row_t FirstFiguresRow = 3;
-constexpr lxw_col_t LastColumn = 9;         // J
-constexpr lxw_col_t ChartHoursColumn = 10;  // K, for the chart
+constexpr lxw_col_t LastColumn = 10;        // K
+constexpr lxw_col_t ChartHoursColumn = 11;  // L, for the chart
 constexpr lxw_col_t CauseCountColumn = 7;   // H
 constexpr lxw_col_t CauseMedianColumn = 8;  // I
 constexpr double LeastLabelColumnWidth = 14;
@@ -169,7 +169,7 @@ private:
         };
         const Group groups[] = {{1, 3, u"Брой повреди"},
                                 {4, 6, u"Време за отстраняване (ч:мм)"},
-                                {7, 8, u"Отстранени в срок"}};
+                                {7, 9, u"Отстранени в срок"}};
         for (const Group& g : groups)
             STEP(worksheet_merge_range(m_sheet, GroupRow, g.first, GroupRow, g.last,
                                        cellText(QString::fromUtf16(g.text)).constData(), m_group),
@@ -185,7 +185,8 @@ private:
             QStringLiteral("Съобщени"), QStringLiteral("Отстранени"),
             QStringLiteral("Неотстранени в края"), QStringLiteral("Медиана"),
             QStringLiteral("80 %"), QStringLiteral("95 %"),
-            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч")};
+            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч"),
+            withinTermHeading(m_table.repairTermHours)};
         for (lxw_col_t c = 1; c < LastColumn; ++c)
             STEP(worksheet_write_string(m_sheet, HeadingRow, c,
                                         cellText(headings[c - 1]).constData(), m_heading),
@@ -238,7 +239,8 @@ private:
         STEP(writeDuration(row, 6, f.percentile95, bold), "95th percentile");
         STEP(writeShare(row, 7, f.within24Hours, bold), "within 24 hours");
         STEP(writeShare(row, 8, f.within48Hours, bold), "within 48 hours");
-        STEP(writeDuration(row, 9, f.longestOpen, bold), "longest open");
+        STEP(writeShare(row, 9, f.withinTerm, bold), "within the repair term");
+        STEP(writeDuration(row, 10, f.longestOpen, bold), "longest open");
         // The chart's line: hours, or nothing, where the line has a gap.
         if (!bold && f.percentile80)
             STEP(worksheet_write_number(m_sheet, row, ChartHoursColumn,

@@ -238,13 +238,15 @@ std::optional<Workbench::Refusal> Workbench::startStatisticsExport(const QString
         return refusal;
     setBusy(Busy::Exporting);
     emit progressBegan(ExportingText, 100);
-    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now());
+    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now(),
+                        m_settings.repairTermHours);
     return std::nullopt;
 }
 
 YearStatistics Workbench::statistics() const
 {
-    return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now());
+    return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now(),
+                                 m_settings.repairTermHours);
 }
 
 void Workbench::reportFinished(const ReportResult& result)
