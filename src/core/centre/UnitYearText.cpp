@@ -1,5 +1,6 @@
 #include "centre/UnitYearText.h"
 
+#include "common/LineBreaks.h"
 #include "common/ZipArchive.h"
 
 #include <algorithm>
@@ -158,12 +159,6 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
 
 namespace {
 
-const char* findByte(const char* from, const char* end, char c)
-{
-    const void* found = std::memchr(from, c, size_t(end - from));
-    return found ? static_cast<const char*>(found) : end;
-}
-
 bool hasAllFieldClosers(const char* at, const char* lineEnd)
 {
     for (int closer = 0; closer < FieldCount; ++closer) {
@@ -192,15 +187,9 @@ FaultLines splitFaultLines(const QByteArray& text)
     result.lines.reserve(text.size() / 160 + 1);
     qsizetype lineNumber = 0;
     const char* at = begin;
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
+    LineEndFinder lines(end);
     while (at < end) {
-        // The next CR and the next LF, each looked for again only once passed.
-        if (nextCr != end && nextCr < at)
-            nextCr = findByte(at, end, '\r');
-        if (nextLf != end && nextLf < at)
-            nextLf = findByte(at, end, '\n');
-        const char* const lineEnd = std::min(nextCr, nextLf);
+        const char* const lineEnd = lines.lineEnd(at);
         ++lineNumber;
         if (lineEnd == at) {
             // an empty line holds nothing to tell
@@ -211,9 +200,7 @@ FaultLines splitFaultLines(const QByteArray& text)
         }
         if (lineEnd == end)
             break;
-        at = lineEnd + 1;
-        if (*lineEnd == '\r' && at < end && *at == '\n')
-            ++at;
+        at = lines.nextLine(lineEnd);
     }
     return result;
 }
