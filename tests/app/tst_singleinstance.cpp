@@ -5,6 +5,7 @@
 #include "gui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StartedProgram.h"
+#include "support/TestConfig.h"
 #include "support/TestDir.h"
 
 #include <QDirIterator>
@@ -53,7 +54,7 @@ QStringList snapshot(const QString& dir)
 
 QSettings registryCopy()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
+    return registryCopySettings();
 }
 
 } // namespace

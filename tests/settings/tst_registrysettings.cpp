@@ -34,6 +34,42 @@ private slots:
     void init() { removeRegistryCopy(); }
     void cleanup() { removeRegistryCopy(); }
 
+    // The copy of a test is its own, never the user's: named after the test
+    // program, whoever started it.
+    void copyIsTheTestsOwn()
+    {
+        QCOMPARE(registryCopyName(), QStringLiteral("Kestravon-Test-tst_registrysettings"));
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        const QString location = registrySettingsLocation();
+        QVERIFY2(location.contains(QLatin1String("Kestravon-Test-tst_registrysettings")),
+                 qPrintable(location));
+#ifdef Q_OS_WIN
+        QVERIFY(!location.endsWith(QLatin1String("\\Software\\Kestravon"), Qt::CaseInsensitive));
+#else
+        QVERIFY(!location.endsWith(QLatin1String("/Kestravon.conf")));
+#endif
+    }
+
+    void testNameMustBePlain_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("plain") << QByteArray("Kestravon-Test-x") << "Kestravon-Test-x";
+        QTest::newRow("empty") << QByteArray() << "Kestravon";
+        QTest::newRow("a slash") << QByteArray("../Kestravon") << "Kestravon";
+        QTest::newRow("a backslash") << QByteArray("Software\\Kestravon") << "Kestravon";
+    }
+    void testNameMustBePlain()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, used);
+        const QByteArray own = qgetenv(TestRegistryNameVariable);
+        qputenv(TestRegistryNameVariable, name);
+        const QString chosen = registryCopyName();
+        qputenv(TestRegistryNameVariable, own);
+        QCOMPARE(chosen, used);
+    }
+
     void writesAndReadsSevenValues()
     {
         QVERIFY(WriteRegistrySettings(sevenLines()));
@@ -147,8 +183,7 @@ private slots:
 
     void locationIsWhereQSettingsKeepsTheCopy()
     {
-        const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
-                             QStringLiteral("Kestravon"));
+        const QSettings copy = registryCopySettings();
         QCOMPARE(registrySettingsLocation(), copy.fileName());
     }
 
