@@ -124,6 +124,8 @@ private slots:
         QCOMPARE(read, (SettingsList{"host", "", "", "", "true", "", ""}));
     }
 
+#ifndef Q_OS_WIN
+    // (On Windows the key is the user's own by the registry's access list.)
     void copyIsReadableByItsOwnerOnly()
     {
         QVERIFY(WriteRegistrySettings(sevenLines()));
@@ -135,6 +137,7 @@ private slots:
         QVERIFY(WriteRegistrySettings(sevenLines()));
         QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
     }
+#endif
 
     void deleteRemovesTheCopy()
     {
@@ -204,8 +207,8 @@ private slots:
         DeleteRegistrySettings();
         QVERIFY(registryCopyExists());
     }
-#endif
 
+    // A file copy only: a registry key has no folder in its way.
     void copyInTheWayOfADirectory()
     {
         QVERIFY(QDir().mkpath(registrySettingsLocation()));
@@ -217,6 +220,7 @@ private slots:
         DeleteRegistrySettings(); // leaves a directory alone
         QVERIFY(QFileInfo(registrySettingsLocation()).isDir());
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestRegistrySettings)

@@ -62,6 +62,7 @@ inline bool writeRegistryCopyText(const QByteArray& text)
     file.close();
     const QSettings source(ini, QSettings::IniFormat);
     QSettings copy = registryCopySettings();
+    copy.clear();
     for (const QString& key : source.allKeys())
         copy.setValue(key, source.value(key));
     copy.sync();
