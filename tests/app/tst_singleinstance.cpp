@@ -124,6 +124,10 @@ std::unique_ptr<QProcess> tst_SingleInstance::startQuendar(const QString& workin
     process->setProgram(QStringLiteral(QUENDAR_BINARY));
     process->setArguments(arguments);
     process->setWorkingDirectory(workingDir);
+    // On Windows the program enters its data folder itself: this one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDAR_DATA_DIR"), workingDir);
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start();
     return process;
