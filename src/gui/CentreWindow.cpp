@@ -2,24 +2,34 @@
 
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
+#include "common/CountText.h"
 #include "common/MonthNames.h"
+#include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
+#include "gui/HeadingLabel.h"
 #include "gui/Icons.h"
 #include "gui/ReportPrint.h"
 #include "gui/StatisticsView.h"
+#include "gui/WidgetFactory.h"
+#include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
 #include "print/PdfWriter.h"
 #include "report/ReportWriter.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
+#include "work/DocumentNotices.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -27,6 +37,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -53,12 +65,28 @@ Node nodeOf(const QTreeWidgetItem* item)
 constexpr int GridRowHeight = 18;
 constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44, 260, 130,
                                                                  88, 44, 240};
+// The long texts: the unit, the description, the opposite side and the cause.
+bool isLongText(int column)
+{
+    return column == CentreGridModel::UnitColumn || column == CentreGridModel::DescriptionColumn ||
+           column == CentreGridModel::OppositeColumn || column == CentreGridModel::CauseColumn;
+}
+constexpr int MinimumTextWidth = 90;
+constexpr QSize PreferredSize(1180, 760);
+// Room for a title bar that the frame does not count before the window is shown.
+constexpr int TitleAllowance = 32;
+
+// Where the window's size and splitters are kept between runs.
+QSettings windowPlaceSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"),
+                     QStringLiteral("Quendar-centre-window"));
+}
 
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text,
                        const QString& tip)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = newButton(parent, name, text);
     button->setToolTip(tip);
     return button;
 }
@@ -82,7 +110,7 @@ CentreWindow::CentreWindow(Dialogs& dialogs, const QString& folder, QWidget* par
     wireEvents();
     installKeys();
     setWindowTitle(title());
-    resize(1180, 760);
+    placeOnScreen();
 }
 
 CentreWindow::~CentreWindow() = default;
@@ -105,6 +133,8 @@ void CentreWindow::createWidgets()
     SGData->setSelectionMode(QAbstractItemView::SingleSelection);
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
+    CutTextTips::install(SGData);
+    tabLeavesGrid(SGData);
 
     m_statistics = new StatisticsView;
     m_statistics->setObjectName(QStringLiteral("CentreStatistics"));
@@ -115,8 +145,10 @@ void CentreWindow::createWidgets()
     TVData = new QTreeWidget;
     TVData->setObjectName(QStringLiteral("TVData"));
     TVData->setHeaderHidden(true);
+    // A long unit name is cut in its middle, so its count stays in sight.
+    TVData->setTextElideMode(Qt::ElideMiddle);
 
-    Label2 = new QLabel;
+    Label2 = new HeadingLabel;
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont headingFont = Label2->font();
     headingFont.setPointSize(headingFont.pointSize() + 3);
@@ -129,26 +161,35 @@ void CentreWindow::createWidgets()
     rightLayout->addWidget(Label2);
     rightLayout->addWidget(m_pages, 1);
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(TVData);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({230, 950});
+    m_sideSplit = new QSplitter(Qt::Horizontal);
+    m_sideSplit->setObjectName(QStringLiteral("SideSplit"));
+    m_sideSplit->addWidget(TVData);
+    m_sideSplit->addWidget(right);
+    m_sideSplit->setStretchFactor(1, 1);
+    m_sideSplit->setSizes({230, 950});
 
-    auto* lowerSplit = new QSplitter(Qt::Vertical);
-    lowerSplit->addWidget(split);
-    lowerSplit->addWidget(createNotReadPanel());
-    lowerSplit->setStretchFactor(0, 1);
-    lowerSplit->setSizes({620, 110});
+    m_lowerSplit = new QSplitter(Qt::Vertical);
+    m_lowerSplit->setObjectName(QStringLiteral("LowerSplit"));
+    m_lowerSplit->addWidget(m_sideSplit);
+    m_lowerSplit->addWidget(createNotReadPanel());
+    m_lowerSplit->setStretchFactor(0, 1);
+    m_lowerSplit->setSizes({620, 110});
 
     m_progressText = new QLabel;
     m_progressText->setObjectName(QStringLiteral("ProgressText"));
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
     m_progress->hide();
+    m_busyHint = new QLabel;
+    m_busyHint->setObjectName(QStringLiteral("BusyHint"));
+    m_busyHint->setWordWrap(true);
+    m_busyHint->hide();
     auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
     folder->setObjectName(QStringLiteral("FolderLabel"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path is cut rather than widen the window; the tip holds it whole.
+    folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    folder->setToolTip(folder->text());
     auto* status = new QHBoxLayout;
     status->addWidget(folder);
     status->addSpacing(12);
@@ -157,7 +198,8 @@ void CentreWindow::createWidgets()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(createButtonRow());
-    layout->addWidget(lowerSplit, 1);
+    layout->addWidget(m_lowerSplit, 1);
+    layout->addWidget(m_busyHint);
     layout->addLayout(status);
 }
 
@@ -174,6 +216,9 @@ QWidget* CentreWindow::createButtonRow()
     yearLabel->setBuddy(SEyear);
     Bfetch = addButton(row, "Bfetch", QStringLiteral("Изтегли"),
                        QStringLiteral("Изтегля архивите на звената за годината от сървъра"));
+    Bstop = addButton(row, "Bstop", QStringLiteral("Стоп"),
+                      QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
+    Bstop->hide();
     Bexport = addButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
     Bprint = addButton(row, "Bprint", QStringLiteral("Печат"), QStringLiteral("Печат (Ctrl+P)"));
     Bpdf = addButton(row, "Bpdf", QStringLiteral("PDF"), QStringLiteral("PDF"));
@@ -187,6 +232,7 @@ QWidget* CentreWindow::createButtonRow()
     layout->addWidget(SEyear);
     layout->addSpacing(12);
     layout->addWidget(Bfetch);
+    layout->addWidget(Bstop);
     layout->addWidget(Bexport);
     layout->addWidget(Bprint);
     layout->addWidget(Bpdf);
@@ -212,6 +258,7 @@ QWidget* CentreWindow::createNotReadPanel()
     SGNotRead->horizontalHeader()->setStretchLastSection(true);
     SGNotRead->setColumnWidth(0, 300);
     SGNotRead->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CutTextTips::install(SGNotRead);
     layout->addWidget(m_notReadTitle);
     layout->addWidget(SGNotRead, 1);
     return panel;
@@ -223,6 +270,7 @@ void CentreWindow::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, this, &CentreWindow::TVDataChange);
     connect(Esearch, &QLineEdit::textChanged, this, &CentreWindow::EsearchChange);
     connect(Bfetch, &QPushButton::clicked, this, &CentreWindow::BfetchClick);
+    connect(Bstop, &QPushButton::clicked, this, &CentreWindow::BstopClick);
     connect(Bexport, &QPushButton::clicked, this, &CentreWindow::BexportClick);
     connect(Bprint, &QPushButton::clicked, this, &CentreWindow::BprintClick);
     connect(Bpdf, &QPushButton::clicked, this, &CentreWindow::BpdfClick);
@@ -249,36 +297,30 @@ void CentreWindow::installKeys()
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    const QKeySequence find(Qt::CTRL | Qt::Key_F);
+    const QKeySequence exportKey(Qt::CTRL | Qt::Key_E);
+    const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
+    key(find, [this] {
         Esearch->setFocus();
         Esearch->selectAll();
     });
-    key(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+    key(exportKey, [this] {
         if (Bexport->isEnabled())
             BexportClick();
     });
-    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+    key(printKey, [this] {
         if (Bprint->isEnabled())
             BprintClick();
     });
-    Esearch->installEventFilter(this);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
-    escape->setContext(Qt::WidgetShortcut);
-    connect(escape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
-}
-
-// The entry would take Ctrl+E and Ctrl+P for its own (the end of the line):
-// there they are the window's keys.
-bool CentreWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Esearch && event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool windowKey = key->modifiers() == Qt::ControlModifier &&
-                               (key->key() == Qt::Key_E || key->key() == Qt::Key_P);
-        if (windowKey)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    leaveKeysToWindow(Esearch, {find, exportKey, printKey});
+    m_searchEscape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
+    m_searchEscape->setContext(Qt::WidgetShortcut);
+    connect(m_searchEscape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
+    // While a download runs, Escape is its Стоп, wherever the focus is; the
+    // search entry's Escape waits till then, so that the two never compete.
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this, &CentreWindow::BstopClick);
 }
 
 void CentreWindow::showEvent(QShowEvent* event)
@@ -288,11 +330,95 @@ void CentreWindow::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     showBusy(m_desk->busy());
-    m_desk->openYear(SEyear->value());
+    const int thisYear = SEyear->value();
+    const int first = m_desk->firstYear(thisYear);
+    if (first != thisYear)
+        m_yearNote = QStringLiteral("(за %1 г. още няма файлове)").arg(thisYear);
+    m_desk->openYear(first);
+}
+
+void CentreWindow::closeEvent(QCloseEvent* event)
+{
+    keepPlace();
+    QWidget::closeEvent(event);
+}
+
+// The size and the splitters as the user left them, else a size that fits
+// the screen the window opens on.
+void CentreWindow::placeOnScreen()
+{
+    QSettings place = windowPlaceSettings();
+    const bool restored = restoreGeometry(place.value(QStringLiteral("geometry")).toByteArray());
+    m_sideSplit->restoreState(place.value(QStringLiteral("side")).toByteArray());
+    m_lowerSplit->restoreState(place.value(QStringLiteral("lower")).toByteArray());
+    const QScreen* screen = restored ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(PreferredSize);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // Made now, the window knows its frame where the platform says it early.
+    create();
+    const QSize frame = frameSize() - size();
+    const QSize most = room.size() - frame.expandedTo(QSize(0, TitleAllowance));
+    if (restored && QRect(geometry()).intersects(room) && size().width() <= most.width() &&
+        size().height() <= most.height())
+        return;
+    resize(PreferredSize.boundedTo(most));
+    const int tree = std::clamp(width() * 18 / 100, 160, 230);
+    m_sideSplit->setSizes({tree, width() - tree});
+    move(room.topLeft() + QPoint((room.width() - width() - frame.width()) / 2,
+                                 (room.height() - height() - frame.height()) / 2));
+}
+
+void CentreWindow::keepPlace() const
+{
+    QSettings place = windowPlaceSettings();
+    place.setValue(QStringLiteral("geometry"), saveGeometry());
+    place.setValue(QStringLiteral("side"), m_sideSplit->saveState());
+    place.setValue(QStringLiteral("lower"), m_lowerSplit->saveState());
+}
+
+// Each column as wide as its heading and the texts in view. When that is
+// wider than the grid, the long texts share what the others leave: those
+// narrower than an even share keep their width, the rest get equal shares,
+// never narrower than their heading. The grid scrolls sideways for what is
+// still more, and a cut text is whole in its tool tip.
+void CentreWindow::fitGridColumns()
+{
+    QHeaderView* header = SGData->horizontalHeader();
+    std::vector<int> widths(CentreGridModel::ColumnCount);
+    std::vector<int> texts;
+    int room = SGData->viewport()->width();
+    for (int c = 0; c < CentreGridModel::ColumnCount; ++c) {
+        SGData->resizeColumnToContents(c);
+        widths[size_t(c)] = std::max(SGData->columnWidth(c), header->sectionSizeHint(c));
+        if (isLongText(c))
+            texts.push_back(c);
+        else
+            room -= widths[size_t(c)];
+    }
+    std::sort(texts.begin(), texts.end(),
+              [&](int a, int b) { return widths[size_t(a)] < widths[size_t(b)]; });
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const int c = texts[t];
+        const int share = room / int(texts.size() - t);
+        const int least = std::max(MinimumTextWidth, header->sectionSizeHint(c));
+        widths[size_t(c)] = std::max(least, std::min(widths[size_t(c)], share));
+        room -= widths[size_t(c)];
+    }
+    for (int c = 0; c < CentreGridModel::ColumnCount; ++c)
+        SGData->setColumnWidth(c, widths[size_t(c)]);
+}
+
+QString CentreWindow::withYearNote(const QString& heading) const
+{
+    return m_yearNote.isEmpty() ? heading : heading + QLatin1Char(' ') + m_yearNote;
 }
 
 void CentreWindow::SEyearChange()
 {
+    m_yearNote.clear();
     if (!m_desk->openYear(SEyear->value()))
         tell({Notice::Kind::Information,
               QStringLiteral("Изчакайте да завърши започнатото и изберете годината отново.")});
@@ -316,8 +442,9 @@ void CentreWindow::fillTree()
     for (int u = 0; u < int(year.units().size()); ++u) {
         const CentreUnit& unit = year.units()[size_t(u)];
         auto* unitNode =
-            newNode(QStringLiteral("%1 (%2)").arg(unit.label).arg(unit.count), Node::Unit, u);
-        unitNode->setToolTip(0, unit.filePath);
+            newNode(QStringLiteral("%1 (%2)").arg(unit.label, groupedCount(unit.count)), Node::Unit, u);
+        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
+                                    QDir::toNativeSeparators(unit.filePath));
         for (int m = 1; m <= 12; ++m)
             unitNode->addChild(newNode(MonthNames().at(m - 1), Node::UnitMonth, u, m));
         yearNode->addChild(unitNode);
@@ -342,11 +469,20 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
 {
     const bool idle = busy == CentreDesk::Busy::Idle;
     Bfetch->setEnabled(idle && m_desk->canFetch());
+    Bfetch->setToolTip(m_desk->canFetch()
+                           ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
+                           : QStringLiteral("Изтеглянето иска настройките на сървъра: файл Quendar.ini в папката %1")
+                                 .arg(QDir::toNativeSeparators(m_desk->folder())));
+    const bool fetching = busy == CentreDesk::Busy::Fetching;
+    Bstop->setVisible(fetching);
+    Bstop->setEnabled(fetching);
+    m_stopKey->setEnabled(fetching);
+    m_searchEscape->setEnabled(!fetching);
+    m_busyHint->setText(CentreDesk::busyHint(busy));
+    m_busyHint->setVisible(!m_busyHint->text().isEmpty());
     Bexport->setEnabled(idle);
-    // The statistics are exported, not printed.
-    const bool listed = m_pages->currentWidget() == SGData;
-    Bprint->setEnabled(idle && listed);
-    Bpdf->setEnabled(idle && listed);
+    Bprint->setEnabled(idle);
+    Bpdf->setEnabled(idle);
     SEyear->setEnabled(idle);
 }
 
@@ -388,8 +524,11 @@ void CentreWindow::showChosen()
 void CentreWindow::showListing(const CentreListing& what)
 {
     Listed listed = m_desk->list(what, Clock::today());
-    Label2->setText(listed.heading);
+    // Why this year is shown is said on the year's node, where the window opens.
+    Label2->setHeading(what.kind == CentreListing::Kind::Year ? withYearNote(listed.heading)
+                                                              : listed.heading);
     m_grid->show(&m_desk->year(), std::move(listed));
+    fitGridColumns();
     m_pages->setCurrentWidget(SGData);
     showBusy(m_desk->busy());
 }
@@ -397,7 +536,7 @@ void CentreWindow::showListing(const CentreListing& what)
 void CentreWindow::showStatistics()
 {
     const FiguresTable table = m_desk->figuresTable();
-    Label2->setText(table.heading);
+    Label2->setHeading(table.heading);
     m_statistics->showFigures(table);
     m_pages->setCurrentWidget(m_statistics);
     showBusy(m_desk->busy());
@@ -432,6 +571,11 @@ void CentreWindow::BfetchClick()
     m_desk->startFetch();
 }
 
+void CentreWindow::BstopClick()
+{
+    m_desk->stopFetch();
+}
+
 void CentreWindow::BexportClick()
 {
     const std::optional<QString> fileName =
@@ -445,8 +589,11 @@ void CentreWindow::BexportClick()
     m_desk->startExport(listedOrder(*fileName));
 }
 
+// On the statistics node the units' figures are printed, as the unit's window prints its own.
 void CentreWindow::BprintClick()
 {
+    if (m_pages->currentWidget() == m_statistics)
+        return printStatistics(m_dialogs, m_desk->figuresTable());
     ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines(),
                                           m_grid->listedUnits());
     if (!listed.status.ok) {
@@ -460,6 +607,9 @@ void CentreWindow::BpdfClick()
 {
     const std::optional<QString> fileName =
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
-    if (fileName)
-        m_desk->startPdf(listedOrder(*fileName));
+    if (!fileName)
+        return;
+    if (m_pages->currentWidget() == m_statistics)
+        return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
+    m_desk->startPdf(listedOrder(*fileName));
 }

@@ -1,19 +1,18 @@
 #include "gui/StatisticsView.h"
 
+#include "gui/CutTextTips.h"
+#include "gui/FiguresChart.h"
+
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
 #include "stats/YearStatistics.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
+#include <QScrollBar>
 #include <QTableView>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -21,11 +20,9 @@ namespace {
 constexpr int RowHeight = 18;
 constexpr int HeadingHeight = 34; // two lines
 constexpr int Gap = 4;
-constexpr int CausesWidth = 270;
-// Widths of the table's columns: the period, three counts, three repair
-// times, two shares and an age.
-constexpr int ColumnWidths[StatisticsColumnCount] = {74, 62, 66, 82, 78, 78, 78, 58, 58, 98};
-constexpr int UnitLabelWidth = 150;
+constexpr int MinimumCausesWidth = 270;
+// Rows of the units' table kept in view while the chart takes the rest.
+constexpr int UnitRowsInView = 8;
 
 QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name)
 {
@@ -44,17 +41,39 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
     view->setFocusPolicy(Qt::NoFocus);
     view->setWordWrap(false);
     view->setTextElideMode(Qt::ElideRight);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CutTextTips::install(view);
     return view;
 }
 
-// The months as Roman numerals, as dates are often written here: short
-// enough for twelve under a narrow chart.
-QString monthNumeral(int month)
+// The width a view's cells have: inside its frame, beside its scroll bar
+// when it has more rows than it shows.
+int cellsWidth(const QTableView* view, int rowsInView)
 {
-    static const QStringList numerals = {"I",   "II",   "III", "IV", "V",  "VI",
-                                         "VII", "VIII", "IX",  "X",  "XI", "XII"};
-    return numerals.at(month);
+    const bool scrolls = view->model()->rowCount() > rowsInView;
+    return view->width() - 2 * view->frameWidth() -
+           (scrolls ? view->verticalScrollBar()->sizeHint().width() : 0);
+}
+
+// Each column as wide as its widest text or heading; what is left of the
+// width is shared among the columns. Returns whether they all fit: when
+// they do not, the table scrolls sideways and nothing is cut.
+bool fitColumns(QTableView* view, int width)
+{
+    QHeaderView* header = view->horizontalHeader();
+    const int columns = view->model()->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        view->resizeColumnToContents(c);
+        const int needed = std::max(view->columnWidth(c), header->sectionSizeHint(c)) + 8;
+        view->setColumnWidth(c, needed);
+        total += needed;
+    }
+    const int room = width - total;
+    if (room < 0 || columns == 0)
+        return room >= 0;
+    for (int c = 0; c < columns; ++c)
+        view->setColumnWidth(c, view->columnWidth(c) + room / columns + (c < room % columns ? 1 : 0));
+    return true;
 }
 
 } // namespace
@@ -63,9 +82,8 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
 {
     m_table = new TextTableModel(statisticsColumnHeadings(), this);
     m_tableView = newTable(this, m_table, QStringLiteral("StatisticsTable"));
-    for (int c = 0; c < StatisticsColumnCount; ++c)
-        m_tableView->setColumnWidth(c, ColumnWidths[c]);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("StatisticsNote"));
@@ -85,9 +103,7 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
     m_causesTitle->setFont(bold);
     m_causes = new TextTableModel(topCausesHeadings(), this);
     m_causesView = newTable(this, m_causes, QStringLiteral("CausesTable"));
-    m_causesView->setColumnWidth(1, 44);
-    m_causesView->setColumnWidth(2, 78);
-    m_causesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_causesView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 StatisticsView::~StatisticsView() = default;
@@ -99,11 +115,14 @@ void StatisticsView::showFigures(const YearStatistics& stats)
 
 void StatisticsView::showFigures(const FiguresTable& table)
 {
+    m_unitsShown = table.kind == FiguresTable::Kind::Units;
     m_table->setHeadings(statisticsColumnHeadings(table));
-    // A unit's name is longer than a month's.
-    m_tableView->setColumnWidth(0, table.kind == FiguresTable::Kind::Units ? UnitLabelWidth
-                                                                           : ColumnWidths[0]);
-    m_table->setRows(statisticsRows(table));
+    std::vector<QStringList> rows = statisticsRows(table);
+    // Of many units the centre's row would be the last of hundreds: it
+    // comes first, where it is always seen.
+    if (m_unitsShown && !rows.empty())
+        std::rotate(rows.begin(), rows.end() - 1, rows.end());
+    m_table->setRows(std::move(rows));
     m_causes->setRows(topCausesRows(table.causes));
     m_note->setText(table.leftOutNote);
     showChart(table);
@@ -111,58 +130,10 @@ void StatisticsView::showFigures(const FiguresTable& table)
     QWidget::show();
 }
 
-// The chart of every row but the total: the months by their numerals, the
-// units by their names.
 void StatisticsView::showChart(const FiguresTable& table)
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
-        m_chart->removeAxis(axis);
-
-    auto* reported = new QBarSet(QStringLiteral("Съобщени"));
-    auto* cleared = new QBarSet(QStringLiteral("Отстранени"));
-    auto* hours = new QLineSeries;
-    hours->setName(QStringLiteral("80 % (часове)"));
-    hours->setPointsVisible(true);
-    QStringList categories;
-    int mostFaults = 0;
-    double mostHours = 0;
-    for (size_t c = 0; c + 1 < table.rows.size(); ++c) {
-        categories << (table.kind == FiguresTable::Kind::Months ? monthNumeral(int(c))
-                                                                 : table.labels[c]);
-        const PeriodFigures& f = table.rows[c];
-        *reported << f.reported;
-        *cleared << f.cleared;
-        mostFaults = std::max({mostFaults, f.reported, f.cleared});
-        if (f.percentile80) {
-            const double h = double(*f.percentile80) / 60.0;
-            hours->append(double(c), h);
-            mostHours = std::max(mostHours, h);
-        }
-    }
-    auto* bars = new QBarSeries;
-    bars->append(reported);
-    bars->append(cleared);
-    m_chart->addSeries(bars);
-    m_chart->addSeries(hours);
-
-    auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(categories);
-    auto* countAxis = new QValueAxis;
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setRange(0, std::max(1, mostFaults));
-    countAxis->applyNiceNumbers();
-    auto* hoursAxis = new QValueAxis;
-    hoursAxis->setTitleText(QStringLiteral("часове"));
-    hoursAxis->setRange(0, std::max(1.0, mostHours));
-    hoursAxis->applyNiceNumbers();
-    m_chart->addAxis(monthAxis, Qt::AlignBottom);
-    m_chart->addAxis(countAxis, Qt::AlignLeft);
-    m_chart->addAxis(hoursAxis, Qt::AlignRight);
-    bars->attachAxis(monthAxis);
-    bars->attachAxis(countAxis);
-    hours->attachAxis(monthAxis);
-    hours->attachAxis(hoursAxis);
+    m_chart->setTitle(QString());
+    fillFiguresChart(*m_chart, table);
 }
 
 void StatisticsView::resizeEvent(QResizeEvent* event)
@@ -171,22 +142,47 @@ void StatisticsView::resizeEvent(QResizeEvent* event)
     placeChildren();
 }
 
-// The table on top at its full height, the note under it, then the chart
-// beside the causes in what is left.
+// The table on top, the note under it, then the chart beside the causes in
+// what is left. Twelve months and the year always fit; of many units the
+// table keeps some rows in view and scrolls, so the chart keeps its room.
 void StatisticsView::placeChildren()
 {
-    // Every row when they fit in half of the view; else the table scrolls.
     const int rows = std::max(1, m_table->rowCount());
-    const int tableHeight = std::min(HeadingHeight + rows * RowHeight, std::max(height() / 2, HeadingHeight + 13 * RowHeight)) +
-                            2 * m_tableView->frameWidth();
+    const int rowsInView =
+        m_unitsShown ? std::min(rows, std::max(3, std::min(UnitRowsInView, (height() / 2 - HeadingHeight) / RowHeight)))
+                     : rows;
+    m_tableView->resize(width(), m_tableView->height());
+    const bool fits = fitColumns(m_tableView, cellsWidth(m_tableView, rowsInView));
+    const int scrollBar = fits ? 0 : m_tableView->horizontalScrollBar()->sizeHint().height();
+    const int tableHeight =
+        HeadingHeight + rowsInView * RowHeight + scrollBar + 2 * m_tableView->frameWidth();
     m_tableView->setGeometry(0, 0, width(), tableHeight);
     const int noteTop = tableHeight + 2;
     m_note->setGeometry(2, noteTop, width() - 4, RowHeight);
     const int lowerTop = noteTop + RowHeight + Gap;
     const int lowerHeight = std::max(0, height() - lowerTop);
-    m_chartView->setGeometry(0, lowerTop, width() - CausesWidth - Gap, lowerHeight);
-    const int causesLeft = width() - CausesWidth;
-    m_causesTitle->setGeometry(causesLeft, lowerTop, CausesWidth, RowHeight);
-    m_causesView->setGeometry(causesLeft, lowerTop + RowHeight, CausesWidth,
+    const int causesWidth = std::max(MinimumCausesWidth, width() * 2 / 5);
+    m_chartView->setGeometry(0, lowerTop, width() - causesWidth - Gap, lowerHeight);
+    const int causesLeft = width() - causesWidth;
+    m_causesTitle->setGeometry(causesLeft, lowerTop, causesWidth, RowHeight);
+    m_causesView->setGeometry(causesLeft, lowerTop + RowHeight, causesWidth,
                               std::max(0, lowerHeight - RowHeight));
+    fitCauses();
+}
+
+// The count and the time as wide as they need, the cause the rest; a cause
+// still too long is cut and shown whole in its tool tip.
+void StatisticsView::fitCauses()
+{
+    int figures = 0;
+    for (int c = 1; c < m_causes->columnCount(); ++c) {
+        m_causesView->resizeColumnToContents(c);
+        const int width = std::max(m_causesView->columnWidth(c),
+                                   m_causesView->horizontalHeader()->sectionSizeHint(c)) +
+                          8;
+        m_causesView->setColumnWidth(c, width);
+        figures += width;
+    }
+    const int shown = (m_causesView->height() - HeadingHeight) / RowHeight;
+    m_causesView->setColumnWidth(0, std::max(60, cellsWidth(m_causesView, shown) - figures));
 }

@@ -5,12 +5,15 @@
 #include "browse/YearListings.h"
 #include "common/Clock.h"
 #include "gui/DetailPanel.h"
+#include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
+#include "gui/OverdueMarks.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
 #include "gui/WidgetFactory.h"
+#include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
 #include "records/FaultYear.h"
 
@@ -118,7 +121,7 @@ void TForm1::FormCreate()
 
 void TForm1::createMainWidgets()
 {
-    Label2 = new QLabel(this);
+    Label2 = new HeadingLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sizedFont(font(), 15, true));
     Label2->move(215, 178);
@@ -153,6 +156,7 @@ void TForm1::createMainWidgets()
     SGData = new QTableView(this);
     SGData->setObjectName(QStringLiteral("SGData"));
     SGData->setModel(m_grid);
+    SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->setGeometry(7, 207, 738, 300);
     SGData->verticalHeader()->hide();
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -174,6 +178,8 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    CutTextTips::install(SGData);
+    tabLeavesGrid(SGData);
     m_statistics = new StatisticsView(this);
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));
     m_statistics->hide();
@@ -182,6 +188,13 @@ void TForm1::createMainWidgets()
     Badd->setEnabled(false);
     Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), {681, 176, 60, 20});
     Bdel->setEnabled(false);
+    // Undo and redo, in the free strip right of the search entry.
+    Bundo = addButton(this, "Bundo", QStringLiteral("Отмени"), {537, 149, 65, 20});
+    Bundo->setEnabled(false);
+    Bundo->setToolTip(QStringLiteral("Отмени последната промяна (Ctrl+Z)"));
+    Bredo = addButton(this, "Bredo", QStringLiteral("Повтори"), {609, 149, 65, 20});
+    Bredo->setEnabled(false);
+    Bredo->setToolTip(QStringLiteral("Повтори отменената промяна (Ctrl+Y, Ctrl+Shift+Z)"));
 
     // The search, in the free strip between the buttons and the heading.
     LabelSearch = new QLabel(QStringLiteral("Търсене"), this);
@@ -223,7 +236,8 @@ void TForm1::createMainWidgets()
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
 
-    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch});
+    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch,
+                   Bundo, Bredo});
 }
 
 void TForm1::wireEvents()
@@ -238,10 +252,10 @@ void TForm1::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, this, &TForm1::TVDataChosen);
     connect(TVData, &QTreeWidget::itemClicked, this, &TForm1::TVDataChosen);
     connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TForm1::EsearchFind);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
+    connect(Bundo, &QPushButton::clicked, this, &TForm1::BundoClick);
+    connect(Bredo, &QPushButton::clicked, this, &TForm1::BredoClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
     connect(Bprint, &QPushButton::clicked, this, &TForm1::BprintClick);
     connect(Bpdf, &QPushButton::clicked, this, &TForm1::BpdfClick);
@@ -261,7 +275,9 @@ void TForm1::wireEvents()
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
     connect(&year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
-    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOpenCount);
+    connect(&year, &FaultYear::historyChanged, this, &TForm1::showHistory);
+    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOverdue);
+    connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 
     // The progress box has one owner: the work under way.
     connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);

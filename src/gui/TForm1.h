@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browse/GridRow.h"
+#include "gui/HeadingLabel.h"
+#include "records/FaultYear.h"
 #include "work/Workbench.h"
 
 #include <QString>
@@ -67,7 +69,8 @@ private:
     void TVDataChange();
     void TVDataChosen();
     QTreeWidgetItem* openFaultsNode() const;
-    void showOpenCount(int count);
+    // The open faults node's counts and the grid's overdue marks, as of now.
+    void showOverdue();
     void EsearchChange();
     void EsearchEscape();
     void EsearchFind();
@@ -88,11 +91,18 @@ private:
     void clearGrid();
     std::optional<int> currentRow() const;
     void setCurrentRow(int row);
+    // The keyboard goes back to the list: the grid, or the tree where the
+    // statistics stand instead.
+    void focusList();
 
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
     void returnToHeldYear();
+    void showLastNodes();
     void yearSaved();
+    // Undo and redo are enabled while they can do anything.
+    void showHistory();
+    void showStepDone(const FaultYear::StepDone& done);
     void showBusy(Workbench::Busy busy);
     void tell(const Notice& notice);
 
@@ -108,8 +118,11 @@ private slots:
     void SGDataDblClick();
     void BaddClick();
     void BdelClick();
+    void BundoClick();
+    void BredoClick();
     void btn_SaveClick();
     void btn_closeClick();
+    void panel_DetailiEscape();
     void BsetSaveClick();
     void BsetCancelClick();
     void ImageSetClick();
@@ -125,7 +138,7 @@ private:
     Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
 
-    QLabel* Label2 = nullptr;   // the period heading
+    HeadingLabel* Label2 = nullptr; // the period heading
     QLabel* ImageSet = nullptr; // the settings picture
     QLabel* Label17 = nullptr;  // the unsaved-data marker
     QTreeWidget* TVData = nullptr;
@@ -134,6 +147,8 @@ private:
     StatisticsView* m_statistics = nullptr; // shown instead of SGData on the statistics node
     QPushButton* Badd = nullptr;
     QPushButton* Bdel = nullptr;
+    QPushButton* Bundo = nullptr;
+    QPushButton* Bredo = nullptr;
     QSpinBox* SEyear = nullptr;
     QPushButton* Bopen = nullptr;
     SettingsPanel* PanelSetings = nullptr;

@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/MonthNames.h"
 #include "gui/StatisticsView.h"
+#include "stats/RepairTerm.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
 
@@ -35,6 +36,7 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
 {
     auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
     item->setData(0, NodeRole, node);
+    item->setToolTip(0, text); // the tree is narrow: a long count is cut
     return item;
 }
 // The heading ends this far before the buttons beside it.
@@ -51,7 +53,9 @@ void TForm1::TVDataRefresh()
     int month = 0;
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, ++month);
-    addNode(TVData, nullptr, openFaultsNodeText(m_work->listings().openCount()), OpenFaultsNode);
+    const YearListings& listings = m_work->listings();
+    addNode(TVData, nullptr, openFaultsNodeText(listings.openCount(), listings.overdueCount()),
+            OpenFaultsNode);
     addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
     TVData->setUpdatesEnabled(true);
 }
@@ -78,10 +82,14 @@ QTreeWidgetItem* TForm1::openFaultsNode() const
     return TVData->topLevelItem(OpenFaultsNodeIndex);
 }
 
-void TForm1::showOpenCount(int count)
+void TForm1::showOverdue()
 {
-    if (QTreeWidgetItem* node = openFaultsNode())
-        node->setText(0, openFaultsNodeText(count));
+    const YearListings& listings = m_work->listings();
+    if (QTreeWidgetItem* node = openFaultsNode()) {
+        node->setText(0, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
+        node->setToolTip(0, node->text(0));
+    }
+    m_grid->setRepairClock(minuteOf(Clock::now()), listings.repairTermHours());
 }
 
 void TForm1::EsearchChange()
@@ -156,6 +164,7 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
     const Listed listed = m_work->listings().list(what, QString::number(m_work->year().year()),
                                                   Clock::today());
     showHeading(listed.heading);
+    m_grid->setRepairClock(minuteOf(Clock::now()), m_work->listings().repairTermHours());
 
     SGData->setUpdatesEnabled(false);
     m_grid->beginLoad();
@@ -173,21 +182,18 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
     setCurrentRow(select.in(m_grid->filledRows(), m_grid->rowCount()));
 }
 
-// The heading takes the width of its text; a long searched text is cut
-// before the buttons beside it rather than run under them.
+// The heading has the width up to the buttons beside it: a long searched
+// text is cut there rather than run under them.
 void TForm1::showHeading(const QString& heading)
 {
-    Label2->setText(heading);
-    Label2->adjustSize();
-    const int room = Badd->x() - HeadingGap - Label2->x();
-    if (Label2->width() > room)
-        Label2->resize(room, Label2->height());
+    Label2->resize(Badd->x() - HeadingGap - Label2->x(), Label2->sizeHint().height());
+    Label2->setHeading(heading);
 }
 
 void TForm1::clearGrid()
 {
     m_grid->clear();
-    Label2->clear();
+    Label2->setHeading({});
 }
 
 std::optional<int> TForm1::currentRow() const
@@ -204,4 +210,12 @@ void TForm1::setCurrentRow(int row)
     SGData->setCurrentIndex(index);
     SGData->selectRow(row);
     SGData->scrollTo(index);
+}
+
+void TForm1::focusList()
+{
+    if (SGData->isVisible())
+        SGData->setFocus(Qt::OtherFocusReason);
+    else
+        TVData->setFocus(Qt::OtherFocusReason);
 }

@@ -5,9 +5,11 @@
 
 #include "gui/DetailPanel.h"
 #include "gui/SettingsPanel.h"
+#include "gui/WindowKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -29,11 +31,14 @@ int typedCharacter(const QKeyEvent& event)
 }
 
 // Key preview: the window sees every key press typed in any of its widgets
-// before that widget does, and leaves the key to the widget.
+// before that widget does, and leaves the key to the widget, except an Escape
+// typed (by the user, not posted by a later start of the program) that
+// escape() takes.
 class KeyPreview final : public QObject {
 public:
-    KeyPreview(QWidget* window, std::function<void(int)> keyPress)
-        : QObject(window), m_window(window), m_keyPress(std::move(keyPress))
+    KeyPreview(QWidget* window, std::function<void(int)> keyPress, std::function<bool()> escape)
+        : QObject(window), m_window(window), m_keyPress(std::move(keyPress)),
+          m_escape(std::move(escape))
     {
         qApp->installEventFilter(this);
     }
@@ -48,7 +53,8 @@ public:
             return false;
         if (const int character = typedCharacter(*key))
             m_keyPress(character);
-        return false;
+        return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+               event->spontaneous() && m_escape();
     }
 
 private:
@@ -66,6 +72,7 @@ private:
 
     QWidget* m_window;
     std::function<void(int)> m_keyPress;
+    std::function<bool()> m_escape;
     const QKeyEvent* m_lastEvent = nullptr;
     quint64 m_lastTimestamp = 0;
     QPointer<QWidget> m_lastReceiver;
@@ -84,18 +91,33 @@ void TForm1::installKeys()
 {
     // A key presses its button, which does nothing while it is disabled. In
     // an open panel the keys stay the panel's: none of them did anything there.
-    const auto buttonKey = [this](const QKeySequence& keys, QPushButton* button) {
+    QList<QKeySequence> windowKeys;
+    const auto buttonKey = [this, &windowKeys](const QKeySequence& keys, QPushButton* button) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, button, [this, button] {
             if (!focusInside(*panel_Detaili) && !focusInside(*PanelSetings))
                 button->click();
         });
+        windowKeys << keys;
     };
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_P), Bprint);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_S), Bsave);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_E), Bexport);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_N), Badd);
     buttonKey(QKeySequence(Qt::Key_Insert), Badd);
+    const QKeySequence findKey(Qt::CTRL | Qt::Key_F);
+    connect(new QShortcut(findKey, this), &QShortcut::activated, this, &TForm1::EsearchFind);
+    windowKeys << findKey;
+    // The search entry is the window's: its keys work from there too.
+    leaveKeysToWindow(Esearch, windowKeys);
+    // Undo and redo of the year's changes; an entry keeps its own undo of
+    // what is typed in it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Z)})
+        buttonKey(keys, Bundo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        buttonKey(keys, Bredo);
+
 
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
     const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {
@@ -110,7 +132,16 @@ void TForm1::installKeys()
 
 void TForm1::installKeyPreview()
 {
-    new KeyPreview(this, [this](int key) { FormKeyPress(key); });
+    // Escape typed in the detail panel closes it, asking first about an
+    // entry typed there. The Escape that a later start of the program posts
+    // only brings the window to the front.
+    const auto panelEscape = [this] {
+        if (!focusInside(*panel_Detaili))
+            return false;
+        panel_DetailiEscape();
+        return true;
+    };
+    new KeyPreview(this, [this](int key) { FormKeyPress(key); }, panelEscape);
 }
 
 void TForm1::FormKeyPress(int key)

@@ -156,11 +156,47 @@ private slots:
             manyText += QStringLiteral("\r\n„2026u%1.dat.zip“: няма връзка").arg(i);
         QTest::newRow("a few of many named")
             << many << int(Notice::Kind::Warning) << manyText + "\r\n… и още 2.";
+        FetchOutcome stopped = two;
+        stopped.stopped = true;
+        stopped.notFetched = 2;
+        QTest::newRow("stopped")
+            << stopped << int(Notice::Kind::Information)
+            << "Изтеглянето е спряно. Изтеглени архиви: 2. Без промяна от предното изтегляне: 1. "
+               "Не са изтеглени: 2 (остава предишното им копие, ако има такова).";
+        FetchOutcome stoppedAtStart;
+        stoppedAtStart.stopped = true;
+        QTest::newRow("stopped before the listing")
+            << stoppedAtStart << int(Notice::Kind::Information)
+            << "Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното изтегляне: 0.";
         FetchOutcome refused;
         refused.failure = FetchOutcome::Failure::Login;
         refused.text = "Грешка при влизане";
         QTest::newRow("refused as a whole") << refused << int(Notice::Kind::Error) << "Грешка при влизане";
     }
+    void firstYear_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("thisYear");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("this year's files") << QStringList{"2026.dat", "2027u1.dat.zip"} << 2027 << 2027;
+        QTest::newRow("none yet in January") << QStringList{"2025.dat", "2026a.dat.zip"} << 2027 << 2026;
+        QTest::newRow("an earlier year beats a later one")
+            << QStringList{"2024.dat", "2030.dat"} << 2027 << 2024;
+        QTest::newRow("only later years") << QStringList{"2030.dat", "2031.dat"} << 2027 << 2031;
+        QTest::newRow("an empty folder") << QStringList{} << 2027 << 2027;
+    }
+    void firstYear()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, thisYear);
+        QFETCH(int, opened);
+        TestDir dir;
+        for (const QString& name : files)
+            QVERIFY(writeAllBytes(dir.filePath(name), name.endsWith(".zip") ? QByteArray("PK") : QByteArray()));
+        const CentreDesk desk(dir.path());
+        QCOMPARE(desk.firstYear(thisYear), opened);
+    }
+
     void fetchNotices()
     {
         QFETCH(FetchOutcome, outcome);

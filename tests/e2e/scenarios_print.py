@@ -15,14 +15,16 @@ import time
 from pathlib import Path
 
 from harness import Failure, check, key, type_text, wait_until, xdotool
-from scenarios import (DELETE_QUESTION, SAVE_DIALOG_TITLE, UPLOAD_OK, month_heading, record_line,
-                       scenario, serve_ftp, settings_for, short, sort_fault_fields, start_ready)
+from scenarios import (DELETE_QUESTION, SAVE_DIALOG_TITLE, UPLOAD_OK, month_heading, read_report,
+                       record_line, scenario, serve_ftp, settings_for, short, sort_fault_fields,
+                       start_ready)
 from scenarios_find import fault, on, open_heading, search_heading
 
 PDF_SAVED = "Данните са записани в PDF файл."
 DETAIL_PANEL = "Завеждане на повредата"
-PREVIEW_TITLE = "Print Preview"
-PRINT_DIALOG_TITLE = "Print"
+# Qt's own titles, in its Bulgarian translation.
+PREVIEW_TITLE = "Преглед за печат"
+PRINT_DIALOG_TITLE = "Печат"
 # The print button of the preview (940 pixels wide), from its top left corner.
 PREVIEW_PRINT_BUTTON = (672, 18)
 
@@ -200,6 +202,9 @@ def keys_of_the_window(ctx):
     key("Return")
     program.answer("Данните експортирани успешно.", "OK", timeout=40)
     check((ctx.export_dir / "keys.xlsx").is_file(), "Ctrl+E wrote no report")
+    title, rows = read_report(ctx.export_dir / "keys.xlsx")
+    check(title == month_heading(ctx), f"the report's title is {title!r}")
+    check(len(rows) == len(faults) - 1, f"the report holds {len(rows)} faults")
 
 
 # --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/Period.h"
+#include "common/CountText.h"
 
 #include <numeric>
 
@@ -69,7 +70,7 @@ Listed listFaults(const Listing& what, const RecordList& records, const QString&
 QString searchHeading(const QString& text, int count)
 {
     const QString faults = count == 1 ? QStringLiteral("повреда") : QStringLiteral("повреди");
-    return QStringLiteral("Търсене „%1“: %2 %3").arg(text, QString::number(count), faults);
+    return QStringLiteral("Търсене „%1“: %2 %3").arg(text, groupedCount(count), faults);
 }
 
 QString openFaultsHeading(QDate today)
@@ -78,7 +79,12 @@ QString openFaultsHeading(QDate today)
            today.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString openFaultsNodeText(int count)
+QString openFaultsNodeText(int count, int overdue)
 {
-    return QStringLiteral("Неотстранени (%1)").arg(count);
+    if (overdue == 0)
+        return QStringLiteral("Неотстранени (%1)").arg(groupedCount(count));
+    const QString overdueWord =
+        overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
+    return QStringLiteral("Неотстранени (%1, %2 %3)")
+        .arg(groupedCount(count), groupedCount(overdue), overdueWord);
 }

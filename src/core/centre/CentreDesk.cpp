@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +60,15 @@ QStringList CentreDesk::sourceFolders() const
 QList<int> CentreDesk::yearsFound() const
 {
     return centreYearsIn(sourceFolders());
+}
+
+int CentreDesk::firstYear(int thisYear) const
+{
+    const QList<int> years = yearsFound();
+    if (years.isEmpty() || years.contains(thisYear))
+        return thisYear;
+    const auto later = std::upper_bound(years.begin(), years.end(), thisYear);
+    return later == years.begin() ? years.last() : *(later - 1);
 }
 
 void CentreDesk::loadSettings()
@@ -131,6 +141,9 @@ bool CentreDesk::startExport(ExportOrder order)
 
 void CentreDesk::reportFinished(const ReportResult& result)
 {
+    // A finished job's gauge is full before the box says so.
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(exportEndNotice(result));
     emit progressEnded();
@@ -157,6 +170,8 @@ bool CentreDesk::startPdf(ExportOrder order)
 
 void CentreDesk::pdfFinished(const ReportResult& result)
 {
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(pdfEndNotice(result));
     emit progressEnded();
@@ -170,6 +185,20 @@ bool CentreDesk::startFetch()
     emit progressBegan(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
     m_fetch->start(*m_settings, m_chosenYear, cacheFolder());
     return true;
+}
+
+bool CentreDesk::stopFetch()
+{
+    return m_busy == Busy::Fetching && m_fetch->stop();
+}
+
+QString CentreDesk::busyHint(Busy busy)
+{
+    if (busy != Busy::Fetching)
+        return QString();
+    return QStringLiteral("Докато архивите се изтеглят, може да разглеждате и да търсите. "
+                          "Експорт, Печат, PDF и изборът на година са достъпни след края. "
+                          "Стоп (Esc) спира изтеглянето, като запазва изтеглените вече архиви.");
 }
 
 void CentreDesk::fetchProgress(qint64 done, qint64 total)
@@ -190,6 +219,17 @@ Notice fetchNotice(const FetchOutcome& outcome, int year)
 {
     if (!outcome.ok())
         return error(outcome.text);
+    if (outcome.stopped) {
+        QString text = QStringLiteral("Изтеглянето е спряно. Изтеглени архиви: %1. Без промяна "
+                                      "от предното изтегляне: %2.")
+                           .arg(outcome.fetched.size())
+                           .arg(outcome.unchanged);
+        if (outcome.notFetched > 0)
+            text += QStringLiteral(" Не са изтеглени: %1 (остава предишното им копие, ако има "
+                                   "такова).")
+                        .arg(outcome.notFetched);
+        return {Notice::Kind::Information, text};
+    }
     if (outcome.found == 0)
         return {Notice::Kind::Warning,
                 QStringLiteral("В сървъра няма архиви на звената за %1 г.").arg(year)};

@@ -55,6 +55,10 @@ public:
     QStringList sourceFolders() const;
     // The years of which the folders hold files, and the year chosen at start.
     QList<int> yearsFound() const;
+    // The year to open at start: this year when the folders hold a file of
+    // it, else the latest earlier year they hold (early in January no unit
+    // has uploaded the new year yet), else the latest they hold at all.
+    int firstYear(int thisYear) const;
 
     Busy busy() const { return m_busy; }
     const CentreYear& year() const { return *m_year; }
@@ -72,6 +76,12 @@ public:
     // Downloads the held year's archives from the server into the cache and
     // reads the year again; false when another step runs or there are no settings.
     bool startFetch();
+    // Stops the download under way (the window's Стоп or Escape); the copies
+    // fetched before are kept and the year is read again. False when none runs.
+    bool stopFetch();
+    // What can still be done while `busy` runs, for the window to show; empty
+    // when there is nothing to say.
+    static QString busyHint(Busy busy);
 
     // Reads every unit's files of the year on worker threads; opened() follows.
     // False when another step runs.

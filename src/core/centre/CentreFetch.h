@@ -40,6 +40,8 @@ struct FetchOutcome {
     QStringList fetched; // archives downloaded into the cache, in the order fetched
     int unchanged = 0;   // archives whose cached copy is already the server's
     QList<FileFailure> failedFiles;
+    bool stopped = false; // stopped by the user: what was fetched before stays
+    int notFetched = 0;   // archives still to fetch when it was stopped
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -55,6 +57,15 @@ Q_DECLARE_METATYPE(FetchOutcome)
 //   (MLSD, or NLST with SIZE and MDTM for each archive), then for each
 //   archive: nothing when the cached copy has the server's size and time,
 //   else RETR into the cache, atomically. Then QUIT.
+//
+// The server's numbers are outside input too. A size beyond the bound of a
+// download fails that archive and counts nothing towards the progress. A
+// time before 1970 or more than a day ahead of the centre's clock is no time:
+// such an archive is fetched and compared with the cached copy, which is kept
+// as it was (and counted unchanged) when the bytes are the same. The copy
+// takes the server's time; the folder reader never takes a file's time for
+// later than the moment this machine wrote it (see common/OutsideFile.h), so
+// a server's clock ahead cannot make a copy beat a year file written after it.
 //
 // Only names that are exactly a year's archive with a sound suffix are used as
 // file names, and nothing is written outside the cache folder. A download that
@@ -85,6 +96,11 @@ public:
     bool running() const { return m_phase != Phase::Idle; }
     // Ends every pending step at once, quietly: no finished() follows.
     void abort();
+    // Ends the fetch at once, as the user's Стоп: the download under way is
+    // dropped (its cached copy stays as it was), the copies fetched before
+    // are kept, and finished() follows with `stopped` set. False when no
+    // fetch runs.
+    bool stop();
 
     // The suffix of a unit's archive of the year: name is exactly
     // "<year><suffix>.dat.zip", the suffix is sound (see FileSuffix.h) and the
@@ -112,7 +128,7 @@ private:
     };
 
     void begin();
-    bool prepareCacheFolder();
+    std::optional<QString> cacheFolderProblem() const;
     void configureClient();
     void operationFinished(FtpClient::Operation operation, bool ok);
     void loginStepFinished(FtpClient::Operation operation, bool ok);
@@ -123,6 +139,8 @@ private:
     void queryFinished(FtpClient::Operation operation, bool ok);
     void decideDownloads();
     bool unchangedInCache(const Archive& archive) const;
+    bool sameSizeInCache(const Archive& archive) const;
+    qint64 countedSize(const Archive& archive) const;
     void downloadNext();
     void downloadFinished(bool ok);
     void tick();

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QSaveFile;
+class FolderWriter;
 class QSocketNotifier;
 class QSslError;
 class QSslSocket;
@@ -39,7 +39,8 @@ class QTimer;
 //
 // Every operation but the transfer has one deadline, the step timeout, counted
 // from its start and never renewed. A transfer that makes no progress for the
-// stall timeout ends as failed; a slow transfer that still moves goes on.
+// stall timeout ends as failed; a slow upload that still moves goes on, and a
+// listing or download goes on while it brings at least the speed floor.
 class FtpClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FtpClient)
@@ -69,6 +70,11 @@ public:
     static constexpr quint16 DefaultPort = 21;
     static constexpr std::chrono::milliseconds DefaultStepTimeout{15000};
     static constexpr std::chrono::milliseconds DefaultStallTimeout{60000};
+    // A listing or download that brings fewer bytes than the floor in any
+    // window of this length fails as stalled: 1 KiB/s over a minute, so a
+    // server that trickles a byte now and then ends in bounded time.
+    static constexpr qint64 DefaultFloorBytes = 60 * 1024;
+    static constexpr std::chrono::milliseconds DefaultFloorWindow{60000};
     static constexpr qint64 BlockSize = 64 * 1024;
     static constexpr qint64 QueuedBlocks = 2; // blocks kept waiting in the data socket
     // The longest command argument sent, in bytes. A longer one could be cut
@@ -84,6 +90,13 @@ public:
     quint16 port() const { return m_port; }
     void setStepTimeout(std::chrono::milliseconds timeout) { m_stepTimeout = timeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    void setSpeedFloor(qint64 bytes, std::chrono::milliseconds window)
+    {
+        m_floorBytes = bytes;
+        m_floorWindow = window;
+    }
+    qint64 speedFloorBytes() const { return m_floorBytes; }
+    std::chrono::milliseconds speedFloorWindow() const { return m_floorWindow; }
     void setListingLimits(const FtpListingLimits& limits) { m_listingLimits = limits; }
     const FtpListingLimits& listingLimits() const { return m_listingLimits; }
     // A download that would be larger fails.
@@ -99,6 +112,13 @@ public:
     // size fails. nullopt when it is not known.
     void setExpectedSize(std::optional<qint64> bytes) { m_expectedSize = bytes; }
     std::optional<qint64> expectedSize() const { return m_expectedSize; }
+    // The modification time a downloaded file is given; none: the moment it is written.
+    void setLocalModified(std::optional<QDateTime> time) { m_localModified = time; }
+    // When set, a download whose bytes are those of the local file already
+    // leaves that file as it is (its time too) and says so in downloadIdentical().
+    void setKeepIdenticalFile(bool keep) { m_keepIdenticalFile = keep; }
+    // True when the last download came to the bytes the local file held.
+    bool downloadIdentical() const { return m_downloadIdentical; }
     void setHostDirName(const QString& name) { m_hostDirName = name; }
     void setHostName(const QString& name) { m_hostName = name; }
     void setUserName(const QString& name) { m_userName = name; }
@@ -219,7 +239,9 @@ public:
     // beside it: the local file is replaced only when the server's final reply
     // is 226 (or 250), the data connection ended cleanly and the bytes are the
     // expected size, when one is set. A failed download leaves the local file
-    // as it was and no temporary file behind.
+    // as it was and no temporary file behind. The file is written through a
+    // handle of its folder (FolderWriter): a folder that is a link or another
+    // user's is refused, and nothing outside the folder is ever written.
     void download();
     // "QUIT", then the control connection is closed in any case.
     void quit();
@@ -267,6 +289,7 @@ private:
     void onControlError();
     void onControlDisconnected();
     void onStepTimeout();
+    void checkSpeedFloor();
     void handleReply(const FtpReply& reply);
     void handleLoginReply(const FtpReply& reply);
     void loggedIn();
@@ -325,6 +348,10 @@ private:
     QSslSocket* m_control = nullptr;
     QTimer* m_stepTimer = nullptr;
     QTimer* m_stallTimer = nullptr;
+    QTimer* m_floorTimer = nullptr;
+    qint64 m_floorBytes = DefaultFloorBytes;
+    std::chrono::milliseconds m_floorWindow = DefaultFloorWindow;
+    qint64 m_bytesAtFloorCheck = 0;
     FtpReplyReader m_reader;
     State m_state = State::Closed;
     Operation m_operation = Operation::None;
@@ -376,7 +403,10 @@ private:
     TransferFailure m_transferFailure = TransferFailure::None;
 
     // State of one listing or download.
-    std::unique_ptr<QSaveFile> m_target;
+    std::unique_ptr<FolderWriter> m_target;
+    std::optional<QDateTime> m_localModified;
+    bool m_keepIdenticalFile = false;
+    bool m_downloadIdentical = false;
     std::optional<FtpListingReader> m_listing;
     bool m_listByNames = false;
     QList<FtpListEntry> m_listed;

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "records/EditHistory.h"
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
 #include "records/YearMerge.h"
+#include "records/YearSave.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QObject>
 #include <optional>
-
-// The end of a save: whether the file was written, and what a merge with a
-// copy of the file that another program changed meanwhile brought in.
-struct SaveResult : FileResult {
-    MergeCounts merged;
-    QString notice; // for the user when the merge changed anything; empty otherwise
-};
 
 // The open year: its fault lines, the year they belong to, whether they
 // differ from the year file, and the fault the detail panel edits.
@@ -51,15 +46,18 @@ public:
     FileResult open(const QString& fileName, int year);
     // Writes the lines, sorted as the year file keeps them, over the file
     // atomically; the sorted order is taken over only once the file holds it.
-    // A file that another program changed since it was read here is merged
-    // first (mergeYearLines), and the lines become the merged ones; a file
-    // that cannot be read is not replaced. An empty year writes an empty file.
+    // One save of the file at a time, also among several programs; a file
+    // that another program changed since it was read here is merged first,
+    // and the lines become the merged ones; a file that cannot be read whole
+    // is not replaced (saveYearFile). An empty year writes an empty file.
     SaveResult save(const QString& fileName);
     // The same save on a worker thread: returns at once, and saved() follows.
     // The lines may change meanwhile: such a change is kept, the file then
     // holds the lines as they were at the start, and the year stays unsaved.
     void startSave(const QString& fileName);
     bool saving() const { return m_saving; }
+    // How the saves wait for other writers of the file; for the next save.
+    void setSaveRules(const SaveRules& rules) { m_rules = rules; }
     // Drops every line, as when the window closes.
     void clear();
 
@@ -68,6 +66,19 @@ public:
     // Removes the line at index when it is still expectedLine (the list may
     // have changed since the caller looked); false, changing nothing, otherwise.
     bool remove(int index, QByteArrayView expectedLine);
+
+    // Undo and redo of the adds, changes and deletes since the year was
+    // opened; a save keeps them. Back at the lines the file holds, the year
+    // is saved again. What a step did: whether anything changed, and where
+    // its fault now stands (nullopt when the step took it away).
+    struct StepDone {
+        bool changed = false;
+        std::optional<int> index;
+    };
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    StepDone undo();
+    StepDone redo();
 
     // The fault being edited: a new one, or an existing line that is
     // followed through sorts, rereads and deletes of other lines.
@@ -85,6 +96,8 @@ signals:
     // The end of startSave().
     void saved(const SaveResult& result);
     void unsavedChanged(bool unsaved);
+    // What undo and redo can do changed.
+    void historyChanged();
     // The whole list changed: opened, sorted by a save, or cleared.
     void linesReplaced();
     void lineAdded(int index);
@@ -92,20 +105,20 @@ signals:
     void lineRemoved(int index);
 
 private:
-    struct SortedWrite {
-        SaveResult written;
-        RecordList sorted; // what the file now holds
-        YearFileStamp stamp;
-    };
-    static SortedWrite mergeSortAndWrite(const QString& fileName, const RecordList& mine,
-                                         const RecordList& base, const YearFileStamp& read);
-    void takeSaved(const SortedWrite& done);
-    void keepChangesMadeDuringSave(const SortedWrite& done);
+    void takeSaved(const YearSave& done);
+    void keepChangesMadeDuringSave(const YearSave& done);
     void saveWritten();
     void setUnsaved(bool unsaved);
     void takeLines(RecordList lines);
     void followEditedThroughReplace();
     void followEditedThroughRemove(int index);
+    void followEditedThroughInsert(int index);
+    // The changes themselves, told to the views; the history is the callers'.
+    void insertLine(int index, const QByteArray& line);
+    void setLine(int index, const QByteArray& line);
+    void removeLine(int index);
+    StepDone apply(const EditHistory::Step& step, bool forward);
+    void historyMoved();
 
     struct EditedFault {
         bool isNew = true;
@@ -124,10 +137,13 @@ private:
     int m_year = 0;
     bool m_unsaved = false;
     EditedFault m_edited;
+    EditHistory m_history;
+    qsizetype m_savedStep = 0; // the history's step the save under way writes
     // The save's own thread: it ends with the object, not at the process's
     // exit, so what a library keeps for it is freed while the library lives.
     QThreadPool m_worker;
-    QFutureWatcher<SortedWrite> m_saveWriter;
+    QFutureWatcher<YearSave> m_saveWriter;
+    SaveRules m_rules;
     quint64 m_savedRevision = 0; // the revision the save under way writes
     RecordList m_savedLines;     // the lines of that revision
     quint64 m_opening = 0;       // counts the opens and clears

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
@@ -14,15 +16,23 @@ constexpr lxw_row_t TitleRow = 0;
 constexpr lxw_row_t GroupRow = 1;
 constexpr lxw_row_t HeadingRow = 2;
 constexpr lxw_row_t FirstFiguresRow = 3;
-constexpr lxw_col_t LastColumn = 9;         // J
-constexpr lxw_col_t ChartHoursColumn = 10;  // K, for the chart
+constexpr lxw_col_t LastColumn = 10;        // K
+constexpr lxw_col_t ChartHoursColumn = 11;  // L, for the chart
 constexpr lxw_col_t CauseCountColumn = 7;   // H
 constexpr lxw_col_t CauseMedianColumn = 8;  // I
 constexpr double LeastLabelColumnWidth = 14;
 constexpr double MostLabelColumnWidth = 30;
 constexpr double FigureColumnWidth = 11;
-constexpr double ChartWidth = 420;  // pixels, two side by side about the table's width
-constexpr double ChartHeight = 300;
+constexpr double ChartHeight = 300; // pixels
+constexpr double ChartGap = 10;
+// The library's charts are 480 x 288 pixels; a column of width w is
+// w * 7 + 5 pixels wide.
+constexpr double LibraryChartWidth = 480;
+constexpr double LibraryChartHeight = 288;
+double columnPixels(double width)
+{
+    return std::floor(width * 7 + 0.5) + 5;
+}
 const char* const DurationFormat = "[h]:mm";
 const char* const ShareFormat = "0.0%";
 const char* const CountFormat = "0";
@@ -159,7 +169,7 @@ private:
         };
         const Group groups[] = {{1, 3, u"Брой повреди"},
                                 {4, 6, u"Време за отстраняване (ч:мм)"},
-                                {7, 8, u"Отстранени в срок"}};
+                                {7, 9, u"Отстранени в срок"}};
         for (const Group& g : groups)
             STEP(worksheet_merge_range(m_sheet, GroupRow, g.first, GroupRow, g.last,
                                        cellText(QString::fromUtf16(g.text)).constData(), m_group),
@@ -175,7 +185,8 @@ private:
             QStringLiteral("Съобщени"), QStringLiteral("Отстранени"),
             QStringLiteral("Неотстранени в края"), QStringLiteral("Медиана"),
             QStringLiteral("80 %"), QStringLiteral("95 %"),
-            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч")};
+            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч"),
+            withinTermHeading(m_table.repairTermHours)};
         for (lxw_col_t c = 1; c < LastColumn; ++c)
             STEP(worksheet_write_string(m_sheet, HeadingRow, c,
                                         cellText(headings[c - 1]).constData(), m_heading),
@@ -228,7 +239,8 @@ private:
         STEP(writeDuration(row, 6, f.percentile95, bold), "95th percentile");
         STEP(writeShare(row, 7, f.within24Hours, bold), "within 24 hours");
         STEP(writeShare(row, 8, f.within48Hours, bold), "within 48 hours");
-        STEP(writeDuration(row, 9, f.longestOpen, bold), "longest open");
+        STEP(writeShare(row, 9, f.withinTerm, bold), "within the repair term");
+        STEP(writeDuration(row, 10, f.longestOpen, bold), "longest open");
         // The chart's line: hours, or nothing, where the line has a gap.
         if (!bold && f.percentile80)
             STEP(worksheet_write_number(m_sheet, row, ChartHoursColumn,
@@ -342,15 +354,23 @@ private:
             chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
         }
 
+        // Side by side within the printed columns, on a page of their own:
+        // a page break above them, so that none is cut by the page's end or
+        // runs past its right edge.
+        const double printed =
+            columnPixels(labelColumnWidth(m_table.labels)) + LastColumn * columnPixels(FigureColumnWidth);
+        const double width = std::floor((printed - ChartGap) / 2);
         lxw_chart_options left = {};
-        left.x_scale = ChartWidth / 480.0; // the library's charts are 480 x 288 pixels
-        left.y_scale = ChartHeight / 288.0;
+        left.x_scale = width / LibraryChartWidth;
+        left.y_scale = ChartHeight / LibraryChartHeight;
         lxw_chart_options right = left;
-        right.x_offset = 10;
+        right.x_offset = int32_t(width + ChartGap);
         STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, counts, &left),
              "chart of counts");
-        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 5, times, &right),
+        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, times, &right),
              "chart of times");
+        m_pageBreaks = {m_rows.chart, 0};
+        STEP(worksheet_set_h_pagebreaks(m_sheet, m_pageBreaks.data()), "page break");
         return ReportResult::success();
     }
 
@@ -384,6 +404,7 @@ private:
     QList<QByteArray> m_names;
     QByteArray m_fontName = ReportFontName;
     std::vector<std::unique_ptr<lxw_chart_font>> m_fonts;
+    std::array<lxw_row_t, 2> m_pageBreaks{};
 };
 
 #undef STEP

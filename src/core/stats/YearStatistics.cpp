@@ -40,20 +40,23 @@ PeriodEnd periodEnd(qint64 firstDay, qint64 lastDay, qint64 today, Minutes now)
 
 // The repair-time figures of a period: the shares in one pass, and each
 // percentile looked for among the values above the one before it.
-void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes)
+void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes, Minutes term)
 {
     figures.timed = int(repairTimes.size());
     if (repairTimes.empty())
         return;
     qsizetype within24 = 0;
     qsizetype within48 = 0;
+    qsizetype withinTerm = 0;
     for (const Minutes t : repairTimes) {
         within24 += t <= Within24Hours;
         within48 += t <= Within48Hours;
+        withinTerm += t <= term;
     }
     const double all = double(repairTimes.size());
     figures.within24Hours = 100.0 * double(within24) / all;
     figures.within48Hours = 100.0 * double(within48) / all;
+    figures.withinTerm = 100.0 * double(withinTerm) / all;
     auto from = repairTimes.begin();
     const auto percentile = [&](int percent) {
         const auto nth =
@@ -70,7 +73,7 @@ void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes
 // Counts the fault among those open at the period's end if it was, and
 // notes its age there; false when it was not, or for a period still to come.
 // A cleared date that is not a real date still closes the fault, as it does
-// for the open faults node.
+// for the open faults node; one still to come does not (see notClearedYet).
 bool tallyOpenAt(const FaultMoments& fault, PeriodTally& period)
 {
     if (!period.end.reached || *fault.reportedDay > period.end.lastDay)
@@ -96,6 +99,33 @@ void tallyOpen(const FaultMoments& fault, int reportedMonth,
     tallyOpenAt(fault, periods[WholeYear]);
 }
 
+// Whether the fault's cleared moment is later than now: a typed date of a
+// year to come (05.03.2062) or a time later today. Such a fault has not
+// been cleared yet, whatever its line says. When the cleared time is not a
+// real one, the date alone decides.
+bool clearedLaterThanNow(const FaultMoments& fault, qint64 today, Minutes now)
+{
+    if (!fault.clearedDay)
+        return false;
+    if (fault.kind == FaultMoments::Kind::Cleared ||
+        fault.kind == FaultMoments::Kind::ClearedBeforeReported)
+        return fault.cleared > now;
+    return *fault.clearedDay > today;
+}
+
+// The fault as it stands now when its cleared moment is still to come: open,
+// cleared in no period and with no repair time, so that it is counted once,
+// among the open faults at each period's end from its reported day on.
+FaultMoments notClearedYet(FaultMoments fault)
+{
+    fault.hasClearedDate = false;
+    fault.clearedDay.reset();
+    fault.cleared = 0;
+    if (fault.kind == FaultMoments::Kind::Cleared)
+        fault.kind = FaultMoments::Kind::Open;
+    return fault;
+}
+
 } // namespace
 
 // The whole year's figures of some of the lines added (a unit of the centre).
@@ -106,7 +136,10 @@ struct PartTally {
 
 struct YearTally::Parts {
     YearStatistics stats;                // the counts so far; the rest is filled by statistics()
+    Minutes termMinutes() const { return Minutes(stats.repairTermHours) * 60; }
     qint64 firstDay = 0;                 // Julian day of the 1st of January
+    qint64 today = 0;                    // Julian day of now
+    Minutes now = 0;                     // the moment the figures are drawn at
     std::array<qint8, 366> monthOfDay{}; // of the year's days, counted from firstDay
     std::array<PeriodTally, PeriodCount> periods;
     CauseCounter causes;
@@ -122,9 +155,11 @@ struct YearTally::Parts {
     void addLines(std::span<const QByteArray> lines, PartTally* part);
 };
 
-YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>())
+YearTally::YearTally(int year, const QDateTime& now, int repairTermHours)
+    : m(std::make_unique<Parts>())
 {
     m->stats.year = year;
+    m->stats.repairTermHours = repairTermHours;
     std::array<qint64, 13> monthStart{};
     for (int month = 0; month < 12; ++month)
         monthStart[month] = QDate(year, month + 1, 1).toJulianDay();
@@ -136,6 +171,8 @@ YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>
             m->monthOfDay[size_t(day - m->firstDay)] = qint8(month);
     const qint64 today = now.date().toJulianDay();
     const Minutes nowMinute = today * MinutesPerDay + now.time().msecsSinceStartOfDay() / 60000;
+    m->today = today;
+    m->now = nowMinute;
     for (int month = 0; month < 12; ++month)
         m->periods[month].end =
             periodEnd(monthStart[month], monthStart[month + 1] - 1, today, nowMinute);
@@ -168,7 +205,7 @@ PeriodFigures YearTally::addPart(std::span<const QByteArray> lines)
     PartTally part;
     part.tally.end = m->periods[WholeYear].end;
     m->addLines(lines, &part);
-    fillRepairFigures(part.counts, part.tally.repairTimes);
+    fillRepairFigures(part.counts, part.tally.repairTimes, m->termMinutes());
     if (part.tally.end.reached) {
         part.counts.openAtEnd = part.tally.openAtEnd;
         part.counts.longestOpen = part.tally.longestOpen;
@@ -182,8 +219,12 @@ void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* pa
         if (line.isEmpty())
             continue;
         const RecordFieldViews fields = recordFieldViews(line, CauseField + 1);
-        const FaultMoments fault = faultMoments(fields);
+        FaultMoments fault = faultMoments(fields);
         stats.withoutClearedDate += !fault.hasClearedDate;
+        const bool clearedLater = clearedLaterThanNow(fault, today, now);
+        const bool clearedAsTyped = fault.kind == FaultMoments::Kind::Cleared;
+        if (clearedLater)
+            fault = notClearedYet(fault);
         const int reportedMonth = monthOf(fault.reportedDay);
         if (const int clearedMonth = monthOf(fault.clearedDay); clearedMonth >= 0) {
             ++stats.months[clearedMonth].cleared;
@@ -196,6 +237,8 @@ void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* pa
             ++stats.invalidDates;
         else if (fault.kind == FaultMoments::Kind::ClearedBeforeReported)
             ++stats.clearedBeforeReported;
+        else if (clearedLater && clearedAsTyped)
+            ++stats.clearedLaterThanNow;
         else if (fault.kind == FaultMoments::Kind::Cleared)
             repairTime = fault.repairTime();
         if (reportedMonth >= 0) {
@@ -236,6 +279,7 @@ void YearTally::merge(const YearTally& other)
     }
     stats.invalidDates += theirs.invalidDates;
     stats.clearedBeforeReported += theirs.clearedBeforeReported;
+    stats.clearedLaterThanNow += theirs.clearedLaterThanNow;
     stats.withoutClearedDate += theirs.withoutClearedDate;
     m->causes.merge(other.m->causes);
 }
@@ -246,7 +290,7 @@ YearStatistics YearTally::statistics()
     const auto fill = [&](int p) {
         PeriodFigures& figures = p == WholeYear ? stats.wholeYear : stats.months[p];
         PeriodTally& tally = m->periods[p];
-        fillRepairFigures(figures, tally.repairTimes);
+        fillRepairFigures(figures, tally.repairTimes, m->termMinutes());
         if (tally.end.reached) {
             figures.openAtEnd = tally.openAtEnd;
             figures.longestOpen = tally.longestOpen;
@@ -269,16 +313,18 @@ YearStatistics YearTally::statistics()
     return stats;
 }
 
-YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
+YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now,
+                                     int repairTermHours)
 {
     return computeYearStatistics(
-        std::span<const QByteArray>(lines.constData(), size_t(lines.size())), year, now);
+        std::span<const QByteArray>(lines.constData(), size_t(lines.size())), year, now,
+        repairTermHours);
 }
 
 YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
-                                     const QDateTime& now)
+                                     const QDateTime& now, int repairTermHours)
 {
-    YearTally tally(year, now);
+    YearTally tally(year, now, repairTermHours);
     tally.reserve(qsizetype(lines.size()));
     tally.add(lines);
     return tally.statistics();
