@@ -524,7 +524,9 @@ void CentreWindow::showChosen()
 void CentreWindow::showListing(const CentreListing& what)
 {
     Listed listed = m_desk->list(what, Clock::today());
-    Label2->setHeading(withYearNote(listed.heading));
+    // Why this year is shown is said on the year's node, where the window opens.
+    Label2->setHeading(what.kind == CentreListing::Kind::Year ? withYearNote(listed.heading)
+                                                              : listed.heading);
     m_grid->show(&m_desk->year(), std::move(listed));
     fitGridColumns();
     m_pages->setCurrentWidget(SGData);
@@ -534,7 +536,7 @@ void CentreWindow::showListing(const CentreListing& what)
 void CentreWindow::showStatistics()
 {
     const FiguresTable table = m_desk->figuresTable();
-    Label2->setHeading(withYearNote(table.heading));
+    Label2->setHeading(table.heading);
     m_statistics->showFigures(table);
     m_pages->setCurrentWidget(m_statistics);
     showBusy(m_desk->busy());

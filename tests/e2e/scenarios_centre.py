@@ -114,11 +114,14 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     (ctx.data / "units.txt").write_text("abc = Звено Изток\n", encoding="utf-8")
     before = snapshot(ctx.data)
 
+    # No unit has a file of this year yet: the latest year with files opens,
+    # and the heading says why.
     program = start_centre(ctx)
-    # This year has no files yet: the centre opens the latest year that has,
-    # and says so after the window's heading.
-    note = f" (за {ctx.year} г. още няма файлове)"
-    wait_tree(program, [str(year), "без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
+    wait_until(lambda: (program.tree_items() or [None])[0] == str(year), "last year at start")
+    wait_until(lambda: program.showing(
+        f"Повреди за {year} г. — всички звена (за {ctx.year} г. още няма файлове)"),
+        "the heading that names the year without files")
+    wait_tree(program, ["без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
                         "Статистика"], "the units in the tree")
     check(program.no_box(), "a box at the centre's start")
     # The panel of files not read is the window's first table.
@@ -130,7 +133,7 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     # A search across the units, exported with the unit column.
     key("ctrl+f")
     type_text("кабел")
-    wait_until(lambda: program.showing(search_heading("кабел", 2) + note), "the search's heading")
+    wait_until(lambda: program.showing(search_heading("кабел", 2)), "the search's heading")
     rows = program.table_rows(1, (1, 2, 4))  # the grid, below the panel of files not read
     check(rows == [["без суфикс", f"03.01.{year}", "Шум по линия"],
                    ["Звено Изток", f"15.02.{year}", "Прекъснат КАБЕЛ"]],
@@ -147,7 +150,7 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     program.click_named("tree")
     key("End")
     heading = f"Статистика по звена за {year} г."
-    wait_until(lambda: program.showing(heading + note), "the statistics")
+    wait_until(lambda: program.showing(heading), "the statistics")
     # The centre's row first, where it stays in sight above many units.
     table = program.table_rows(1, (0, 1, 2))
     check(table[:4] == [["Централа", "6", "4"], ["без суфикс", "2", "2"], ["Звено Изток", "3", "2"],

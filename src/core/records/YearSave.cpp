@@ -136,7 +136,7 @@ YearSave saveYearFile(const QString& fileName, const RecordList& mine, const Rec
         if (done.written.ok) {
             if (done.written.merged.changedAnything())
                 done.written.notice = mergeNotice(fileName, done.written.merged) +
-                                      (backup ? backupNotice(fileName) : QString());
+                                      (backedUp ? backupNotice(fileName) : QString());
             return done;
         }
         if (!done.written.error.isEmpty())
