@@ -276,7 +276,7 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
     setBusy(Busy::Printing);
     emit progressBegan(PdfWritingText, 100);
     m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                 std::move(order.units));
+                 std::move(order.units), order.signatureLines);
     return std::nullopt;
 }
 
