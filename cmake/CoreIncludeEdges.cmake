@@ -1,16 +1,18 @@
 # Fails when a file of the core library includes a header of a core folder
 # that its own folder may not use. The folders build on each other in layers:
 #   common <- records <- browse, stats, edit, report, settings <- delivery <- work <- centre
-# with two edges inside the middle layer: report may include stats (the
-# statistics workbook writes the figures that stats draws), and edit may too
-# (an entry's dates are checked against the calendar the figures count by).
+# with three edges inside the middle layer: report may include stats (the
+# statistics workbook writes the figures that stats draws), edit may too
+# (an entry's dates are checked against the calendar the figures count by),
+# and so may browse (the lists mark and count the open faults past the
+# repair term).
 # a folder may include its own headers and those of the layers below it.
 # Run by the build before the core library; writes STAMP when all is well.
 #   cmake -DFILES=a;b -DCORE_DIR=src/core -DSTAMP=f -P CoreIncludeEdges.cmake
 cmake_minimum_required(VERSION 3.22)
 set(below_common)
 set(below_records common)
-set(below_browse common records)
+set(below_browse common records stats)
 set(below_stats common records)
 set(below_edit common records stats)
 set(below_report common records stats)

@@ -21,6 +21,6 @@ packages=(
 
 install_missing "${packages[@]}"
 
-# The users' locale, for the benchmarks (bench/run.sh) and for trying the
-# program as its users run it.
-make_bulgarian_locale || echo "bg_BG.UTF-8 could not be made" >&2
+# The users' locale: the tests, the end-to-end scenarios and the benchmarks
+# run under it, and they stop when it is missing.
+make_bulgarian_locale

@@ -5,7 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 cd "${BUILD_DIR:-$root/build}"
+# The unit and window tests under the users' locale, bg_BG.UTF-8 (the tests'
+# own setting), then once more under C.UTF-8: the program is right in both.
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+QUENDAR_TEST_LOCALE=C.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
 QUENDAR_E2E_ARTIFACTS="$PWD/e2e-artifacts" bash "$root/tests/e2e/run.sh" "$PWD/src/Quendar"
 if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ]; then bash "$root/scripts/sanitize.sh"; fi
 if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ]; then bash "$root/scripts/fuzz.sh"; fi

@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 #include "common/HeapReuse.h"
+#include "common/NumberLocale.h"
 #include "gui/CentreWindow.h"
 #include "gui/Icons.h"
 #include "gui/QtDialogs.h"
@@ -50,6 +51,10 @@ int runCentreWindow(QApplication& app, InstanceServer& instance, const QString& 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Made after the application object, which has set every category of
+    // the C runtime's locale from the environment (the window system's start
+    // may set them again).
+    keepNumbersInCLocale();
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
     QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::AppId));

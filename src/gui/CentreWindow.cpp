@@ -7,6 +7,8 @@
 #include "gui/Icons.h"
 #include "gui/ReportPrint.h"
 #include "gui/StatisticsView.h"
+#include "gui/WidgetFactory.h"
+#include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
 #include "print/PdfWriter.h"
 #include "report/ReportWriter.h"
@@ -15,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -57,8 +58,7 @@ constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44,
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text,
                        const QString& tip)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = newButton(parent, name, text);
     button->setToolTip(tip);
     return button;
 }
@@ -105,6 +105,7 @@ void CentreWindow::createWidgets()
     SGData->setSelectionMode(QAbstractItemView::SingleSelection);
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
+    tabLeavesGrid(SGData);
 
     m_statistics = new StatisticsView;
     m_statistics->setObjectName(QStringLiteral("CentreStatistics"));
@@ -249,36 +250,25 @@ void CentreWindow::installKeys()
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, slot);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    const QKeySequence find(Qt::CTRL | Qt::Key_F);
+    const QKeySequence exportKey(Qt::CTRL | Qt::Key_E);
+    const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
+    key(find, [this] {
         Esearch->setFocus();
         Esearch->selectAll();
     });
-    key(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+    key(exportKey, [this] {
         if (Bexport->isEnabled())
             BexportClick();
     });
-    key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+    key(printKey, [this] {
         if (Bprint->isEnabled())
             BprintClick();
     });
-    Esearch->installEventFilter(this);
+    leaveKeysToWindow(Esearch, {find, exportKey, printKey});
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
     escape->setContext(Qt::WidgetShortcut);
     connect(escape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
-}
-
-// The entry would take Ctrl+E and Ctrl+P for its own (the end of the line):
-// there they are the window's keys.
-bool CentreWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Esearch && event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool windowKey = key->modifiers() == Qt::ControlModifier &&
-                               (key->key() == Qt::Key_E || key->key() == Qt::Key_P);
-        if (windowKey)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CentreWindow::showEvent(QShowEvent* event)

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QString>
+
 class Dialogs;
+struct FiguresTable;
 struct ReportContent;
+struct ReportResult;
 
 // The print preview of a report's pages, from which the user prints them on
 // any printer of the system.
 void printReport(Dialogs& dialogs, const ReportContent& content);
+
+// The same for the pages of the figures: the table, the chart and the causes.
+void printStatistics(Dialogs& dialogs, const FiguresTable& table);
+// Writes the pages of the figures as a PDF, titled with their heading.
+ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& table);

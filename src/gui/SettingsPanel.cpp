@@ -7,12 +7,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
 // The protected connection's row below the FTP group adds 51 pixels to the
-// panel's height; everything above it keeps its place.
-constexpr QRect PanelRect{120, 232, 449, 212};
+// panel's height, and the shift's row (the repair term and the shift's
+// length) 30 more; everything above them keeps its place.
+constexpr QRect PanelRect{120, 232, 449, 242};
+
+QSpinBox* addHours(QWidget* parent, const char* name, QRect rect)
+{
+    auto* hours = new QSpinBox(parent);
+    hours->setObjectName(QString::fromLatin1(name));
+    hours->setGeometry(rect);
+    hours->setRange(1, MaxSettingHours);
+    return hours;
+}
 
 void showText(QLineEdit* edit, const QString& text)
 {
@@ -56,15 +67,21 @@ SettingsPanel::SettingsPanel(QWidget* parent) : FloatingPanel(parent, "PanelSeti
     });
     addLabel(this, QStringLiteral("Отпечатък SHA-256"), {26, 184, 0, 0});
     m_fingerprint = addEdit(this, "EftpFingerprint", {140, 180, 279, 21});
+    addLabel(this, QStringLiteral("Срок за отстраняване (часове)"), {26, 214, 0, 0});
+    m_repairTerm = addHours(this, "SErepairTerm", {196, 210, 56, 21});
+    addLabel(this, QStringLiteral("Смяна (часове)"), {280, 214, 0, 0});
+    m_shift = addHours(this, "SEshift", {363, 210, 56, 21});
 
     chainTabOrder({m_password, m_user, m_host, m_directory, m_passive, m_suffix, buttons.save,
-                   buttons.close, m_section, m_tls, m_fingerprint});
+                   buttons.close, m_section, m_tls, m_fingerprint, m_repairTerm, m_shift});
 
     const auto edited = [this] { emit valuesEdited(values()); };
     for (QLineEdit* edit :
          {m_host, m_user, m_password, m_directory, m_suffix, m_section, m_fingerprint})
         connect(edit, &QLineEdit::textChanged, this, edited);
     connect(m_passive, &QCheckBox::toggled, this, edited);
+    for (QSpinBox* hours : {m_repairTerm, m_shift})
+        connect(hours, &QSpinBox::valueChanged, this, edited);
     // The half-ticked box and the ticked one are both checked: any change of state counts.
     connect(m_tls, &QCheckBox::stateChanged, this, edited);
 }
@@ -83,6 +100,8 @@ SettingsValues SettingsPanel::values() const
     if (m_tls->checkState() == Qt::PartiallyChecked)
         v.unreadableTls = m_unreadableTls;
     v.fingerprint = m_fingerprint->text();
+    v.repairTermHours = m_repairTerm->value();
+    v.shiftHours = m_shift->value();
     return v;
 }
 
@@ -104,4 +123,6 @@ void SettingsPanel::setValues(const SettingsValues& values)
         m_fingerprint->setText(values.fingerprint);
         m_fingerprint->home(false); // longer than the field: its start shows
     }
+    m_repairTerm->setValue(values.repairTermHours);
+    m_shift->setValue(values.shiftHours);
 }

@@ -5,10 +5,12 @@
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 
 // The settings panel ("PanelSetings"): the FTP connection, the file suffix
 // and the section, with "Запази" and "Затвори"; below them the protected
-// connection (TLS and the pinned fingerprint). The children keep their
+// connection (TLS and the pinned fingerprint), and the repair term and the
+// shift's length in hours. The children keep their
 // component names as object names.
 class SettingsPanel final : public FloatingPanel {
     Q_OBJECT
@@ -36,5 +38,7 @@ private:
     QLineEdit* m_section = nullptr;
     QCheckBox* m_tls = nullptr;
     QLineEdit* m_fingerprint = nullptr;
+    QSpinBox* m_repairTerm = nullptr; // "Срок за отстраняване (часове)"
+    QSpinBox* m_shift = nullptr;      // the handover sheet's shift, in hours
     QString m_unreadableTls; // shown by the half-ticked TLS box
 };

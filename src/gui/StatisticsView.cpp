@@ -1,19 +1,16 @@
 #include "gui/StatisticsView.h"
 
+#include "gui/FiguresChart.h"
+
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
 #include "stats/YearStatistics.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QTableView>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -46,15 +43,6 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
     view->setTextElideMode(Qt::ElideRight);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return view;
-}
-
-// The months as Roman numerals, as dates are often written here: short
-// enough for twelve under a narrow chart.
-QString monthNumeral(int month)
-{
-    static const QStringList numerals = {"I",   "II",   "III", "IV", "V",  "VI",
-                                         "VII", "VIII", "IX",  "X",  "XI", "XII"};
-    return numerals.at(month);
 }
 
 } // namespace
@@ -111,58 +99,9 @@ void StatisticsView::showFigures(const FiguresTable& table)
     QWidget::show();
 }
 
-// The chart of every row but the total: the months by their numerals, the
-// units by their names.
 void StatisticsView::showChart(const FiguresTable& table)
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
-        m_chart->removeAxis(axis);
-
-    auto* reported = new QBarSet(QStringLiteral("Съобщени"));
-    auto* cleared = new QBarSet(QStringLiteral("Отстранени"));
-    auto* hours = new QLineSeries;
-    hours->setName(QStringLiteral("80 % (часове)"));
-    hours->setPointsVisible(true);
-    QStringList categories;
-    int mostFaults = 0;
-    double mostHours = 0;
-    for (size_t c = 0; c + 1 < table.rows.size(); ++c) {
-        categories << (table.kind == FiguresTable::Kind::Months ? monthNumeral(int(c))
-                                                                 : table.labels[c]);
-        const PeriodFigures& f = table.rows[c];
-        *reported << f.reported;
-        *cleared << f.cleared;
-        mostFaults = std::max({mostFaults, f.reported, f.cleared});
-        if (f.percentile80) {
-            const double h = double(*f.percentile80) / 60.0;
-            hours->append(double(c), h);
-            mostHours = std::max(mostHours, h);
-        }
-    }
-    auto* bars = new QBarSeries;
-    bars->append(reported);
-    bars->append(cleared);
-    m_chart->addSeries(bars);
-    m_chart->addSeries(hours);
-
-    auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(categories);
-    auto* countAxis = new QValueAxis;
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setRange(0, std::max(1, mostFaults));
-    countAxis->applyNiceNumbers();
-    auto* hoursAxis = new QValueAxis;
-    hoursAxis->setTitleText(QStringLiteral("часове"));
-    hoursAxis->setRange(0, std::max(1.0, mostHours));
-    hoursAxis->applyNiceNumbers();
-    m_chart->addAxis(monthAxis, Qt::AlignBottom);
-    m_chart->addAxis(countAxis, Qt::AlignLeft);
-    m_chart->addAxis(hoursAxis, Qt::AlignRight);
-    bars->attachAxis(monthAxis);
-    bars->attachAxis(countAxis);
-    hours->attachAxis(monthAxis);
-    hours->attachAxis(hoursAxis);
+    fillFiguresChart(*m_chart, table);
 }
 
 void StatisticsView::resizeEvent(QResizeEvent* event)

@@ -7,10 +7,12 @@
 #include "gui/DetailPanel.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
+#include "gui/OverdueMarks.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
 #include "gui/WidgetFactory.h"
+#include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
 #include "records/FaultYear.h"
 
@@ -153,6 +155,7 @@ void TForm1::createMainWidgets()
     SGData = new QTableView(this);
     SGData->setObjectName(QStringLiteral("SGData"));
     SGData->setModel(m_grid);
+    SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->setGeometry(7, 207, 738, 300);
     SGData->verticalHeader()->hide();
     SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -174,6 +177,7 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    tabLeavesGrid(SGData);
     m_statistics = new StatisticsView(this);
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));
     m_statistics->hide();
@@ -238,8 +242,6 @@ void TForm1::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, this, &TForm1::TVDataChosen);
     connect(TVData, &QTreeWidget::itemClicked, this, &TForm1::TVDataChosen);
     connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, &TForm1::EsearchFind);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
@@ -261,7 +263,8 @@ void TForm1::wireEvents()
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
     connect(&year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
-    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOpenCount);
+    connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOverdue);
+    connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 
     // The progress box has one owner: the work under way.
     connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);

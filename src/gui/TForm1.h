@@ -67,7 +67,8 @@ private:
     void TVDataChange();
     void TVDataChosen();
     QTreeWidgetItem* openFaultsNode() const;
-    void showOpenCount(int count);
+    // The open faults node's counts and the grid's overdue marks, as of now.
+    void showOverdue();
     void EsearchChange();
     void EsearchEscape();
     void EsearchFind();
@@ -88,6 +89,9 @@ private:
     void clearGrid();
     std::optional<int> currentRow() const;
     void setCurrentRow(int row);
+    // The keyboard goes back to the list: the grid, or the tree where the
+    // statistics stand instead.
+    void focusList();
 
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
@@ -110,6 +114,7 @@ private slots:
     void BdelClick();
     void btn_SaveClick();
     void btn_closeClick();
+    void panel_DetailiEscape();
     void BsetSaveClick();
     void BsetCancelClick();
     void ImageSetClick();

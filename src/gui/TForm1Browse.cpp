@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/MonthNames.h"
 #include "gui/StatisticsView.h"
+#include "stats/RepairTerm.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
 
@@ -51,7 +52,9 @@ void TForm1::TVDataRefresh()
     int month = 0;
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, ++month);
-    addNode(TVData, nullptr, openFaultsNodeText(m_work->listings().openCount()), OpenFaultsNode);
+    const YearListings& listings = m_work->listings();
+    addNode(TVData, nullptr, openFaultsNodeText(listings.openCount(), listings.overdueCount()),
+            OpenFaultsNode);
     addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
     TVData->setUpdatesEnabled(true);
 }
@@ -78,10 +81,12 @@ QTreeWidgetItem* TForm1::openFaultsNode() const
     return TVData->topLevelItem(OpenFaultsNodeIndex);
 }
 
-void TForm1::showOpenCount(int count)
+void TForm1::showOverdue()
 {
+    const YearListings& listings = m_work->listings();
     if (QTreeWidgetItem* node = openFaultsNode())
-        node->setText(0, openFaultsNodeText(count));
+        node->setText(0, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
+    m_grid->setRepairClock(minuteOf(Clock::now()), listings.repairTermHours());
 }
 
 void TForm1::EsearchChange()
@@ -156,6 +161,7 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
     const Listed listed = m_work->listings().list(what, QString::number(m_work->year().year()),
                                                   Clock::today());
     showHeading(listed.heading);
+    m_grid->setRepairClock(minuteOf(Clock::now()), m_work->listings().repairTermHours());
 
     SGData->setUpdatesEnabled(false);
     m_grid->beginLoad();
@@ -204,4 +210,12 @@ void TForm1::setCurrentRow(int row)
     SGData->setCurrentIndex(index);
     SGData->selectRow(row);
     SGData->scrollTo(index);
+}
+
+void TForm1::focusList()
+{
+    if (SGData->isVisible())
+        SGData->setFocus(Qt::OtherFocusReason);
+    else
+        TVData->setFocus(Qt::OtherFocusReason);
 }

@@ -66,11 +66,21 @@ void TForm1::btn_SaveClick()
         if (const std::optional<int> row = m_grid->rowOfRecord(*index))
             setCurrentRow(*row);
     }
+    focusList();
 }
 
 void TForm1::btn_closeClick()
 {
     panel_Detaili->hide();
+    focusList();
+}
+
+void TForm1::panel_DetailiEscape()
+{
+    if (!m_work->entryTyped(panel_Detaili->entry()))
+        return btn_closeClick();
+    if (settleTypedEntry() && panel_Detaili->isHidden())
+        focusList();
 }
 
 void TForm1::BdelClick()

@@ -5,9 +5,11 @@
 
 #include "gui/DetailPanel.h"
 #include "gui/SettingsPanel.h"
+#include "gui/WindowKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -84,18 +86,32 @@ void TForm1::installKeys()
 {
     // A key presses its button, which does nothing while it is disabled. In
     // an open panel the keys stay the panel's: none of them did anything there.
-    const auto buttonKey = [this](const QKeySequence& keys, QPushButton* button) {
+    QList<QKeySequence> windowKeys;
+    const auto buttonKey = [this, &windowKeys](const QKeySequence& keys, QPushButton* button) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, button, [this, button] {
             if (!focusInside(*panel_Detaili) && !focusInside(*PanelSetings))
                 button->click();
         });
+        windowKeys << keys;
     };
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_P), Bprint);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_S), Bsave);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_E), Bexport);
     buttonKey(QKeySequence(Qt::CTRL | Qt::Key_N), Badd);
     buttonKey(QKeySequence(Qt::Key_Insert), Badd);
+    const QKeySequence findKey(Qt::CTRL | Qt::Key_F);
+    connect(new QShortcut(findKey, this), &QShortcut::activated, this, &TForm1::EsearchFind);
+    windowKeys << findKey;
+    // The search entry is the window's: its keys work from there too.
+    leaveKeysToWindow(Esearch, windowKeys);
+
+    // Escape closes the detail panel from any of its controls, asking first
+    // about an entry typed there. A shortcut, so that the Escape that a later
+    // start of the program posts (not typed) never closes it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel_Detaili);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &TForm1::panel_DetailiEscape);
 
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
     const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {

@@ -6,9 +6,14 @@
 #include "gui/ReportPrint.h"
 #include "print/PdfWriter.h"
 #include "records/FaultYear.h"
+#include "stats/StatisticsTexts.h"
+#include "work/DocumentNotices.h"
 
+// On the statistics node the figures are printed, in the report's look.
 void TForm1::BprintClick()
 {
+    if (statisticsChosen())
+        return printStatistics(m_dialogs, monthsTable(m_work->statistics()));
     ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_work->year().lines());
     if (!listed.status.ok) {
         m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
@@ -29,6 +34,9 @@ void TForm1::BpdfClick()
     if (!chosen)
         return;
     const QString& fileName = *chosen;
+    // The figures' few pages are written at once.
+    if (statisticsChosen())
+        return tell(pdfEndNotice(writeStatisticsPdf(fileName, monthsTable(m_work->statistics()))));
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     if (const auto refused = m_work->startPdf(std::move(order)); refused && refused->notice)
         tell(*refused->notice);

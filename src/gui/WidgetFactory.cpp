@@ -28,9 +28,17 @@ QFont sizedFont(const QFont& base, int pixelSize, bool bold)
     return font;
 }
 
+QPushButton* newButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(true);
+    return button;
+}
+
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect rect)
 {
-    return placed(new QPushButton(text, parent), name, rect);
+    return placed(newButton(parent, name, text), name, rect);
 }
 
 QLineEdit* addEdit(QWidget* parent, const char* name, QRect rect)

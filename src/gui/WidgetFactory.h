@@ -18,6 +18,10 @@ class QWidget;
 // The base font at another pixel size, bold or not.
 QFont sizedFont(const QFont& base, int pixelSize, bool bold = false);
 
+// A button that Enter and Return press while it has the focus, as Space does
+// (outside a dialog a Qt button takes Space alone).
+QPushButton* newButton(QWidget* parent, const char* name, const QString& text);
+// The same, placed at its rectangle.
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect rect);
 // A one-line entry with Qt's default length limit.
 QLineEdit* addEdit(QWidget* parent, const char* name, QRect rect);

@@ -46,9 +46,7 @@ ReportResult writePages(QPdfWriter& writer, const ReportContent& content,
 
 } // namespace
 
-ReportResult writePdfFile(const QString& fileName, const ReportContent& content,
-                          const ReportPages::Progress& measured,
-                          const ReportPages::Progress& painted)
+ReportResult writePdf(const QString& fileName, const QString& title, const PdfPainter& paint)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -57,8 +55,8 @@ ReportResult writePdfFile(const QString& fileName, const ReportContent& content,
     ReportResult written;
     {
         QPdfWriter writer(&file);
-        setUpPdfWriter(writer, content.heading);
-        written = writePages(writer, content, measured, painted);
+        setUpPdfWriter(writer, title);
+        written = paint(writer);
     }
     if (!written.ok) {
         file.cancelWriting();
@@ -68,4 +66,13 @@ ReportResult writePdfFile(const QString& fileName, const ReportContent& content,
         return ReportResult::failure(
             QStringLiteral("%1 could not be written: %2").arg(fileName, file.errorString()));
     return ReportResult::success();
+}
+
+ReportResult writePdfFile(const QString& fileName, const ReportContent& content,
+                          const ReportPages::Progress& measured,
+                          const ReportPages::Progress& painted)
+{
+    return writePdf(fileName, content.heading, [&](QPdfWriter& writer) {
+        return writePages(writer, content, measured, painted);
+    });
 }

@@ -4,6 +4,7 @@
 #include "report/ReportTable.h"
 
 #include <QString>
+#include <functional>
 
 // The save dialog's one file type for the PDF.
 inline const QString PdfFileFilter = QStringLiteral("PDF (*.pdf)");
@@ -22,6 +23,13 @@ QPageLayout pdfPageLayout();
 // Sets a PDF writer up for the report: its paper, the heading as the
 // document's title.
 void setUpPdfWriter(QPdfWriter& writer, const QString& heading);
+
+// Writes a PDF on the report's paper, titled `title`, its pages painted by
+// `paint` on the writer, under a temporary name beside the file that takes
+// its name only when complete: a failure leaves no partial file and an
+// earlier file of that name whole.
+using PdfPainter = std::function<ReportResult(QPdfWriter& writer)>;
+ReportResult writePdf(const QString& fileName, const QString& title, const PdfPainter& paint);
 
 // Writes the report's pages as a PDF, A4 landscape, titled with the heading,
 // its texts searchable in the fonts it embeds. The PDF is written under a

@@ -17,20 +17,8 @@ constexpr double CellPaddingX = 2.5;
 constexpr double CellPaddingY = 1.5;
 constexpr double BorderWidth = 0.5;
 
-const QColor GroupFill(0xC0, 0xC0, 0xC0);
+const QColor GroupFill = ReportHeadingFill;
 const QColor GroupColours[] = {QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0), QColor(0, 0x80, 0)};
-
-QFont reportFont(double pointSize, bool bold)
-{
-    QFont font;
-    // The workbook's font; where it is missing, Liberation Serif has its widths and Cyrillic.
-    font.setFamilies({QStringLiteral("Times New Roman CYR"), QStringLiteral("Times New Roman"),
-                      QStringLiteral("Liberation Serif")});
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
 
 QTextOption cellOption()
 {
@@ -48,10 +36,39 @@ QString withLineSeparators(QString text)
 
 } // namespace
 
+QFont reportFont(double pointSize, bool bold)
+{
+    QFont font;
+    // The workbook's font; where it is missing, Liberation Serif has its widths and Cyrillic.
+    font.setFamilies({QStringLiteral("Times New Roman CYR"), QStringLiteral("Times New Roman"),
+                      QStringLiteral("Liberation Serif")});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void paintPageFooter(QPainter& painter, QPagedPaintDevice& device, int page, int pages)
+{
+    const double unitY = device.logicalDpiY() / 72.0;
+    const QRectF paper = device.pageLayout().fullRect(QPageLayout::Point);
+    const double width = paper.width() * device.logicalDpiX() / 72.0;
+    const QString footer = QString::fromUtf16(FooterPattern).arg(page + 1).arg(pages);
+    const QFont font = reportFont(FooterPointSize, false);
+    const QFontMetricsF metrics(font, &device);
+    const double bottom = (paper.height() - PageFooterMargin) * unitY;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, bottom - metrics.height(), width, metrics.height()),
+                     Qt::AlignCenter, footer);
+    painter.restore();
+}
+
 ReportPages::ReportPages(const ReportContent& content, QPagedPaintDevice& device)
     : m_content(content), m_device(device), m_titleFont(reportFont(16, true)),
       m_groupFont(reportFont(12, true)), m_cellFont(reportFont(10, false)),
-      m_footerFont(reportFont(FooterPointSize, false)), m_cellMetrics(m_cellFont, &device)
+      m_cellMetrics(m_cellFont, &device)
 {
     m_unitX = device.logicalDpiX() / 72.0;
     m_unitY = device.logicalDpiY() / 72.0;
@@ -260,12 +277,5 @@ void ReportPages::paintRow(QPainter& painter, const QStringList& texts, double t
 
 void ReportPages::paintFooter(QPainter& painter, int page) const
 {
-    const QString footer =
-        QString::fromUtf16(FooterPattern).arg(page + 1).arg(pageCount());
-    const QFontMetricsF metrics(m_footerFont, &m_device);
-    const double bottom = m_paper.height() - PageFooterMargin * m_unitY;
-    painter.setFont(m_footerFont);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, bottom - metrics.height(), m_paper.width(), metrics.height()),
-                     Qt::AlignCenter, footer);
+    paintPageFooter(painter, m_device, page, pageCount());
 }

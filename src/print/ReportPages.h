@@ -3,6 +3,7 @@
 #include "print/PageLayout.h"
 #include "report/ReportTable.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRectF>
@@ -12,6 +13,13 @@
 
 class QPagedPaintDevice;
 class QPainter;
+
+// The report's font (the workbook's) at a size in points.
+QFont reportFont(double pointSize, bool bold);
+// The grey of the report's heading cells.
+inline const QColor ReportHeadingFill(0xC0, 0xC0, 0xC0);
+// "стр. N от M" (page from 0) at the foot of the device's page, as the report has it.
+void paintPageFooter(QPainter& painter, QPagedPaintDevice& device, int page, int pages);
 
 // The report's pages on one paged device, a PDF or a printer: the heading,
 // the two heading rows and the seven columns of the workbook (eight with the
@@ -67,7 +75,6 @@ private:
     QFont m_titleFont;
     QFont m_groupFont;
     QFont m_cellFont;
-    QFont m_footerFont;
     QFontMetricsF m_cellMetrics; // of the cell font on the device
     std::vector<double> m_rowHeights; // in device units of the table
     std::vector<PageRows> m_pages;

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <unistd.h>
 
 using Failure = FetchOutcome::Failure;
 Q_DECLARE_METATYPE(Failure)
@@ -154,6 +155,7 @@ struct ScriptedArchives {
     QMap<QByteArray, QByteArray> files;
     QByteArray listing; // sent as it is; when empty, made from the files
     bool mlsd = true;
+    QByteArray stamp = "20260315123045"; // the time the listing and MDTM give
     // Answers a RETR in its own way; false to let it be answered normally.
     std::function<bool(ScriptedFtpServer&, const QByteArray& name)> onRetr;
 
@@ -162,7 +164,7 @@ struct ScriptedArchives {
         QByteArray made;
         for (auto it = files.begin(); it != files.end(); ++it)
             made += mlsd ? "type=file;size=" + QByteArray::number(it.value().size()) +
-                               ";modify=20260315123045; " + it.key() + "\r\n"
+                               ";modify=" + stamp + "; " + it.key() + "\r\n"
                          : it.key() + "\r\n";
         return made;
     }
@@ -182,7 +184,7 @@ struct ScriptedArchives {
             if (verb == "SIZE" && files.contains(name))
                 return s.send("213 " + QByteArray::number(files.value(name).size()) + "\r\n");
             if (verb == "MDTM" && files.contains(name))
-                return s.send("213 20260315123045\r\n");
+                return s.send("213 " + stamp + "\r\n");
             if ((verb == "SIZE" || verb == "MDTM") && !files.contains(name))
                 return s.send("550 No such file.\r\n");
             if (verb == "RETR") {
@@ -217,6 +219,11 @@ private slots:
     void settingsRefusedBeforeConnecting_data();
     void settingsRefusedBeforeConnecting();
     void cacheFolderThatCannotBeMade();
+    void cacheStaysACache_data();
+    void cacheStaysACache();
+    void sizesBeyondAnyBound();
+    void timesThatCannotBeTrusted_data();
+    void timesThatCannotBeTrusted();
     void abortIsQuiet();
 
 private:
@@ -652,6 +659,208 @@ void tst_centrefetch::cacheFolderThatCannotBeMade()
                  .arg(QDir::toNativeSeparators(cache)));
     QCOMPARE(scripted.connections, 0);
     QCOMPARE(readAllBytes(cache), QByteArray("a file where the folder would be"));
+}
+
+// Whatever another account that may change the folder above the cache does,
+// the download writes nothing outside the cache: a cache that is a link, or
+// another user's folder, is refused before anything is sent; a name swapped
+// for a link while the archive comes is replaced, never written through; a
+// temporary file swapped for a link fails that archive and keeps the copy.
+void tst_centrefetch::cacheStaysACache_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::addColumn<QString>("failure");    // the fetch's text when it fails as a whole
+    QTest::addColumn<QString>("fileFailure"); // the archive's reason when it fails alone
+    QTest::newRow("cache folder is a link")
+        << "folder link" << "е символна връзка, а не папка. В нея не се записва нищо" << "";
+    QTest::newRow("cache folder of another user")
+        << "other owner" << "е на друг потребител. В нея не се записва нищо" << "";
+    QTest::newRow("archive's name swapped for a link during the download")
+        << "name link" << "" << "";
+    QTest::newRow("temporary file swapped for a link during the download")
+        << "temporary link" << ""
+        << "Файлът не може да бъде записан в папката „%1“: временният файл беше подменен по "
+           "време на изтеглянето.";
+    QTest::newRow("cache folder swapped for a link during the download")
+        << "folder swapped" << "" << "";
+}
+
+void tst_centrefetch::cacheStaysACache()
+{
+    QFETCH(QString, attack);
+    QFETCH(QString, failure);
+    QFETCH(QString, fileFailure);
+    if (attack == "other owner" && geteuid() != 0)
+        QSKIP("a folder of another user is made only as root");
+    TestDir work;
+    const QString cache = work.filePath(QStringLiteral("cache"));
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    const QString victim = outside + QStringLiteral("/victim");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(writeAllBytes(victim, "the user's own file"));
+    QVERIFY(QDir().mkpath(cache));
+    const QString copy = cache + QStringLiteral("/2026a.dat.zip");
+    QVERIFY(writeAllBytes(copy, OldBytes));
+    if (attack == "folder link") {
+        QVERIFY(QDir(cache).removeRecursively());
+        QVERIFY(QFile::link(outside, cache));
+    }
+    if (attack == "other owner")
+        QCOMPARE(chown(QFile::encodeName(cache).constData(), 65534, 65534), 0);
+
+    const QByteArray served = randomBytes(200 * 1024, 9);
+    ScriptedFtpServer scripted;
+    ScriptedArchives archives;
+    archives.files = {{"2026a.dat.zip", served}};
+    const auto swap = [&] {
+        if (attack == "name link") {
+            QVERIFY(QFile::remove(copy));
+            QVERIFY(QFile::link(victim, copy));
+        } else if (attack == "temporary link") {
+            const QStringList names = namesIn(cache);
+            QCOMPARE(names.size(), 2);
+            for (const QString& name : names)
+                if (name != "2026a.dat.zip") {
+                    QVERIFY(QFile::remove(cache + '/' + name));
+                    QVERIFY(QFile::link(victim, cache + '/' + name));
+                }
+        } else if (attack == "folder swapped") {
+            QVERIFY(QDir().rename(cache, work.filePath("cache-moved")));
+            QVERIFY(QFile::link(outside, cache));
+        }
+    };
+    archives.onRetr = [&](ScriptedFtpServer&, const QByteArray&) {
+        swap();
+        return false;
+    };
+    archives.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+
+    QCOMPARE(namesIn(outside), QStringList{"victim"});
+    QCOMPARE(readAllBytes(victim), QByteArray("the user's own file"));
+    if (!failure.isEmpty()) {
+        QCOMPARE(outcome.failure, Failure::CacheFolder);
+        QVERIFY2(outcome.text.contains(failure), qPrintable(outcome.text));
+        QCOMPARE(scripted.connections, 0);
+        return;
+    }
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    if (!fileFailure.isEmpty()) {
+        QCOMPARE(outcome.failedFiles.size(), 1);
+        QCOMPARE(outcome.failedFiles[0].reason, fileFailure.arg(cache));
+        QCOMPARE(readAllBytes(copy), OldBytes);
+        return;
+    }
+    QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
+    const QString landed = attack == "folder swapped" ? work.filePath("cache-moved/2026a.dat.zip")
+                                                      : copy;
+    QVERIFY(!QFileInfo(landed).isSymLink());
+    QCOMPARE(readAllBytes(landed), served);
+    QCOMPARE(namesIn(QFileInfo(landed).absolutePath()), QStringList{"2026a.dat.zip"});
+}
+
+// Sizes from the listing that no download may have are told as too large and
+// never summed: the progress stays within 0 and its total, whatever the
+// server says.
+void tst_centrefetch::sizesBeyondAnyBound()
+{
+    TestDir work;
+    QByteArray listing;
+    for (int i = 0; i < 12; ++i)
+        listing += "type=file;size=999999999999999999;modify=20260315123045; 2026u" +
+                   QByteArray::number(i) + ".dat.zip\r\n";
+    listing += "type=file;size=4;modify=20260315123045; 2026ok.dat.zip\r\n";
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026ok.dat.zip", "okay"}};
+    served.listing = listing;
+    served.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    const FetchOutcome outcome = watched.run(serverSettings(), work.filePath("cache"));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.found, 13);
+    QCOMPARE(outcome.fetched, QStringList{"2026ok.dat.zip"});
+    QCOMPARE(outcome.failedFiles.size(), 12);
+    QCOMPARE(outcome.failedFiles[0].reason,
+             QStringLiteral("Файлът е по-голям от 256 MB и не се изтегля."));
+    for (const auto& [done, total] : watched.progress)
+        QVERIFY2(done >= 0 && done <= total, qPrintable(QStringLiteral("%1 of %2").arg(done).arg(total)));
+    QCOMPARE(watched.progress.constLast(), std::make_pair(qint64(4), qint64(4)));
+    QCOMPARE(withVerb(scripted.commands, "RETR"), QList<QByteArray>{"RETR 2026ok.dat.zip"});
+}
+
+// A time the server gives that cannot be one (before 1970, or more than a day
+// ahead of the centre's clock) is none: the copy keeps the time it was written,
+// and the next fetch compares the bytes, leaving an equal copy as it was.
+// A time ahead by less than a day is the server's and is kept.
+void tst_centrefetch::timesThatCannotBeTrusted_data()
+{
+    QTest::addColumn<bool>("mlsd");
+    QTest::addColumn<QByteArray>("stamp");
+    QTest::addColumn<QString>("change"); // on the server before the second fetch
+    QTest::addColumn<bool>("fetchedAgain");
+    QTest::addColumn<int>("retrieved"); // RETR over both fetches
+    const QByteArray hourAhead = QDateTime::currentDateTimeUtc()
+                                     .addSecs(3600)
+                                     .toString(QStringLiteral("yyyyMMddHHmmss"))
+                                     .toLatin1();
+    const QByteArray weekAhead = QDateTime::currentDateTimeUtc()
+                                     .addDays(7)
+                                     .toString(QStringLiteral("yyyyMMddHHmmss"))
+                                     .toLatin1();
+    QTest::newRow("MDTM 9999-12-31, same bytes")
+        << false << QByteArray("99991231235959") << "none" << false << 2;
+    QTest::newRow("MDTM 9999-12-31, other bytes of the same size")
+        << false << QByteArray("99991231235959") << "bytes" << true << 2;
+    QTest::newRow("MDTM 9999-12-31, another size")
+        << false << QByteArray("99991231235959") << "size" << true << 2;
+    QTest::newRow("MLSD a week ahead, same bytes") << true << weekAhead << "none" << false << 2;
+    QTest::newRow("MLSD 1969, same bytes")
+        << true << QByteArray("19691231235959") << "none" << false << 2;
+    QTest::newRow("MLSD an hour ahead: the server's time")
+        << true << hourAhead << "none" << false << 1;
+}
+
+void tst_centrefetch::timesThatCannotBeTrusted()
+{
+    QFETCH(bool, mlsd);
+    QFETCH(QByteArray, stamp);
+    QFETCH(QString, change);
+    QFETCH(bool, fetchedAgain);
+    QFETCH(int, retrieved);
+    TestDir work;
+    const QString cache = work.filePath("cache");
+    const QString copy = cache + "/2026a.dat.zip";
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026a.dat.zip", randomBytes(5000, 10)}};
+    served.mlsd = mlsd;
+    served.stamp = stamp;
+    served.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
+    const QDateTime firstTime = QFileInfo(copy).lastModified();
+    QVERIFY(firstTime <= QDateTime::currentDateTime().addDays(1));
+
+    if (change == "bytes")
+        served.files["2026a.dat.zip"] = randomBytes(5000, 11);
+    else if (change == "size")
+        served.files["2026a.dat.zip"] = randomBytes(6000, 12);
+    outcome = watched.run(serverSettings(), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.fetched.size(), fetchedAgain ? 1 : 0);
+    QCOMPARE(outcome.unchanged, fetchedAgain ? 0 : 1);
+    QCOMPARE(readAllBytes(copy), served.files.value("2026a.dat.zip"));
+    if (!fetchedAgain)
+        QCOMPARE(QFileInfo(copy).lastModified(), firstTime);
+    QCOMPARE(withVerb(scripted.commands, "RETR").size(), retrieved);
+    QCOMPARE(namesIn(cache), QStringList{"2026a.dat.zip"});
 }
 
 // An aborted fetch reports nothing; the next one reports once.

@@ -25,6 +25,12 @@ private slots:
     void linesThatAreNotFaults();
     void newestFileOfAUnitIsRead();
     void damagedNewestFallsBackToTheOlder();
+    void timeAheadNeverBeatsALaterFile_data();
+    void totalBoundOfAYear_data();
+    void totalBoundOfAYear();
+    void memoryBoundOfAYear_data();
+    void memoryBoundOfAYear();
+    void timeAheadNeverBeatsALaterFile();
     void sameFolderTwiceIsOneFolder();
     void missingFolderIsTold();
     void tooManyNamesAreTold();
@@ -403,6 +409,139 @@ void tst_CentreFolder::newestFileOfAUnitIsRead()
     QVERIFY2(told(second + QStringLiteral("/2026abc.dat"))
                  .contains(QStringLiteral("„%1/2026abc.dat.zip“").arg(first)),
              qPrintable(describe(read.notRead)));
+}
+
+// The units' year files together are bounded as each one is: under a bound
+// of 20 MB, of four units whose years are 8 MB each (archives of under a
+// megabyte that inflate that far, or plain year files) two are read and two
+// are told, each with the bound; with room for all, all are read.
+void tst_CentreFolder::totalBoundOfAYear_data()
+{
+    QTest::addColumn<bool>("archives");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<int>("read");
+    QTest::newRow("archives that inflate large, bound 20 MB") << true << qint64(20) << 2;
+    QTest::newRow("plain year files, bound 20 MB") << false << qint64(20) << 2;
+    QTest::newRow("archives, bound 40 MB") << true << qint64(40) << 4;
+    QTest::newRow("archives, bound 8 MB") << true << qint64(8) << 0;
+}
+
+void tst_CentreFolder::totalBoundOfAYear()
+{
+    QFETCH(bool, archives);
+    QFETCH(qint64, bound);
+    QFETCH(int, read);
+    TestDir work;
+    const QString folder = work.filePath(QStringLiteral("centre"));
+    QVERIFY(QDir().mkpath(folder));
+    constexpr qint64 YearBytes = 8 << 20;
+    for (int unit = 0; unit < 4; ++unit) {
+        QByteArray text;
+        for (int i = 0; text.size() < YearBytes; ++i)
+            text += fault(unit, i) + "\r\n";
+        text.truncate(text.lastIndexOf("\r\n", YearBytes - 1) + 2);
+        text += QByteArray(YearBytes - text.size() - 2, 'x') + "\r\n"; // one line not a fault
+        QCOMPARE(text.size(), YearBytes);
+        const QString suffix = QStringLiteral("u%1").arg(unit);
+        if (archives) {
+            QVERIFY(writeUnitArchive(folder, suffix, text));
+            QVERIFY(QFileInfo(QStringLiteral("%1/2026%2.dat.zip").arg(folder, suffix)).size() <
+                    (1 << 20));
+        } else
+            QVERIFY(writeAllBytes(QStringLiteral("%1/2026%2.dat").arg(folder, suffix), text));
+    }
+    CentreReadLimits limits;
+    limits.maxTotalBytes = bound << 20;
+    const CentreFolderRead got = readCentreYear({folder}, Year, limits);
+    QCOMPARE(int(got.units.size()), read);
+    int overBound = 0;
+    for (const NotRead& told : got.notRead) {
+        if (told.reason.contains(QStringLiteral("ред")))
+            continue; // the line that is no fault
+        QVERIFY2(told.reason.contains(QStringLiteral(
+                     "а годишните файлове на всички звена заедно могат да бъдат до %1 МБ и за "
+                     "него не остана място. Не е прочетен.")
+                                          .arg(bound)),
+                 qPrintable(told.reason));
+        ++overBound;
+    }
+    QCOMPARE(overBound, 4 - read);
+}
+
+// The bound of a year's files in memory follows the memory the process may
+// use: a quarter of it, within 256 MiB and 4 GiB.
+void tst_CentreFolder::memoryBoundOfAYear_data()
+{
+    QTest::addColumn<qint64>("usable");
+    QTest::addColumn<qint64>("bound");
+    const qint64 MiB = 1 << 20;
+    QTest::newRow("a process limited to 2 GiB") << 2048 * MiB << 512 * MiB;
+    QTest::newRow("8 GiB of memory") << 8192 * MiB << 2048 * MiB;
+    QTest::newRow("64 GiB of memory") << 65536 * MiB << 4096 * MiB;
+    QTest::newRow("512 MiB") << 512 * MiB << 256 * MiB;
+    QTest::newRow("not known") << qint64(0) << 256 * MiB;
+}
+
+void tst_CentreFolder::memoryBoundOfAYear()
+{
+    QFETCH(qint64, usable);
+    QFETCH(qint64, bound);
+    QCOMPARE(centreYearMemoryBound(usable), bound);
+    QVERIFY(CentreReadLimits().maxTotalBytes >= qint64(256) << 20);
+}
+
+// A downloaded copy stamped with the server's time, five hours ahead of the
+// centre's clock, is as new as the moment it was written here, not as the
+// stamp says: a year file written after it is read, one written before it
+// is not.
+void tst_CentreFolder::timeAheadNeverBeatsALaterFile_data()
+{
+    QTest::addColumn<bool>("yearFileLater");
+    QTest::newRow("year file written after the copy") << true;
+    QTest::newRow("year file written before the copy") << false;
+}
+
+void tst_CentreFolder::timeAheadNeverBeatsALaterFile()
+{
+    QFETCH(bool, yearFileLater);
+    TestDir work;
+    const QString folder = work.filePath(QStringLiteral("centre"));
+    const QString cache = work.filePath(QStringLiteral("centre/centre-cache"));
+    QVERIFY(QDir().mkpath(cache));
+    const QString yearFile = folder + QStringLiteral("/2026abc.dat");
+    const QString copy = cache + QStringLiteral("/2026abc.dat.zip");
+    const auto changed = [](const QString& path) {
+        struct stat status;
+        return stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? qint64(status.st_ctim.tv_sec) * 1000 + status.st_ctim.tv_nsec / 1000000
+                   : 0;
+    };
+    const auto writeCopy = [&] {
+        QVERIFY(writeUnitArchive(cache, QStringLiteral("abc"), fileBytes(faults(1, 3))));
+        QVERIFY(setModified(copy, QDateTime::currentDateTime().addSecs(5 * 3600)));
+    };
+    const auto writeYearFile = [&] {
+        QVERIFY(writeAllBytes(yearFile, fileBytes(faults(2, 4))));
+    };
+    // The second file is written once the clock has moved past the first's change.
+    if (yearFileLater) {
+        writeCopy();
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > changed(copy) + 20);
+        writeYearFile();
+    } else {
+        writeYearFile();
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > changed(yearFile) + 20);
+        writeCopy();
+    }
+
+    const CentreFolderRead read = readCentreYear({folder, cache}, Year);
+
+    QCOMPARE(suffixesOf(read), QStringList({QStringLiteral("abc")}));
+    QCOMPARE(read.units[0].filePath, yearFileLater ? yearFile : copy);
+    QCOMPARE(read.units[0].lines, yearFileLater ? faults(2, 4) : faults(1, 3));
+    QVERIFY(read.units[0].modified <= QDateTime::currentDateTime());
+    QCOMPARE(read.notRead.size(), size_t(1));
+    QCOMPARE(read.notRead[0].filePath, yearFileLater ? copy : yearFile);
 }
 
 // When the newest file of a unit cannot be read, the next one is, and both

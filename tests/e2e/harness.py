@@ -24,6 +24,9 @@ import Xlib.protocol.event
 
 import layout
 
+# The locale of the users' desktops: every scenario runs the program under it.
+USERS_LOCALE = "bg_BG.UTF-8"
+
 MAIN_TITLE = "Програма за отчет на повредите на територията на Велдорин"
 APP_TITLE = "Quendar"  # caption of every message box
 PASSWORD_TITLE = "Парола за настройките"
@@ -271,22 +274,36 @@ class Box:
 # One program started as a user starts it.
 
 
+class UserDirs:
+    """The folders of one user: home, configuration, runtime and temporary."""
+    def __init__(self, base: Path):
+        self.home = base / "home"
+        self.config = self.home / ".config"
+        self.runtime = base / "runtime"
+        self.tmp = base / "tmp"
+        for p in (self.config, self.tmp):
+            p.mkdir(parents=True, exist_ok=True)
+        self.runtime.mkdir(mode=0o700, exist_ok=True)
+
+
 class Program:
-    def __init__(self, ctx, args, name, title=MAIN_TITLE):
+    def __init__(self, ctx, args, name, title=MAIN_TITLE, user=None):
         self.ctx = ctx
         self.name = name
         self.title = title
         self.out_path = ctx.logs / f"{name}.stdout"
         self.err_path = ctx.logs / f"{name}.stderr"
+        user = user or ctx.user
         env = {
             "PATH": "/usr/local/bin:/usr/bin:/bin",
             "DISPLAY": ctx.session.display_name,
             "DBUS_SESSION_BUS_ADDRESS": ctx.session.bus_address,
-            "HOME": str(ctx.home),
-            "XDG_CONFIG_HOME": str(ctx.config),
-            "XDG_RUNTIME_DIR": str(ctx.runtime),
-            "TMPDIR": str(ctx.tmp),
-            "LANG": "C.UTF-8",
+            "HOME": str(user.home),
+            "XDG_CONFIG_HOME": str(user.config),
+            "XDG_RUNTIME_DIR": str(user.runtime),
+            "TMPDIR": str(user.tmp),
+            "LANG": USERS_LOCALE,
+            "LC_ALL": USERS_LOCALE,
             "QT_QPA_PLATFORM": "xcb",
         }
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
@@ -331,6 +348,13 @@ class Program:
 
     def close_main(self):
         self.ctx.x.close(self.main_window())
+
+    def to_front(self):
+        """Raises the main window above the others and gives it the keyboard,
+        as a window manager does when its window is clicked."""
+        window = self.main_window()
+        xdotool("windowraise", window.id)
+        xdotool("windowfocus", "--sync", window.id)
 
     # --- boxes -------------------------------------------------------------
 
@@ -485,15 +509,15 @@ class Context:
         self.binary = binary
         self.base = base
         self.data = base / "data"          # the program's working directory
-        self.home = base / "home"
-        self.config = self.home / ".config"
-        self.runtime = base / "runtime"
-        self.tmp = base / "tmp"
+        self.user = UserDirs(base)
+        self.home = self.user.home
+        self.config = self.user.config
+        self.runtime = self.user.runtime
+        self.tmp = self.user.tmp
         self.logs = base / "logs"
         self.export_dir = base / "reports"
-        for p in (self.data, self.config, self.tmp, self.logs, self.export_dir):
+        for p in (self.data, self.logs, self.export_dir):
             p.mkdir(parents=True, exist_ok=True)
-        self.runtime.mkdir(mode=0o700, exist_ok=True)
         self.programs = []
         self.servers = []
         self.today = time.localtime()
@@ -506,8 +530,9 @@ class Context:
     def month(self):
         return self.today.tm_mon
 
-    def start(self, *args, name=None, title=MAIN_TITLE):
-        program = Program(self, args, name or f"quendar{len(self.programs) + 1}", title)
+    def start(self, *args, name=None, title=MAIN_TITLE, user=None):
+        """user: another user's folders (other_user()); the scenario's own by default."""
+        program = Program(self, args, name or f"quendar{len(self.programs) + 1}", title, user)
         self.programs.append(program)
         return program
 
@@ -539,6 +564,12 @@ class Context:
         data = b"".join(to1251(line) + b"\r\n" for line in lines)
         (self.data / "Quendar.ini").write_bytes(data)
         return data
+
+    def other_user(self, name):
+        """The folders of another user of the same data folder, as a second
+        duty PC has them: its own home, settings copy and runtime folder (so
+        the one-instance rule does not hand its start over to the first)."""
+        return UserDirs(self.base / "users" / name)
 
     def settings_copy(self):
         return self.config / "Kestravon.conf"

@@ -17,7 +17,7 @@ PLACES = {
     "Bdel": (None, 681, 176, 60, 20),
     "SEyear": (None, 220, 9, 61, 22),
     "Bopen": (None, 308, 11, 60, 20),
-    "PanelSetings": (None, 192, 200, 449, 212),
+    "PanelSetings": (None, 192, 200, 449, 242),
     "Bsave": (None, 375, 11, 60, 20),
     "Bexport": (None, 445, 11, 60, 20),
     "Bprint": (None, 568, 11, 60, 20),

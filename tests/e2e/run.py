@@ -77,6 +77,8 @@ def main():
     import scenarios_print  # noqa: F401  as do these
     import scenarios_stats  # noqa: F401  and these
     import scenarios_centre  # noqa: F401  and the centre's
+    import scenarios_keys  # noqa: F401  and the keyboard's
+    import scenarios_shift  # noqa: F401  and the shift's own tools
     chosen = [(n, f) for n, f in scenarios.ALL if args.pattern in n]
     if args.list:
         for name, _ in chosen:

@@ -17,7 +17,7 @@ import zipfile
 import layout
 from ftpservers import Certificate, RealServer, ScriptedServer
 from harness import (PASSWORD_TITLE, SETTINGS_PASSWORD, check, key, scramble,
-                     to1251, trace, type_text, wait_until)
+                     to1251, trace, type_text, wait_until, xdotool)
 
 ALL = []
 
@@ -60,9 +60,9 @@ def open_settings(program):
     wait_until(lambda: program.showing("FTP Setings"), "the settings panel")
 
 
-def start_ready(ctx):
+def start_ready(ctx, user=None):
     """Starts the program and waits until its window lists this month."""
-    program = ctx.start()
+    program = ctx.start(user=user)
     program.main_window()
     wait_until(lambda: program.showing(month_heading(ctx)), "this month's faults to be listed")
     return program
@@ -569,6 +569,24 @@ def read_report(path):
     return sheet["A1"].value, rows
 
 
+def streamed_report(path):
+    """The title, the first data row and the count of data rows of a report
+    read by openpyxl in its streaming mode."""
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    try:
+        title, first, count = None, None, 0
+        for r, values in enumerate(book.worksheets[0].iter_rows(max_col=7, values_only=True), 1):
+            if r == 1:
+                title = values[0]
+            elif r >= 4 and any(values):
+                first = first or values
+                count += 1
+        return title, first, count
+    finally:
+        book.close()
+
+
 def export_as(program, ctx, name):
     program.click("Bexport")
     dialog = program.dialog(SAVE_DIALOG_TITLE)
@@ -692,6 +710,12 @@ def long_export_keeps_the_window_answering(ctx):
     rows = sheet.count(b"<row ")
     check(rows == LONG_EXPORT_FAULTS + 4,
           f"the report has {rows} rows, expected the {LONG_EXPORT_FAULTS:,} faults and 4")
+    # openpyxl reads it too, row by row (a whole load of so many would take
+    # minutes): the title, every fault, the first one as written.
+    title, first, count = streamed_report(ctx.export_dir / "year.xlsx")
+    check(title == f"Повреди за {ctx.year} г.", f"the report's title is {title!r}")
+    check(count == LONG_EXPORT_FAULTS, f"openpyxl read {count:,} faults")
+    check(first is not None and first[2].startswith(texts[0]), f"the first fault reads {first}")
 
 
 EXPORT_WHILE_UPLOADING = ("Предаването на данните в сървъра още не е завършило. "
@@ -994,6 +1018,67 @@ def save_merges_a_year_file_changed_by_another_program(ctx):
     check([r[1] for r in rows] == ["Шум по линия", "Авария в захранването", "Нова повреда"],
           f"the grid lists {rows}")
     closes_without_asking(program)
+
+
+def large_year(ctx, count):
+    """A year file of `count` faults, so that a save takes a while."""
+    lines = b"".join(record_line([ctx.date(1 + i % 28), f"{i // 60 % 24:02d}:{i % 60:02d}",
+                                  f"Повреда {i}", "", "", "", "", ""]) for i in range(count))
+    ctx.year_file().write_bytes(lines)
+    return lines
+
+
+def ends_with_upload(program, ctx, notices):
+    """Answers the program's boxes until its upload succeeded; the notices
+    it may show first are answered too. Each box is raised first: the two
+    windows lie one over the other."""
+    while True:
+        box = program.box(timeout=60)
+        xdotool("windowraise", box.window.id)
+        if box.text == UPLOAD_OK:
+            box.press("OK")
+            program.wait_gone(box)
+            return
+        check(box.text in notices, f"{program.name} showed {box}")
+        box.press("OK")
+        program.wait_gone(box)
+
+
+@scenario
+def two_windows_on_one_data_folder_save_at_once(ctx):
+    # Two duty PCs use one data folder on a shared drive: two users, two
+    # windows, one year file. Each adds a fault and both save at once.
+    server = serve_ftp(ctx)
+    ctx.write_settings(**settings_for(server))
+    before = large_year(ctx, 500000)
+    first = start_ready(ctx)
+    second = start_ready(ctx, user=ctx.other_user("second"))
+    first.to_front()
+    add_fault(first, ctx, 9, "13:30", "Повреда от първия")
+    second.to_front()
+    add_fault(second, ctx, 10, "14:45", "Повреда от втория")
+
+    # One click on each window's Запази, a moment apart: the windows lie one
+    # over the other, so the same point is each one's button once raised.
+    x, y = first.screen_point(*layout.centre("Bsave"))
+    xdotool("mousemove", x, y, "windowraise", first.main_window().id, "click", "1",
+            "windowraise", second.main_window().id, "click", "1")
+    notices = {merge_notice(ctx, 1)}
+    ends_with_upload(first, ctx, notices)
+    ends_with_upload(second, ctx, notices)
+
+    ours = [record_line([ctx.date(9), "13:30", "Повреда от първия", "", "", "", "", ""]),
+            record_line([ctx.date(10), "14:45", "Повреда от втория", "", "", "", "", ""])]
+    written = ctx.year_file().read_bytes()
+    lines = written.splitlines(keepends=True)
+    check(len(lines) == before.count(b"\r\n") + 2, f"the year file holds {len(lines)} lines")
+    for line in ours:
+        check(lines.count(line) == 1, f"the year file holds {line!r} {lines.count(line)} times")
+    check(sorted(lines) == sorted(before.splitlines(keepends=True) + ours),
+          "the year file does not hold every fault of both windows")
+    check(not (ctx.data / f"{ctx.year}.dat.lock").exists(), "the save left its lock file")
+    for program in (first, second):
+        closes_without_asking(program)
 
 
 # --------------------------------------------------------------------------

@@ -7,6 +7,7 @@ interface; a fault in the grid is known by its reported date and time, which
 differ from fault to fault in every year written here.
 """
 
+import datetime
 import time
 
 from harness import Failure, check, key, type_text, wait_until
@@ -39,8 +40,21 @@ def search_heading(text, count):
     return f"Търсене „{text}“: {count} {'повреда' if count == 1 else 'повреди'}"
 
 
-def open_node(count):
-    return f"Неотстранени ({count})"
+def open_node(count, overdue=0):
+    if overdue == 0:
+        return f"Неотстранени ({count})"
+    return f"Неотстранени ({count}, {overdue} {'просрочена' if overdue == 1 else 'просрочени'})"
+
+
+def reported_at(f):
+    return datetime.datetime.strptime(f"{f[0]} {f[1]}", "%d.%m.%Y %H:%M")
+
+
+def overdue_count(faults, term_hours=24):
+    """How many of the faults are open for longer than the term now."""
+    now = datetime.datetime.now().replace(second=0, microsecond=0)
+    limit = datetime.timedelta(hours=term_hours)
+    return sum(1 for f in faults if not f[3] and now - reported_at(f) > limit)
 
 
 def open_heading():
@@ -275,7 +289,7 @@ def open_faults_node_follows_clearing(ctx):
         record_line(f) for f in faults[3:])
     ctx.year_file().write_bytes(data)
     program = start_focused(ctx)
-    wait_tree_node(program, open_node(3))
+    wait_tree_node(program, open_node(3, overdue_count(faults)))
 
     program.choose_open_faults_node()
     wait_heading(program, open_heading())
@@ -289,8 +303,8 @@ def open_faults_node_follows_clearing(ctx):
     program.fill("memo_out", "Подменена платка")
     program.click("btn_save")
     wait_until(lambda: not program.showing(DETAIL_PANEL), "the panel to close")
-    wait_tree_node(program, open_node(2))
     still_open = [faults[0], faults[4]]
+    wait_tree_node(program, open_node(2, overdue_count(still_open)))
     wait_listed(program, still_open, "the open faults without the cleared one")
     wait_heading(program, open_heading())
 

@@ -15,8 +15,9 @@ import time
 from pathlib import Path
 
 from harness import Failure, check, key, type_text, wait_until, xdotool
-from scenarios import (DELETE_QUESTION, SAVE_DIALOG_TITLE, UPLOAD_OK, month_heading, record_line,
-                       scenario, serve_ftp, settings_for, short, sort_fault_fields, start_ready)
+from scenarios import (DELETE_QUESTION, SAVE_DIALOG_TITLE, UPLOAD_OK, month_heading, read_report,
+                       record_line, scenario, serve_ftp, settings_for, short, sort_fault_fields,
+                       start_ready)
 from scenarios_find import fault, on, open_heading, search_heading
 
 PDF_SAVED = "Данните са записани в PDF файл."
@@ -200,6 +201,9 @@ def keys_of_the_window(ctx):
     key("Return")
     program.answer("Данните експортирани успешно.", "OK", timeout=40)
     check((ctx.export_dir / "keys.xlsx").is_file(), "Ctrl+E wrote no report")
+    title, rows = read_report(ctx.export_dir / "keys.xlsx")
+    check(title == month_heading(ctx), f"the report's title is {title!r}")
+    check(len(rows) == len(faults) - 1, f"the report holds {len(rows)} faults")
 
 
 # --------------------------------------------------------------------------

@@ -8,13 +8,16 @@ month's row do not depend on the day the suite runs; only the age of the
 oldest open fault does, and it is not compared.
 """
 
+import csv
 import datetime
+import subprocess
 
 import openpyxl
 
 from harness import Failure, check, key, type_text, wait_until
 from scenarios import MONTHS, SAVE_DIALOG_TITLE, scenario
 from scenarios_find import DETAIL_PANEL, fault, listed, start_focused, wait_heading
+from scenarios_print import PDF_SAVED, PREVIEW_TITLE, pdf_info, pdf_text
 
 DASH = "—"
 COLUMNS = tuple(range(10))
@@ -39,6 +42,41 @@ def wait_row(program, index, expected, what):
         wait_until(lambda: row() == expected, what)
     except Failure as error:
         raise Failure(f"{error}; it reads {row()}, expected {expected}") from None
+
+
+def time_as_in_the_sheet(shown):
+    """The window's "2 ч 30 мин" as the sheet's [h]:mm shows it: "2:30"."""
+    if shown == DASH:
+        return DASH
+    hours, _, minutes, _ = shown.split()
+    return f"{hours}:{minutes}"
+
+
+def share_as_in_the_sheet(shown):
+    """A share as "86.0%", from the window's "86,0 %" or the sheet's 0.0% as
+    LibreOffice shows it (with the locale's decimal sign)."""
+    return shown.replace(" ", "").replace(",", ".")
+
+
+def duration_as_in_the_sheet(value):
+    """A duration as the sheet's [h]:mm shows it."""
+    minutes = round(value.total_seconds() / 60)
+    return f"{minutes // 60}:{minutes % 60:02d}"
+
+
+def shown_by_libreoffice(ctx, workbook):
+    """The cells of the workbook's sheet as LibreOffice shows them: its rows
+    converted to CSV, each cell as formatted."""
+    out = ctx.tmp / "office"
+    result = subprocess.run(
+        ["soffice", f"-env:UserInstallation=file://{ctx.tmp / 'office-profile'}", "--headless",
+         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+         "--outdir", str(out), str(workbook)],
+        stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
+    converted = out / (workbook.stem + ".csv")
+    check(converted.exists(), f"LibreOffice converted nothing: {result.stdout + result.stderr!r}")
+    with open(converted, encoding="utf-8", newline="") as f:
+        return list(csv.reader(f))
 
 
 @scenario
@@ -105,6 +143,21 @@ def statistics_shown_exported_and_following(ctx):
     median = sheet.cell(row=r, column=5).value
     check(median == datetime.timedelta(hours=1), f"the sheet's median is {median!r}")
     check(sheet.cell(row=17, column=1).value == note, "the sheet's note")
+    # LibreOffice shows the workbook's figures as the window does: the times
+    # in hours and minutes, the shares in percent, the oldest open fault's
+    # age to the minute that openpyxl reads.
+    window = table(program)
+    office = shown_by_libreoffice(ctx, written)
+    for row in (r, 16):
+        cells = office[row - 1]
+        shown = cells[4:7] + [share_as_in_the_sheet(p) for p in cells[7:9]]
+        expected = [time_as_in_the_sheet(t) for t in window[row - 4][4:7]] + \
+                   [share_as_in_the_sheet(p) for p in window[row - 4][7:9]]
+        check(shown == expected, f"LibreOffice shows row {row} as {shown}, expected {expected}")
+        age = sheet.cell(row=row, column=10).value
+        check(office[row - 1][9] == duration_as_in_the_sheet(age),
+              f"LibreOffice shows the oldest open fault of row {row} as {office[row - 1][9]!r}, "
+              f"openpyxl reads {age!r}")
 
     # The year node brings the grid back with every fault: nothing was deleted.
     program.click_tree_year()
@@ -114,3 +167,52 @@ def statistics_shown_exported_and_following(ctx):
                "the year's five faults in the grid")
     check(not program.showing(DETAIL_PANEL), "the double click opened a fault")
     check(program.no_box(), f"a box showed: {program.box_now()}")
+
+
+@scenario
+def statistics_printed_and_saved_as_pdf(ctx):
+    ctx.write_settings()
+    day = f"01.{ctx.month:02d}.{ctx.year}"
+    ctx.write_year([
+        fault(day, "08:00", "Няма сигнал", day, "10:30", "Подменена платка"),
+        fault(day, "09:00", "Шум по линия", day, "09:45", "Влага в муфата"),
+        fault(day, "07:00", "Отпаднал поток Е1"),
+        fault(day, "8:00", "Авария захранване", day, "09:00", "Авария"),
+    ])
+    program = start_focused(ctx)
+    program.choose_last_tree_node()
+    heading = statistics_heading(ctx)
+    wait_heading(program, heading)
+
+    # Ctrl+P: the preview of the figures' pages, named by their heading.
+    key("ctrl+p")
+    preview = program.dialog(f"{PREVIEW_TITLE}: {heading}")
+    key("Escape")
+    wait_until(lambda: all(w.id != preview.id for w in ctx.x.windows()), "the preview to close")
+    program.take_focus()
+
+    # PDF: the same pages in a file.
+    program.click("Bpdf")
+    program.dialog(SAVE_DIALOG_TITLE)
+    path = ctx.export_dir / "figures.pdf"
+    type_text(str(path))
+    key("Return")
+    program.answer(PDF_SAVED, "OK", timeout=60)
+    info = pdf_info(path)
+    check(info.get("Title", "").strip() == heading, f"the PDF's title is {info.get('Title')!r}")
+    size = info.get("Page size", "").split()
+    check(size[-1:] == ["(A4)"] and float(size[0]) > float(size[2]), f"the page is {size!r}")
+    pages = [p for p in pdf_text(path).split("\f") if p.strip()]
+    check(len(pages) == int(info["Pages"]) == 2, f"the PDF has {info['Pages']} pages")
+    for number, page in enumerate(pages, 1):
+        check(heading in page and f"стр. {number} от 2" in page,
+              f"page {number} lacks the heading or its footer:\n{page}")
+    table_page, chart_page = pages
+    for month in [*MONTHS, "Общо"]:
+        check(month in table_page, f"the table lacks {month}:\n{table_page}")
+    for figure in ("0 ч 45 мин", "2 ч 30 мин", "100,0 %",
+                   "1 повреда с невалидни дати не е включена"):
+        check(figure in table_page, f"the table lacks {figure!r}:\n{table_page}")
+    for mark in ("80 % (часове)", "Съобщени", "XII", "Най-чести причини", "Подменена платка",
+                 "Влага в муфата", "Авария"):
+        check(mark in chart_page, f"the chart's page lacks {mark!r}:\n{chart_page}")

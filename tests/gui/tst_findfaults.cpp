@@ -215,13 +215,17 @@ void tst_FindFaults::changedFaultLeavesTheSearch()
 
 void tst_FindFaults::openFaultsNodeFollowsAddClearDelete()
 {
+    // At 06:00 the three open faults of the file are past the term of 24
+    // hours; one reported at 07:00 the day before is not yet.
+    Clock::setFixedNow(QDateTime(Today, QTime(6, 0)));
+    const auto clockBack = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
     ShownWindow window(Today, yearFileOf(Faults));
     QTreeWidgetItem* node = openFaultsNode(window);
-    QCOMPARE(node->text(0), QString("Неотстранени (3)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (3, 3 просрочени)"));
     QCOMPARE(node->parent(), nullptr);
 
     window.addFault("14.03.2024", "07:00");
-    QCOMPARE(node->text(0), QString("Неотстранени (4)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (4, 3 просрочени)"));
 
     clickTreeItem(window, node);
     QTRY_COMPARE(window.heading(), QString("Неотстранени повреди към 15.03.2024"));
@@ -240,22 +244,22 @@ void tst_FindFaults::openFaultsNodeFollowsAddClearDelete()
     type(cause, "Платка");
     click(window.child(QStringLiteral("btn_save")));
     QCOMPARE(window.scripted.messages(), QStringList());
-    QCOMPARE(node->text(0), QString("Неотстранени (3)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (3, 2 просрочени)"));
     QCOMPARE(listedIndexes(window), QStringList({"1", "3", "4"}));
     QCOMPARE(window.heading(), QString("Неотстранени повреди към 15.03.2024"));
 
     window.scripted.answers.enqueue(Dialogs::Answer::Yes);
     clickRow(window.grid(), 1);
     click(window.child(QStringLiteral("Bdel")));
-    QCOMPARE(node->text(0), QString("Неотстранени (2)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (2, 1 просрочена)"));
     QCOMPARE(listedIndexes(window), QStringList({"2", "3"}));
 
     // Saving keeps the count; the month still lists its faults.
     click(window.child(QStringLiteral("Bsave")));
-    QCOMPARE(node->text(0), QString("Неотстранени (2)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (2, 1 просрочена)"));
     QCOMPARE(listedIndexes(window).size(), 2);
     window.selectPeriod("Март");
-    QCOMPARE(node->text(0), QString("Неотстранени (2)"));
+    QCOMPARE(node->text(0), QString("Неотстранени (2, 1 просрочена)"));
 }
 
 QTEST_MAIN(tst_FindFaults)

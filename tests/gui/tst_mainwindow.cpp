@@ -101,7 +101,7 @@ void TestMainWindow::layout_data()
     QTest::newRow("Bdel") << "Bdel" << QRect(681, 176, 60, 20) << "Изтрий";
     QTest::newRow("SEyear") << "SEyear" << QRect(220, 9, 61, 22) << "";
     QTest::newRow("Bopen") << "Bopen" << QRect(308, 11, 60, 20) << "Отвори";
-    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(192, 200, 449, 212) << "";
+    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(192, 200, 449, 242) << "";
     QTest::newRow("Bsave") << "Bsave" << QRect(375, 11, 60, 20) << "Запази";
     QTest::newRow("Bexport") << "Bexport" << QRect(445, 11, 60, 20) << "Експорт";
     QTest::newRow("GBsave") << "GBsave" << QRect(210, 70, 542, 44) << "";

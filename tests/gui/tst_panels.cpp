@@ -68,7 +68,7 @@ void tst_Panels::placing_data()
     QTest::newRow("memo_out") << "memo_out" << QRect(8, 90, 202, 70);
     QTest::newRow("ed_atc") << "ed_atc" << QRect(16, 192, 343, 21);
     QTest::newRow("btn_close") << "btn_close" << QRect(261, 343, 60, 20);
-    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 212);
+    QTest::newRow("PanelSetings") << "PanelSetings" << QRect(120, 232, 449, 242);
     QTest::newRow("GBftp") << "GBftp" << QRect(16, 6, 217, 144);
     QTest::newRow("EftpPass") << "EftpPass" << QRect(10, 65, 121, 21);
     QTest::newRow("ChBftpPassMode") << "ChBftpPassMode" << QRect(10, 120, 97, 17);
@@ -166,10 +166,17 @@ void tst_Panels::buttonsSignal_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("save"); // else close
-    QTest::newRow("btn_save") << "btn_save" << true;
-    QTest::newRow("btn_close") << "btn_close" << false;
-    QTest::newRow("BsetSave") << "BsetSave" << true;
-    QTest::newRow("BsetCancel") << "BsetCancel" << false;
+    QTest::addColumn<int>("key");   // 0: a mouse click; else the key pressed on the focused button
+    const std::pair<const char*, bool> buttons[] = {
+        {"btn_save", true}, {"btn_close", false}, {"BsetSave", true}, {"BsetCancel", false}};
+    const std::pair<const char*, int> presses[] = {
+        {"click", 0}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& [button, save] : buttons) {
+        for (const auto& [press, key] : presses) {
+            const QString name = QStringLiteral("%1 %2").arg(QLatin1String(button), QLatin1String(press));
+            QTest::newRow(qPrintable(name)) << button << save << key;
+        }
+    }
 }
 
 void tst_Panels::buttonsSignal()
@@ -187,7 +194,14 @@ void tst_Panels::buttonsSignal()
     QSignalSpy settingsSave(settings, &SettingsPanel::saveClicked);
     QSignalSpy settingsClose(settings, &SettingsPanel::closeClicked);
 
-    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    QFETCH(int, key);
+    auto* pressed = window.findChild<QPushButton*>(button);
+    if (key == 0) {
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    } else {
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key(key));
+    }
     const bool onDetail = button.startsWith(QLatin1String("btn_"));
     QCOMPARE(detailSave.count(), onDetail && save ? 1 : 0);
     QCOMPARE(detailClose.count(), onDetail && !save ? 1 : 0);

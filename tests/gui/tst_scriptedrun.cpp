@@ -32,8 +32,10 @@ void tst_ScriptedRun::wholeSession()
     TestDir dir;
     writeEmptySettings();
     const FixedToday today(QDate(2024, 3, 15));
-    writeAllBytes("2024.dat", "12.03.2024^10:00^b^^^^^^\r\n05.03.2024^09:00^a^^^^^^\r\n"
-                              "07.03.2024^11:00^c^^^^^^\r\n");
+    // Descriptions "б", "а", "в" (Windows-1251): Cyrillic like the one added
+    // below, so that the heading sort orders them alike in any locale.
+    writeAllBytes("2024.dat", "12.03.2024^10:00^\xe1^^^^^^\r\n05.03.2024^09:00^\xe0^^^^^^\r\n"
+                              "07.03.2024^11:00^\xe2^^^^^^\r\n");
     PyFtpServer server;
     QVERIFY(server.port() != 0);
 
@@ -73,7 +75,7 @@ void tst_ScriptedRun::wholeSession()
     // Sort by the description heading.
     frontdoor::clickHeading(grid, GridModel::DescriptionColumn);
     QCOMPARE(frontdoor::shownColumn(grid, GridModel::DescriptionColumn),
-             QStringList({"b", "c", "нова повреда\x0c\tвтори ред"}));
+             QStringList({"б", "в", "нова повреда\x0c\tвтори ред"}));
 
     // Save with upload.
     form->findChild<FtpClient*>("FtpClient1")->setPort(server.port());

@@ -3,6 +3,7 @@
 // pages, the window waiting while the PDF is written, and the keys that
 // press the window's buttons.
 #include "browse/GridModel.h"
+#include "common/MonthNames.h"
 #include "gui/TForm1.h"
 #include "support/FrontDoor.h"
 #include "support/ShownWindow.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void windowWaitsForThePdf();
     void keysPressTheButtons();
     void deleteInAnEntryStaysTheEntrys();
+    void statisticsPrintTheFigures_data();
+    void statisticsPrintTheFigures();
 };
 
 void tst_Bprint::initTestCase()
@@ -194,6 +198,86 @@ void tst_Bprint::deleteInAnEntryStaysTheEntrys()
     QTest::keySequence(side, QKeySequence(Qt::CTRL | Qt::Key_N));
     QCOMPARE(side->text(), QStringLiteral("етров"));
     QVERIFY(window.scripted.calls.isEmpty());
+}
+
+namespace {
+
+// Faults with causes and repair times: March's median is 2 h, February's 45 min.
+QByteArray figuresYear()
+{
+    const QList<QStringList> faults = {
+        {"01.03.2010", "08:00", "Шум", "01.03.2010", "10:00", "Влага в кабела"},
+        {"02.03.2010", "09:00", "Няма сигнал", "03.03.2010", "09:30", "Влага в кабела"},
+        {"05.02.2010", "08:00", "Бавна линия", "05.02.2010", "08:45", "Предпазител"},
+        {"10.03.2010", "08:00", "Отпаднал поток"},
+    };
+    QByteArray bytes;
+    for (const QStringList& fault : faults)
+        bytes += faultLine(fault) + "\r\n";
+    return bytes;
+}
+
+void chooseStatistics(ShownWindow& window)
+{
+    auto* tree = window.child<QTreeWidget>(QStringLiteral("TVData"));
+    QTreeWidgetItem* node = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    tree->scrollToItem(node);
+    frontdoor::click(tree->viewport(), tree->visualItemRect(node).center());
+    QTRY_COMPARE(window.heading(), QStringLiteral("Статистика за 2010 г."));
+}
+
+} // namespace
+
+// Печат and PDF on the statistics node: A4 landscape pages with the heading,
+// the table of the months, the chart and the most frequent causes.
+void tst_Bprint::statisticsPrintTheFigures_data()
+{
+    QTest::addColumn<bool>("preview"); // else the PDF
+    QTest::newRow("PDF") << false;
+    QTest::newRow("printed from the preview") << true;
+}
+
+void tst_Bprint::statisticsPrintTheFigures()
+{
+    QFETCH(bool, preview);
+    TestDir dir;
+    ShownWindow window(Today, figuresYear());
+    chooseStatistics(window);
+    const QString heading = QStringLiteral("Статистика за 2010 г.");
+    const QString pdf = dir.filePath(QStringLiteral("статистика.pdf"));
+    if (preview) {
+        window.scripted.printTo = pdf;
+        frontdoor::click(window.child(QStringLiteral("Bprint")));
+        QCOMPARE(window.scripted.calls.size(), 1);
+        QCOMPARE(window.scripted.calls.first().text, heading);
+    } else {
+        window.scripted.fileNames.enqueue(pdf);
+        frontdoor::click(window.child(QStringLiteral("Bpdf")));
+        QCOMPARE(window.scripted.messages(), QStringList{Saved});
+        QCOMPARE(pdfInfo(pdf).value(QStringLiteral("Title")), heading);
+    }
+    const QMap<QString, QString> info = pdfInfo(pdf);
+    QCOMPARE(info.value(QStringLiteral("Page size")), QStringLiteral("842 x 595 pts (A4)"));
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(heading), qPrintable(pages[p]));
+        QVERIFY(pages[p].contains(QStringLiteral("стр. %1 от 2").arg(p + 1)));
+    }
+    // The table: every month, the year, the counts and the repair times.
+    const QString& table = pages[0];
+    QStringList marks = MonthNames();
+    marks << QStringLiteral("Общо");
+    QVERIFY2(inOrder(table, marks), qPrintable(table));
+    for (const char* figure : {"Съобщени", "Неотстранени", "медиана", "Най-дълго", "2 ч 00 мин",
+                               "0 ч 45 мин", "50,0 %"})
+        QVERIFY2(table.contains(QString::fromUtf8(figure)), figure);
+    // The chart (its title, legend and months) beside the causes.
+    const QString& lower = pages[1];
+    for (const char* mark : {"Повреди по месеци", "80 % (часове)", "XII", "Най-чести причини",
+                             "Влага в кабела", "Предпазител"})
+        QVERIFY2(lower.contains(QString::fromUtf8(mark)), qPrintable(lower));
+    QVERIFY(!table.contains(QStringLiteral("Най-чести причини")));
 }
 
 QTEST_MAIN(tst_Bprint)

@@ -21,6 +21,10 @@ private slots:
     void stampTellsWhatWasReadOrWritten();
     void unreadableFileFails_data();
     void unreadableFileFails();
+    void largerThanTheBoundIsRefused_data();
+    void largerThanTheBoundIsRefused();
+    void readTellsWhetherItIsWhole_data();
+    void readTellsWhetherItIsWhole();
     void failedWriteKeepsOldFile();
     void sortOrderIsTextOrder();
     void fileName();
@@ -112,6 +116,65 @@ void TestYearFile::unreadableFileFails()
     QVERIFY(!written.ok);
     QCOMPARE(written.error,
              QStringLiteral("Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"));
+}
+
+void TestYearFile::largerThanTheBoundIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a byte beyond the bound")
+        << MaxYearFileBytes + 1
+        << QStringLiteral("той е 256,0 МБ, а годишен файл може да бъде до 256 МБ");
+    QTest::newRow("64 GB, sparse")
+        << (qint64(64) << 30)
+        << QStringLiteral("той е 65536 МБ, а годишен файл може да бъде до 256 МБ");
+}
+
+// A year file larger than any year is refused unread, with its size, instead
+// of filling the memory; the lines held stay as they were.
+void TestYearFile::largerThanTheBoundIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, told);
+    TestDir dir;
+    QFile file("2024.dat");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size)); // a hole: no disk space taken
+    file.close();
+    RecordList read{"kept^"};
+    QString error;
+    QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Failed);
+    QCOMPARE(read, RecordList{"kept^"});
+    QCOMPARE(error, QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: ") + told);
+}
+
+void TestYearFile::readTellsWhetherItIsWhole_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("every line closed by CR LF") << QByteArray("a^\r\nb^\r\n") << true;
+    QTest::newRow("by LF") << QByteArray("a^\nb^\n") << true;
+    QTest::newRow("last record without its break") << QByteArray("a^\r\nb^") << true;
+    QTest::newRow("last line cut off in a field") << QByteArray("a^\r\n22.12.2026") << false;
+    QTest::newRow("last line cut off after its CR") << QByteArray("a^\r\nb^\r") << true;
+    QTest::newRow("a line of other text, cut off") << QByteArray("a^\r\nnot a fault") << false;
+}
+
+// A read says whether it may have caught another program in the middle of
+// writing the file: a last line that neither ends a record nor the line.
+void TestYearFile::readTellsWhetherItIsWhole()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, whole);
+    TestDir dir;
+    QVERIFY(writeAllBytes("2024.dat", file));
+    RecordList read;
+    YearFileStamp stamp;
+    QCOMPARE(readYearFile("2024.dat", read, nullptr, &stamp), ReadOutcome::Read);
+    QCOMPARE(stamp.whole, whole);
+    QCOMPARE(stamp.state, fileStateOf("2024.dat"));
+    QCOMPARE(stamp.state.size, file.size());
 }
 
 void TestYearFile::failedWriteKeepsOldFile()

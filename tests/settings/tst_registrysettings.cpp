@@ -80,6 +80,25 @@ private slots:
         QCOMPARE(read, (SettingsList{"host", "", "", "", "", "", "", "", "AB"}));
     }
 
+    // Values "9" and "10", the repair term and the shift's length, follow the
+    // protected connection's; a store of fewer lines removes them again.
+    void shiftValues()
+    {
+        const SettingsList eleven = sevenLines() + SettingsList{"false", "", "36", "8"};
+        QVERIFY(WriteRegistrySettings(eleven));
+        SettingsList read;
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, eleven);
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, sevenLines());
+        QVERIFY(writeRegistryCopyText("[General]\n0=host\n9=48\n"));
+        read.clear();
+        QCOMPARE(ReadRegistrySettings(read), RegistryRead::Read);
+        QCOMPARE(read, (SettingsList{"host", "", "", "", "", "", "", "", "", "48"}));
+    }
+
     void missingValuesReadEmpty()
     {
         QVERIFY(writeRegistryCopyText("[General]\n0=host\n4=true\n"));
@@ -170,6 +189,27 @@ private slots:
         QVERIFY(registryCopyExists());
     }
 #endif
+
+    // QSettings reads the copy whole: one far larger than a few settings
+    // (a sparse file of 64 GB) is neither read nor written.
+    void hugeCopyIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(registrySettingsLocation()).absolutePath()));
+        {
+            QFile file(registrySettingsLocation());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(64) << 30));
+        }
+        SettingsList read;
+        QString error;
+        QCOMPARE(ReadRegistrySettings(read, &error), RegistryRead::Failed);
+        QCOMPARE(error, QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено: "
+                                       "то е 65536 МБ, а копието на настройките може да бъде до "
+                                       "65536 байта")
+                            .arg(registrySettingsLocation()));
+        QVERIFY(!WriteRegistrySettings(sevenLines()));
+        QCOMPARE(QFileInfo(registrySettingsLocation()).size(), qint64(64) << 30);
+    }
 
     void copyInTheWayOfADirectory()
     {

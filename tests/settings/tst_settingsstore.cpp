@@ -67,6 +67,10 @@ private slots:
             << QByteArray() << SettingsLoad::Source::File << fromFile + SettingsList{"eighth"};
         QTest::newRow("empty file")
             << QByteArray("") << QByteArray() << SettingsLoad::Source::File << empty;
+        const QByteArray filler(MaxSettingsFileBytes - SevenLines.size(), 'x');
+        QTest::newRow("a file as large as the bound")
+            << SevenLines + filler << QByteArray() << SettingsLoad::Source::File
+            << fromFile + SettingsList{filler};
         QTest::newRow("file and registry copy: the file wins")
             << SevenLines << RegistryCopy << SettingsLoad::Source::File << fromFile;
         QTest::newRow("empty file and registry copy: the file wins")
@@ -98,28 +102,49 @@ private slots:
 
     void unreadableFileIsNamed_data()
     {
-        QTest::addColumn<bool>("pipe");
-        QTest::newRow("a folder") << false;
+        // How the settings file's place is taken, and the reason told.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("не е обикновен файл");
 #ifdef Q_OS_UNIX
-        QTest::newRow("a named pipe") << true; // opening it would wait for a writer
+        // Opening it would wait for a writer.
+        QTest::newRow("a named pipe") << "pipe" << QStringLiteral("не е обикновен файл");
 #endif
+        // Read whole, it would fill the memory and end the program.
+        QTest::newRow("64 GB, sparse")
+            << "sparse" << QStringLiteral("той е 65536 МБ, а файлът с настройките може да бъде "
+                                          "до 65536 байта");
+        QTest::newRow("a byte beyond the bound")
+            << "beyond" << QStringLiteral("той е 65537 байта, а файлът с настройките може да бъде "
+                                          "до 65536 байта");
     }
     void unreadableFileIsNamed()
     {
-        QFETCH(bool, pipe);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         TestDir dir;
+        const auto sized = [](qint64 size) {
+            QFile file(settingsFileName());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // a hole: no disk space taken
+        };
 #ifdef Q_OS_UNIX
-        if (pipe)
+        if (kind == "pipe")
             QCOMPARE(mkfifo("Quendar.ini", 0600), 0);
 #endif
-        if (!pipe)
+        if (kind == "folder")
             QVERIFY(QDir().mkdir(settingsFileName())); // exists, but cannot be read
+        if (kind == "sparse")
+            sized(qint64(64) << 30);
+        if (kind == "beyond")
+            sized(MaxSettingsFileBytes + 1);
         QVERIFY(writeRegistryCopyText(RegistryCopy));
         const SettingsLoad load = loadStoredSettings(settingsFileName());
         QCOMPARE(load.source, SettingsLoad::Source::Failed);
         QVERIFY(load.lines.isEmpty());
         QCOMPARE(load.error, QStringLiteral("Файлът с настройките „Quendar.ini“ не може да бъде "
-                                            "прочетен: не е обикновен файл"));
+                                            "прочетен: ") +
+                                 reason);
     }
 
     void passiveMode_data()
@@ -432,6 +457,101 @@ private slots:
         const SettingsValues back = settingsFromList(*lines);
         QCOMPARE(back.tls, tls);
         QCOMPARE(back.fingerprint, normalisedFingerprint(fingerprint).value());
+    }
+
+    // Lines 10 and 11: the repair term and the shift's length in hours. A file
+    // of an older program (seven or nine lines) reads as 24 and 12; so does a
+    // line that is no whole number from 1 to a year's hours.
+    void shiftLinesRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("seven lines of an older program") << SevenLines << 24 << 12;
+        QTest::newRow("nine lines of an older program")
+            << SevenLines + "false\r\n\r\n" << 24 << 12;
+        QTest::newRow("ten lines") << SevenLines + "false\r\n\r\n36\r\n" << 36 << 12;
+        QTest::newRow("eleven lines") << SevenLines + "false\r\n\r\n48\r\n8\r\n" << 48 << 8;
+        QTest::newRow("blanks around, no last break")
+            << SevenLines + "false\r\n\r\n 72 \r\n\t6" << 72 << 6;
+        QTest::newRow("empty lines") << SevenLines + "false\r\n\r\n\r\n\r\n" << 24 << 12;
+        QTest::newRow("zero and a word") << SevenLines + "false\r\n\r\n0\r\n\xe4\xe2\xe0\r\n"
+                                         << 24 << 12;
+        QTest::newRow("negative and a fraction")
+            << SevenLines + "false\r\n\r\n-5\r\n1.5\r\n" << 24 << 12;
+        QTest::newRow("a year's hours and one more")
+            << SevenLines + "false\r\n\r\n8760\r\n8761\r\n" << 8760 << 12;
+        QTest::newRow("a line after the eleventh is ignored")
+            << SevenLines + "false\r\n\r\n30\r\n10\r\nmore\r\n" << 30 << 10;
+    }
+    void shiftLinesRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        TestDir dir;
+        QVERIFY(writeAllBytes(settingsFileName(), file));
+        const SettingsLoad load = loadStoredSettings(settingsFileName());
+        QCOMPARE(load.source, SettingsLoad::Source::File);
+        const SettingsValues v = settingsFromList(load.lines);
+        QCOMPARE(v.repairTermHours, term);
+        QCOMPARE(v.shiftHours, shift);
+        QCOMPARE(v.host, QStringLiteral("host")); // the older lines read as ever
+        QVERIFY(v.passive);
+    }
+
+    // The default term and shift keep the file as an older program writes
+    // it; any other value writes all eleven lines, the protected connection's
+    // two as they are.
+    void shiftLinesStored_data()
+    {
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<SettingsList>("tail"); // the lines after the seventh
+        QTest::newRow("defaults") << 24 << 12 << false << SettingsList{};
+        QTest::newRow("defaults with TLS") << 24 << 12 << true << SettingsList{"true", ""};
+        QTest::newRow("a term of 48 hours")
+            << 48 << 12 << false << SettingsList{"false", "", "48", "12"};
+        QTest::newRow("a shift of 8 hours, TLS on")
+            << 24 << 8 << true << SettingsList{"true", "", "24", "8"};
+    }
+    void shiftLinesStored()
+    {
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        QFETCH(bool, tls);
+        QFETCH(SettingsList, tail);
+        SettingsValues v = sampleValues();
+        v.repairTermHours = term;
+        v.shiftHours = shift;
+        v.tls = tls;
+        const std::optional<SettingsList> lines = settingsToList(v, nullptr);
+        QVERIFY(lines);
+        QCOMPARE(lines->mid(SettingsLineCount), tail);
+        const SettingsValues back = settingsFromList(*lines);
+        QCOMPARE(back, v);
+    }
+
+    void shiftHoursOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("term");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("no term") << 0 << 12;
+        QTest::newRow("no shift") << 24 << 0;
+        QTest::newRow("more than a year") << 8761 << 12;
+    }
+    void shiftHoursOutOfRangeAreRefused()
+    {
+        QFETCH(int, term);
+        QFETCH(int, shift);
+        SettingsValues v = sampleValues();
+        v.repairTermHours = term;
+        v.shiftHours = shift;
+        QString error;
+        QVERIFY(!settingsToList(v, &error));
+        QCOMPARE(error, QStringLiteral("Срокът за отстраняване и дължината на смяната са цели "
+                                       "часове от 1 до 8760."));
     }
 
     void malformedFingerprintIsRefused()

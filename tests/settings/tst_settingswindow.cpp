@@ -628,7 +628,7 @@ private slots:
         QWidget* widget = form.PanelSetings->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(form.PanelSetings->geometry(), QRect(192, 200, 449, 212));
+        QCOMPARE(form.PanelSetings->geometry(), QRect(192, 200, 449, 242));
     }
 
     void tabOrder()

@@ -2,6 +2,7 @@
 
 #include "browse/Period.h"
 #include "common/Cp1251.h"
+#include "stats/RepairTerm.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,9 +43,37 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
-    return shownCell(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return shownCell(index.row(), index.column());
+    if (role == OverdueRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+        return overdueData(index.row(), role);
+    return {};
+}
+
+QVariant GridModel::overdueData(int row, int role) const
+{
+    const std::optional<int> record = recordIndexAt(row);
+    if (!record || m_termHours <= 0 || *record >= m_records->size())
+        return {};
+    const std::optional<Minutes> open = overdueFor(m_records->at(*record), m_now, m_termHours);
+    if (!open)
+        return {};
+    if (role == OverdueRole)
+        return qlonglong(*open);
+    return overdueToolTip(*open, m_termHours);
+}
+
+void GridModel::setRepairClock(Minutes now, int termHours)
+{
+    if (now == m_now && termHours == m_termHours)
+        return;
+    m_now = now;
+    m_termHours = termHours;
+    if (filledRows() > 0)
+        emit dataChanged(index(0, 0), index(filledRows() - 1, ColumnCount - 1),
+                         {OverdueRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void GridModel::beginLoad()

@@ -2,6 +2,7 @@
 
 #include "browse/Period.h"
 #include "records/RecordCodec.h"
+#include "stats/FaultMoments.h"
 
 #include <QAbstractTableModel>
 #include <array>
@@ -26,6 +27,9 @@ public:
         IndexColumn
     };
     static constexpr int ColumnCount = 6;
+    // Of an overdue fault's cells: how long it has been open, in minutes.
+    // Its tooltip (and accessible description) says so in words.
+    static constexpr int OverdueRole = Qt::UserRole + 1;
 
     explicit GridModel(const RecordList* records, QObject* parent = nullptr);
 
@@ -35,6 +39,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static QStringList headings();
+
+    // The moment and the repair term the overdue faults are marked by; a
+    // term of 0 marks none. The shown cells are told of the change.
+    void setRepairClock(Minutes now, int termHours);
 
     // A bulk change: the view hears of it once, at endLoad().
     void beginLoad();
@@ -79,8 +87,12 @@ private:
     static QByteArrayView numberText(int number, std::array<char, 12>& digits);
     QString cellText(int row, int column, qsizetype maxFieldBytes) const;
 
+    QVariant overdueData(int row, int role) const;
+
     const RecordList* m_records;
     std::vector<Row> m_rows;
+    Minutes m_now = 0;
+    int m_termHours = 0;
     QString m_heading;
     int m_rowCount = MinimumGridRows;
     bool m_loading = false;

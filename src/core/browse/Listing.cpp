@@ -78,7 +78,11 @@ QString openFaultsHeading(QDate today)
            today.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString openFaultsNodeText(int count)
+QString openFaultsNodeText(int count, int overdue)
 {
-    return QStringLiteral("Неотстранени (%1)").arg(count);
+    if (overdue == 0)
+        return QStringLiteral("Неотстранени (%1)").arg(count);
+    const QString overdueWord =
+        overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
+    return QStringLiteral("Неотстранени (%1, %2 %3)").arg(count).arg(overdue).arg(overdueWord);
 }

@@ -45,5 +45,6 @@ Listed listFaults(const Listing& what, const RecordList& records, const QString&
 QString searchHeading(const QString& text, int count);
 // "Неотстранени повреди към dd.mm.yyyy".
 QString openFaultsHeading(QDate today);
-// The tree's node of the open faults: "Неотстранени (<count>)".
-QString openFaultsNodeText(int count);
+// The tree's node of the open faults: "Неотстранени (<count>)", with the
+// overdue ones when there are any: "Неотстранени (12, 3 просрочени)".
+QString openFaultsNodeText(int count, int overdue = 0);

@@ -1,6 +1,8 @@
 #include "browse/YearListings.h"
 
+#include "common/Clock.h"
 #include "records/FaultYear.h"
+#include "stats/RepairTerm.h"
 
 YearListings::YearListings(const FaultYear& year, QObject* parent) : QObject(parent), m_year(year)
 {
@@ -8,7 +10,7 @@ YearListings::YearListings(const FaultYear& year, QObject* parent) : QObject(par
     connect(&year, &FaultYear::lineAdded, this, &YearListings::linesChanged);
     connect(&year, &FaultYear::lineChanged, this, &YearListings::linesChanged);
     connect(&year, &FaultYear::lineRemoved, this, &YearListings::linesChanged);
-    m_openCount = static_cast<int>(openFaults(year.lines()).size());
+    recount();
 }
 
 YearListings::~YearListings() = default;
@@ -23,9 +25,33 @@ Listed YearListings::list(const Listing& what, const QString& yearText, QDate to
 void YearListings::linesChanged()
 {
     m_search.invalidate();
-    const int count = static_cast<int>(openFaults(m_year.lines()).size());
-    if (count == m_openCount)
+    refreshOverdue();
+}
+
+void YearListings::setRepairTerm(int hours)
+{
+    if (hours == m_termHours)
         return;
-    m_openCount = count;
-    emit openCountChanged(count);
+    m_termHours = hours;
+    refreshOverdue();
+}
+
+void YearListings::refreshOverdue()
+{
+    const int open = m_openCount;
+    const int overdue = m_overdueCount;
+    recount();
+    if (open != m_openCount || overdue != m_overdueCount)
+        emit openCountChanged(m_openCount);
+}
+
+void YearListings::recount()
+{
+    const std::vector<int> open = openFaults(m_year.lines());
+    const Minutes now = minuteOf(Clock::now());
+    int overdue = 0;
+    for (const int index : open)
+        overdue += overdueFor(m_year.lines().at(index), now, m_termHours).has_value();
+    m_openCount = static_cast<int>(open.size());
+    m_overdueCount = overdue;
 }

@@ -1,6 +1,8 @@
 #include "centre/CentreFetch.h"
 
 #include "centre/FetchTexts.h"
+#include "common/Clock.h"
+#include "common/FolderWriter.h"
 #include "delivery/ConnectionTexts.h"
 #include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
@@ -20,6 +22,17 @@ const QString ArchiveEnd = QStringLiteral(".dat.zip");
 QString quoted(const QString& name)
 {
     return QStringLiteral("„") + name + QStringLiteral("“");
+}
+
+// A server's time of a file, when it can be one: not before 1970 and not more
+// than a day ahead of the centre's clock (no time zone is that far off; a
+// server's clock that is, or a stamp such as 9999-12-31, tells nothing).
+std::optional<QDateTime> plausibleServerTime(const std::optional<QDateTime>& time)
+{
+    if (!time || *time < QDateTime::fromSecsSinceEpoch(0, Qt::UTC) ||
+        *time > Clock::now().addDays(1))
+        return std::nullopt;
+    return time;
 }
 
 } // namespace
@@ -86,28 +99,37 @@ void CentreFetch::begin()
         return fail(FetchOutcome::Failure::Settings, unsendableSettingText(*fault));
     if (const std::optional<QString> unsafe = unsafeConnectionSetting(m_settings))
         return fail(FetchOutcome::Failure::Settings, *unsafe);
-    if (!prepareCacheFolder())
-        return fail(FetchOutcome::Failure::CacheFolder,
-                    QStringLiteral("Папката „%1“ за изтеглените файлове не може да бъде "
-                                   "създадена.")
-                        .arg(QDir::toNativeSeparators(m_cacheFolder)));
+    if (const std::optional<QString> problem = cacheFolderProblem())
+        return fail(FetchOutcome::Failure::CacheFolder, *problem);
     m_phase = Phase::LoggingIn;
     emit stepText(QStringLiteral("Връзка със сървъра %1…").arg(quoted(m_settings.host)));
     emit progress(0, 0);
     m_client->connectToServer();
 }
 
-bool CentreFetch::prepareCacheFolder()
+// The cache is made readable by its owner only; a cache that is a link, or
+// a folder of another user, is never written in.
+std::optional<QString> CentreFetch::cacheFolderProblem() const
 {
-    if (m_cacheFolder.isEmpty())
-        return false;
-    const QFileInfo folder(m_cacheFolder);
-    if (folder.isDir())
-        return true;
-    if (folder.exists() || folder.isSymLink() || !QDir().mkpath(m_cacheFolder))
-        return false;
-    return QFile::setPermissions(m_cacheFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
+    const QString folder = QDir::toNativeSeparators(m_cacheFolder);
+    using Fault = FolderWriter::FolderFault;
+    const Fault fault =
+        m_cacheFolder.isEmpty() ? Fault::Missing : FolderWriter::makeFolder(m_cacheFolder);
+    switch (fault) {
+    case Fault::None:
+        return std::nullopt;
+    case Fault::Link:
+    case Fault::NotOwned:
+        return QStringLiteral("Папката „%1“ за изтеглените файлове е %2. В нея не се записва "
+                              "нищо; нищо не е изтеглено.")
+            .arg(folder, FolderWriter::folderFaultText(fault));
+    case Fault::Missing:
+    case Fault::NotFolder:
+    case Fault::Unreadable:
+        break;
+    }
+    return QStringLiteral("Папката „%1“ за изтеглените файлове не може да бъде създадена.")
+        .arg(folder);
 }
 
 void CentreFetch::configureClient()
@@ -229,7 +251,8 @@ void CentreFetch::takeListing()
         if (!archiveSuffix(entry.name, m_year) || seen.contains(entry.name))
             continue;
         seen.insert(entry.name);
-        m_archives.push_back(Archive{entry.name, entry.size, entry.modified, false, false});
+        m_archives.push_back(
+            Archive{entry.name, entry.size, plausibleServerTime(entry.modified), false, false});
     }
     std::sort(m_archives.begin(), m_archives.end(),
               [](const Archive& a, const Archive& b) { return a.name < b.name; });
@@ -277,9 +300,18 @@ void CentreFetch::queryFinished(FtpClient::Operation operation, bool ok)
         archive.size = ok ? m_client->remoteSize() : std::nullopt;
     } else {
         archive.timeAsked = true;
-        archive.modified = ok ? m_client->remoteModified() : std::nullopt;
+        archive.modified = ok ? plausibleServerTime(m_client->remoteModified()) : std::nullopt;
     }
     checkNext();
+}
+
+// A size the server gives counts towards the total only within the bound of
+// a download (a larger one fails at once): the sum of at most a listing's
+// names of at most that size each cannot overflow.
+qint64 CentreFetch::countedSize(const Archive& archive) const
+{
+    const qint64 size = archive.size.value_or(0);
+    return size >= 0 && size <= m_client->maxDownloadBytes() ? size : 0;
 }
 
 void CentreFetch::decideDownloads()
@@ -289,7 +321,7 @@ void CentreFetch::decideDownloads()
             ++m_outcome.unchanged;
         else {
             m_toFetch.push_back(i);
-            m_bytesTotal += m_archives[i].size.value_or(0);
+            m_bytesTotal += countedSize(m_archives[i]);
         }
     }
     m_phase = Phase::Downloading;
@@ -299,7 +331,9 @@ void CentreFetch::decideDownloads()
 }
 
 // The cached copy is the server's file when it is a plain file of the
-// server's size whose time is the server's, which a download sets.
+// server's size whose time is the server's, which a download sets. Without a
+// time from the server that can be trusted, only the bytes tell: the archive
+// is fetched again and compared (see sameSizeInCache()).
 bool CentreFetch::unchangedInCache(const Archive& archive) const
 {
     if (!archive.size || !archive.modified)
@@ -307,6 +341,13 @@ bool CentreFetch::unchangedInCache(const Archive& archive) const
     const QFileInfo cached(cachePath(archive.name));
     return cached.isFile() && !cached.isSymLink() && cached.size() == *archive.size &&
            cached.lastModified().toUTC() == *archive.modified;
+}
+
+bool CentreFetch::sameSizeInCache(const Archive& archive) const
+{
+    const QFileInfo cached(cachePath(archive.name));
+    return archive.size && cached.isFile() && !cached.isSymLink() &&
+           cached.size() == *archive.size;
 }
 
 void CentreFetch::downloadNext()
@@ -317,7 +358,7 @@ void CentreFetch::downloadNext()
         const QFileInfo cached(path);
         if (cached.isSymLink() || (cached.exists() && !cached.isFile())) {
             m_outcome.failedFiles.append({archive.name, notAFileText(m_cacheFolder)});
-            m_bytesDone += archive.size.value_or(0);
+            m_bytesDone += countedSize(archive);
             ++m_fetchedUpTo;
             continue;
         }
@@ -330,6 +371,10 @@ void CentreFetch::downloadNext()
         m_client->setHostFileName(archive.name);
         m_client->setLocalFileName(path);
         m_client->setExpectedSize(archive.size);
+        // The server's time on the copy tells the next fetch that it is the same file.
+        m_client->setLocalModified(archive.modified);
+        // Without that time, a copy whose bytes are the same is left as it was.
+        m_client->setKeepIdenticalFile(!archive.modified && sameSizeInCache(archive));
         m_client->download();
         return;
     }
@@ -340,17 +385,14 @@ void CentreFetch::downloadFinished(bool ok)
 {
     const Archive& archive = m_archives[m_toFetch[m_fetchedUpTo]];
     if (ok) {
-        m_outcome.fetched.append(archive.name);
-        // The server's time on the copy tells the next fetch that it is the same file.
-        if (archive.modified) {
-            QFile copy(cachePath(archive.name));
-            if (copy.open(QIODevice::ReadOnly))
-                copy.setFileTime(*archive.modified, QFileDevice::FileModificationTime);
-        }
+        if (m_client->downloadIdentical())
+            ++m_outcome.unchanged;
+        else
+            m_outcome.fetched.append(archive.name);
         m_bytesDone += m_client->bytesReceived();
     } else {
         m_outcome.failedFiles.append({archive.name, downloadFailedText(*m_client, m_cacheFolder)});
-        m_bytesDone += archive.size.value_or(m_client->bytesReceived());
+        m_bytesDone += archive.size ? countedSize(archive) : m_client->bytesReceived();
     }
     ++m_fetchedUpTo;
     emit progress(m_bytesDone, std::max(m_bytesTotal, m_bytesDone));

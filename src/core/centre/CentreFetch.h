@@ -56,6 +56,15 @@ Q_DECLARE_METATYPE(FetchOutcome)
 //   archive: nothing when the cached copy has the server's size and time,
 //   else RETR into the cache, atomically. Then QUIT.
 //
+// The server's numbers are outside input too. A size beyond the bound of a
+// download fails that archive and counts nothing towards the progress. A
+// time before 1970 or more than a day ahead of the centre's clock is no time:
+// such an archive is fetched and compared with the cached copy, which is kept
+// as it was (and counted unchanged) when the bytes are the same. The copy
+// takes the server's time; the folder reader never takes a file's time for
+// later than the moment this machine wrote it (see common/OutsideFile.h), so
+// a server's clock ahead cannot make a copy beat a year file written after it.
+//
 // Only names that are exactly a year's archive with a sound suffix are used as
 // file names, and nothing is written outside the cache folder. A download that
 // fails keeps the cached copy and is named in the outcome; the others go on
@@ -112,7 +121,7 @@ private:
     };
 
     void begin();
-    bool prepareCacheFolder();
+    std::optional<QString> cacheFolderProblem() const;
     void configureClient();
     void operationFinished(FtpClient::Operation operation, bool ok);
     void loginStepFinished(FtpClient::Operation operation, bool ok);
@@ -123,6 +132,8 @@ private:
     void queryFinished(FtpClient::Operation operation, bool ok);
     void decideDownloads();
     bool unchangedInCache(const Archive& archive) const;
+    bool sameSizeInCache(const Archive& archive) const;
+    qint64 countedSize(const Archive& archive) const;
     void downloadNext();
     void downloadFinished(bool ok);
     void tick();

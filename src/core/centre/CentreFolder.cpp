@@ -2,6 +2,7 @@
 
 #include "centre/UnitYearText.h"
 #include "common/FileReason.h"
+#include "common/MachineMemory.h"
 #include "common/OutsideFile.h"
 #include "common/TwoThreads.h"
 #include "settings/FileSuffix.h"
@@ -301,14 +302,76 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
     return units;
 }
 
-// The year text of one file, or why not.
-OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits)
+// What the year's files may take of the memory, all units together, shared
+// by the threads that read them.
+class YearBudget final {
+public:
+    explicit YearBudget(qint64 bytes) : m_total(bytes), m_left(bytes) {}
+    qint64 total() const { return m_total; }
+    bool take(qint64 bytes)
+    {
+        qint64 left = m_left.load();
+        do {
+            if (bytes > left)
+                return false;
+        } while (!m_left.compare_exchange_weak(left, left - bytes));
+        return true;
+    }
+    void giveBack(qint64 bytes) { m_left += bytes; }
+
+private:
+    const qint64 m_total;
+    std::atomic<qint64> m_left;
+};
+
+// Bytes taken from the budget for one file, given back unless kept.
+class Reservation final {
+public:
+    explicit Reservation(YearBudget& budget) : m_budget(budget) {}
+    ~Reservation() { m_budget.giveBack(m_bytes); }
+    Q_DISABLE_COPY_MOVE(Reservation)
+    bool take(qint64 bytes)
+    {
+        if (!m_budget.take(bytes))
+            return false;
+        m_bytes += bytes;
+        return true;
+    }
+    void keep() { m_bytes = 0; }
+
+private:
+    YearBudget& m_budget;
+    qint64 m_bytes = 0;
+};
+
+QString overBudgetText(const QString& what, qint64 size, const YearBudget& budget)
 {
-    if (!file.archive)
-        return readOutsideFile(file.path, limits.maxYearBytes, [&](qint64 size) {
+    return QStringLiteral("%1 е %2, а годишните файлове на всички звена заедно могат да бъдат "
+                          "до %3 и за него не остана място. Не е прочетен.")
+        .arg(what, byteSizeText(size), byteSizeText(budget.total()));
+}
+
+// The year text of one file, or why not. The text stays taken from the
+// budget in `text`; the archive's own bytes only while it is read.
+OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits,
+                         YearBudget& budget, Reservation& text)
+{
+    if (!file.archive) {
+        if (!text.take(file.size))
+            return {{}, overBudgetText(QStringLiteral("Файлът"), file.size, budget), {}};
+        OutsideFile plain = readOutsideFile(file.path, limits.maxYearBytes, [&](qint64 size) {
             return QStringLiteral("Файлът е %1, а годишен файл може да бъде до %2. Не е прочетен.")
                 .arg(byteSizeText(size), byteSizeText(limits.maxYearBytes));
         });
+        // It may have grown since it was listed.
+        const qint64 grown = plain.bytes.size() - file.size;
+        if (plain.ok() && grown > 0 && !text.take(grown))
+            return {{}, overBudgetText(QStringLiteral("Файлът"), plain.bytes.size(), budget), {}};
+        return plain;
+    }
+    Reservation archiveBytes(budget);
+    if (!archiveBytes.take(file.size))
+        return {{}, overBudgetText(QStringLiteral("Архивът"), file.size, budget), {}};
     OutsideFile archive = readOutsideFile(file.path, limits.maxArchiveBytes, [&](qint64 size) {
         return QStringLiteral("Архивът е %1, а архив може да бъде до %2. Не е прочетен.")
             .arg(byteSizeText(size), byteSizeText(limits.maxArchiveBytes));
@@ -316,7 +379,13 @@ OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits)
     if (!archive.problem.isEmpty())
         return archive;
     const QString entryName = file.name.chopped(4); // without ".zip"
-    YearText year = inflateYearArchive(archive.bytes, entryName, limits.maxYearBytes);
+    YearText year = inflateYearArchive(
+        archive.bytes, entryName, limits.maxYearBytes, [&](qint64 declared) {
+            return text.take(declared)
+                       ? QString()
+                       : overBudgetText(QStringLiteral("Файлът „%1“ в архива").arg(entryName),
+                                        declared, budget);
+        });
     return {std::move(year.text), year.problem, archive.modified};
 }
 
@@ -332,7 +401,7 @@ QString displayedPathOf(const Candidate& read, const Candidate& other)
     return read.folderIndex == other.folderIndex ? read.name : read.path;
 }
 
-UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
+UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits, YearBudget& budget)
 {
     UnitOutcome outcome;
     for (const Candidate& file : unit.candidates) {
@@ -347,8 +416,9 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
             continue;
         }
         OutsideFile text;
+        Reservation taken(budget);
         try {
-            text = readYearText(file, limits);
+            text = readYearText(file, limits, budget, taken);
         } catch (const std::bad_alloc&) {
             text.problem = QStringLiteral("Паметта не стигна, за да бъде прочетен файлът.");
         }
@@ -366,6 +436,7 @@ UnitOutcome readUnit(const Unit& unit, const CentreReadLimits& limits)
         if (lines.skipped > 0)
             outcome.notRead.push_back({file.path, skippedLinesText(lines)});
         outcome.year = std::move(year);
+        taken.keep();
     }
     return outcome;
 }
@@ -382,10 +453,11 @@ std::vector<UnitOutcome> readUnits(const std::vector<Unit>& units, const CentreR
         return units[a].candidates.front().size > units[b].candidates.front().size;
     });
     std::atomic<size_t> next = 0;
+    YearBudget budget(limits.maxTotalBytes);
     const auto work = [&] {
         for (size_t i = next++; i < order.size(); i = next++) {
             try {
-                outcomes[order[i]] = readUnit(units[order[i]], limits);
+                outcomes[order[i]] = readUnit(units[order[i]], limits, budget);
             } catch (const std::bad_alloc&) {
                 outcomes[order[i]] = {};
                 outcomes[order[i]].notRead.push_back(
@@ -411,6 +483,19 @@ bool suffixBefore(const QString& a, const QString& b)
 }
 
 } // namespace
+
+qint64 centreYearMemoryBound(qint64 usableMemory)
+{
+    constexpr qint64 Least = qint64(256) << 20;
+    constexpr qint64 Most = qint64(4) << 30;
+    return std::clamp(usableMemory / 4, Least, Most);
+}
+
+qint64 CentreReadLimits::defaultTotalBytes()
+{
+    static const qint64 bound = centreYearMemoryBound(usableMemoryBytes());
+    return bound;
+}
 
 QList<int> centreYearsIn(const QStringList& folders)
 {

@@ -37,11 +37,21 @@ struct CentreFolderRead {
     std::vector<NotRead> notRead;
 };
 
+// The bound of a year's files of all units together, held in memory at once:
+// a quarter of the memory the process may use (common/MachineMemory.h), at
+// most 4 GiB, at least 256 MiB (one unit's largest year).
+qint64 centreYearMemoryBound(qint64 usableMemory);
+
 // The bounds of what is read: a file beyond them is not read.
 struct CentreReadLimits {
     qint64 maxArchiveBytes = qint64(256) << 20; // an archive's own size
     qint64 maxYearBytes = qint64(256) << 20;    // a year file, or an archive's entry inflated
     qsizetype maxFilesInFolder = 100000;         // names looked at in one folder
+    // The year files' texts of all units together, and the archives being
+    // read meanwhile; a file that would go beyond is not read and is told.
+    qint64 maxTotalBytes = defaultTotalBytes();
+
+    static qint64 defaultTotalBytes();
 };
 
 // The years of which the folders hold a year file or an archive, ascending.

@@ -2,8 +2,6 @@
 
 #include "common/ZipArchive.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cstring>
 #include <zip.h>
@@ -109,7 +107,8 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
 
 } // namespace
 
-YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qint64 maxYearBytes)
+YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qint64 maxYearBytes,
+                            const std::function<QString(qint64 declared)>& admit)
 {
     const ZipArchive zip(archive);
     if (!zip.isOpen())
@@ -151,6 +150,9 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
                           .arg(quoted(name), byteSizeText(qint64(std::min<zip_uint64_t>(
                                                  entry.size, zip_uint64_t(1) << 62))),
                                byteSizeText(maxYearBytes)));
+    if (admit)
+        if (const QString refused = admit(qint64(entry.size)); !refused.isEmpty())
+            return failed(refused);
     return inflateEntry(zip.get(), entry, name);
 }
 
@@ -224,14 +226,4 @@ QString skippedLinesText(const FaultLines& lines)
     return QStringLiteral("%1 реда на файла не са повреди и са пропуснати (първият е ред %2).")
         .arg(lines.skipped)
         .arg(lines.firstSkipped);
-}
-
-QString byteSizeText(qint64 bytes)
-{
-    constexpr qint64 MiB = qint64(1) << 20;
-    if (bytes < MiB)
-        return bytes == 1 ? QStringLiteral("1 байт") : QStringLiteral("%1 байта").arg(bytes);
-    if (bytes % MiB == 0)
-        return QStringLiteral("%1 МБ").arg(bytes / MiB);
-    return QStringLiteral("%1 МБ").arg(QLocale(QLocale::Bulgarian).toString(double(bytes) / MiB, 'f', 1));
 }

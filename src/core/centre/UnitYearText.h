@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/RegularFile.h" // byteSizeText
 #include "records/RecordCodec.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // The pieces of reading one unit's year file, apart from the folder: the
 // text out of an uploaded archive, and the fault lines out of the text.
@@ -20,8 +22,11 @@ struct YearText {
 // named exactly `entryName` and inflate to at most `maxYearBytes`. The entry is
 // inflated in pieces into the text and stopped as soon as it is longer than
 // it claims, so a lying archive costs no more memory than an honest one.
+// `admit`, when given, is asked with the entry's declared size before it is
+// inflated: a text it returns refuses the entry with that reason.
 YearText inflateYearArchive(QByteArrayView archive, const QString& entryName,
-                            qint64 maxYearBytes);
+                            qint64 maxYearBytes,
+                            const std::function<QString(qint64 declared)>& admit = {});
 
 // The faults of a year file's text, as views into `text`
 // (QByteArray::fromRawData: they live only as long as `text`'s bytes, and are
@@ -37,6 +42,3 @@ FaultLines splitFaultLines(const QByteArray& text);
 
 // What the "not read" panel says of a file some of whose lines were skipped.
 QString skippedLinesText(const FaultLines& lines);
-
-// "12 байта", "3 МБ", "1,5 МБ".
-QString byteSizeText(qint64 bytes);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QSaveFile;
+class FolderWriter;
 class QSocketNotifier;
 class QSslError;
 class QSslSocket;
@@ -99,6 +99,13 @@ public:
     // size fails. nullopt when it is not known.
     void setExpectedSize(std::optional<qint64> bytes) { m_expectedSize = bytes; }
     std::optional<qint64> expectedSize() const { return m_expectedSize; }
+    // The modification time a downloaded file is given; none: the moment it is written.
+    void setLocalModified(std::optional<QDateTime> time) { m_localModified = time; }
+    // When set, a download whose bytes are those of the local file already
+    // leaves that file as it is (its time too) and says so in downloadIdentical().
+    void setKeepIdenticalFile(bool keep) { m_keepIdenticalFile = keep; }
+    // True when the last download came to the bytes the local file held.
+    bool downloadIdentical() const { return m_downloadIdentical; }
     void setHostDirName(const QString& name) { m_hostDirName = name; }
     void setHostName(const QString& name) { m_hostName = name; }
     void setUserName(const QString& name) { m_userName = name; }
@@ -219,7 +226,9 @@ public:
     // beside it: the local file is replaced only when the server's final reply
     // is 226 (or 250), the data connection ended cleanly and the bytes are the
     // expected size, when one is set. A failed download leaves the local file
-    // as it was and no temporary file behind.
+    // as it was and no temporary file behind. The file is written through a
+    // handle of its folder (FolderWriter): a folder that is a link or another
+    // user's is refused, and nothing outside the folder is ever written.
     void download();
     // "QUIT", then the control connection is closed in any case.
     void quit();
@@ -376,7 +385,10 @@ private:
     TransferFailure m_transferFailure = TransferFailure::None;
 
     // State of one listing or download.
-    std::unique_ptr<QSaveFile> m_target;
+    std::unique_ptr<FolderWriter> m_target;
+    std::optional<QDateTime> m_localModified;
+    bool m_keepIdenticalFile = false;
+    bool m_downloadIdentical = false;
     std::optional<FtpListingReader> m_listing;
     bool m_listByNames = false;
     QList<FtpListEntry> m_listed;

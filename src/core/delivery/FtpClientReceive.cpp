@@ -3,7 +3,9 @@
 // temporary file that replaces the local one only when everything came.
 #include "delivery/FtpClient.h"
 
-#include <QSaveFile>
+#include "common/FolderWriter.h"
+
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -51,8 +53,12 @@ void FtpClient::download()
     if (m_expectedSize && *m_expectedSize > m_maxDownloadBytes)
         return failTransfer(TransferFailed, TransferFailure::TooLarge,
                             QStringLiteral("the file is larger than a download may be"));
-    m_target = std::make_unique<QSaveFile>(m_localFileName);
-    if (!m_target->open(QIODevice::WriteOnly)) {
+    m_downloadIdentical = false;
+    const QFileInfo local(m_localFileName);
+    m_target = std::make_unique<FolderWriter>(local.absolutePath(), local.fileName());
+    if (m_localModified)
+        m_target->setModified(*m_localModified);
+    if (!m_target->open()) {
         const QString why = m_target->errorString();
         m_target.reset();
         return failTransfer(TransferFailed, TransferFailure::LocalFile, why);
@@ -134,7 +140,7 @@ bool FtpClient::takeReceived(const QByteArray& bytes)
                      QStringLiteral("more bytes than the file's size"));
         return false;
     }
-    if (!m_target || m_target->write(bytes) != bytes.size()) {
+    if (!m_target || !m_target->write(bytes)) {
         failTransfer(TransferFailed, TransferFailure::LocalFile,
                      m_target ? m_target->errorString() : QString());
         return false;
@@ -200,6 +206,11 @@ bool FtpClient::completeReceive()
                          .arg(m_bytesReceived)
                          .arg(*m_expectedSize));
         return false;
+    }
+    if (m_keepIdenticalFile && m_target->sameAsExisting()) {
+        m_downloadIdentical = true;
+        m_target->discard();
+        return true;
     }
     if (!m_target->commit()) {
         failTransfer(TransferFailed, TransferFailure::LocalFile, m_target->errorString());

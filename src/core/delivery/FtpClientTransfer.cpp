@@ -3,7 +3,7 @@
 #include "delivery/FtpClient.h"
 
 #include <QHostAddress>
-#include <QSaveFile>
+#include "common/FolderWriter.h"
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>

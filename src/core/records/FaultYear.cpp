@@ -1,13 +1,11 @@
 #include "records/FaultYear.h"
 
-#include "records/RecordSort.h"
-
 #include <QtConcurrent/QtConcurrentRun>
 
 FaultYear::FaultYear(QObject* parent) : QObject(parent)
 {
     m_worker.setMaxThreadCount(1);
-    connect(&m_saveWriter, &QFutureWatcher<SortedWrite>::finished, this, &FaultYear::saveWritten);
+    connect(&m_saveWriter, &QFutureWatcher<YearSave>::finished, this, &FaultYear::saveWritten);
 }
 
 FaultYear::~FaultYear()
@@ -33,7 +31,7 @@ FileResult FaultYear::open(const QString& fileName, int year)
 
 SaveResult FaultYear::save(const QString& fileName)
 {
-    const SortedWrite done = mergeSortAndWrite(fileName, m_lines, m_base, m_stamp);
+    const YearSave done = saveYearFile(fileName, m_lines, m_base, m_stamp, m_rules);
     takeSaved(done);
     return done.written;
 }
@@ -45,40 +43,11 @@ void FaultYear::startSave(const QString& fileName)
     m_savedLines = m_lines;
     m_savedOpening = m_opening;
     // The worker has copies of its own; a change here leaves them alone.
-    m_saveWriter.setFuture(QtConcurrent::run(&m_worker, mergeSortAndWrite, fileName, m_lines,
-                                             m_base, m_stamp));
+    m_saveWriter.setFuture(
+        QtConcurrent::run(&m_worker, saveYearFile, fileName, m_lines, m_base, m_stamp, m_rules));
 }
 
-FaultYear::SortedWrite FaultYear::mergeSortAndWrite(const QString& fileName,
-                                                    const RecordList& mine,
-                                                    const RecordList& base,
-                                                    const YearFileStamp& read)
-{
-    SortedWrite done;
-    // The file is read again right before it is replaced: what another
-    // program wrote into it since it was read here is merged, not lost.
-    RecordList theirs;
-    YearFileStamp now;
-    QString error;
-    const ReadOutcome outcome = readYearFile(fileName, theirs, &error, &now);
-    if (outcome == ReadOutcome::Failed) {
-        done.written.ok = false;
-        done.written.error = error + QStringLiteral("\r\nДанните не са записани: файлът трябва "
-                                                    "да бъде прочетен преди записа, за да не "
-                                                    "се загуби нищо от него.");
-        return done;
-    }
-    const bool changedElsewhere = outcome == ReadOutcome::Read && !now.sameAs(read);
-    const RecordList merged =
-        changedElsewhere ? mergeYearLines(base, mine, theirs, &done.written.merged) : mine;
-    done.sorted = sortedRecords(merged);
-    static_cast<FileResult&>(done.written) = writeYearFile(fileName, done.sorted, &done.stamp);
-    if (done.written.ok && done.written.merged.changedAnything())
-        done.written.notice = mergeNotice(fileName, done.written.merged);
-    return done;
-}
-
-void FaultYear::takeSaved(const SortedWrite& done)
+void FaultYear::takeSaved(const YearSave& done)
 {
     if (!done.written.ok)
         return;
@@ -92,7 +61,7 @@ void FaultYear::takeSaved(const SortedWrite& done)
 // of the save's start, merged. The changes stay unsaved, now on top of what
 // the file holds, so that the next save neither drops what the merge
 // brought in nor brings back what was deleted meanwhile.
-void FaultYear::keepChangesMadeDuringSave(const SortedWrite& done)
+void FaultYear::keepChangesMadeDuringSave(const YearSave& done)
 {
     // Another year opened meanwhile keeps what was read for it.
     if (!done.written.ok || m_opening != m_savedOpening)
@@ -106,7 +75,7 @@ void FaultYear::keepChangesMadeDuringSave(const SortedWrite& done)
 void FaultYear::saveWritten()
 {
     m_saving = false;
-    const SortedWrite done = m_saveWriter.result();
+    const YearSave done = m_saveWriter.result();
     if (m_revision == m_savedRevision)
         takeSaved(done);
     else

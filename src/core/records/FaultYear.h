@@ -3,18 +3,12 @@
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
 #include "records/YearMerge.h"
+#include "records/YearSave.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QObject>
 #include <optional>
-
-// The end of a save: whether the file was written, and what a merge with a
-// copy of the file that another program changed meanwhile brought in.
-struct SaveResult : FileResult {
-    MergeCounts merged;
-    QString notice; // for the user when the merge changed anything; empty otherwise
-};
 
 // The open year: its fault lines, the year they belong to, whether they
 // differ from the year file, and the fault the detail panel edits.
@@ -51,15 +45,18 @@ public:
     FileResult open(const QString& fileName, int year);
     // Writes the lines, sorted as the year file keeps them, over the file
     // atomically; the sorted order is taken over only once the file holds it.
-    // A file that another program changed since it was read here is merged
-    // first (mergeYearLines), and the lines become the merged ones; a file
-    // that cannot be read is not replaced. An empty year writes an empty file.
+    // One save of the file at a time, also among several programs; a file
+    // that another program changed since it was read here is merged first,
+    // and the lines become the merged ones; a file that cannot be read whole
+    // is not replaced (saveYearFile). An empty year writes an empty file.
     SaveResult save(const QString& fileName);
     // The same save on a worker thread: returns at once, and saved() follows.
     // The lines may change meanwhile: such a change is kept, the file then
     // holds the lines as they were at the start, and the year stays unsaved.
     void startSave(const QString& fileName);
     bool saving() const { return m_saving; }
+    // How the saves wait for other writers of the file; for the next save.
+    void setSaveRules(const SaveRules& rules) { m_rules = rules; }
     // Drops every line, as when the window closes.
     void clear();
 
@@ -92,15 +89,8 @@ signals:
     void lineRemoved(int index);
 
 private:
-    struct SortedWrite {
-        SaveResult written;
-        RecordList sorted; // what the file now holds
-        YearFileStamp stamp;
-    };
-    static SortedWrite mergeSortAndWrite(const QString& fileName, const RecordList& mine,
-                                         const RecordList& base, const YearFileStamp& read);
-    void takeSaved(const SortedWrite& done);
-    void keepChangesMadeDuringSave(const SortedWrite& done);
+    void takeSaved(const YearSave& done);
+    void keepChangesMadeDuringSave(const YearSave& done);
     void saveWritten();
     void setUnsaved(bool unsaved);
     void takeLines(RecordList lines);
@@ -127,7 +117,8 @@ private:
     // The save's own thread: it ends with the object, not at the process's
     // exit, so what a library keeps for it is freed while the library lives.
     QThreadPool m_worker;
-    QFutureWatcher<SortedWrite> m_saveWriter;
+    QFutureWatcher<YearSave> m_saveWriter;
+    SaveRules m_rules;
     quint64 m_savedRevision = 0; // the revision the save under way writes
     RecordList m_savedLines;     // the lines of that revision
     quint64 m_opening = 0;       // counts the opens and clears

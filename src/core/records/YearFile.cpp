@@ -134,6 +134,22 @@ QByteArray joinYearFileLines(const RecordList& lines)
     return out;
 }
 
+namespace {
+
+// Whether the bytes end where a writer that is done leaves them: nothing at
+// all, a line break, or the field closer that ends a record.
+bool endsWhole(char last, qint64 size)
+{
+    return size == 0 || last == '\r' || last == '\n' || last == '^';
+}
+
+QDateTime modifiedTime(const FileState& state)
+{
+    return QDateTime::fromMSecsSinceEpoch(state.modifiedNs / 1000000);
+}
+
+} // namespace
+
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
                          YearFileStamp* stamp)
 {
@@ -142,41 +158,50 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
             *error = QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2").arg(path, reason);
         return ReadOutcome::Failed;
     };
-    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
-        if (*problem == FileReason::Missing) {
-            lines.clear();
-            if (stamp)
-                *stamp = {};
-            return ReadOutcome::Missing;
-        }
-        return fail(fileReasonText(*problem));
+    const auto tooLarge = [&](qint64 size) {
+        return fail(QStringLiteral("той е %1, а годишен файл може да бъде до %2")
+                        .arg(byteSizeText(size), byteSizeText(MaxYearFileBytes)));
+    };
+    RegularFileReader file(path);
+    if (file.problem() == FileReason::Missing) {
+        lines.clear();
+        if (stamp)
+            *stamp = {};
+        return ReadOutcome::Missing;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(fileErrorReason(file.errorString()));
+    if (file.problem())
+        return fail(file.problemText());
     // Taken before reading: a write that ends during the read changes it.
-    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    const FileState opened = file.opened();
+    if (opened.size > MaxYearFileBytes)
+        return tooLarge(opened.size);
     // Each line becomes a block of its own, with a little more than its
     // bytes, and the list of them grows as they come.
-    prepareHeapFor(file.size() + file.size() / 2);
+    prepareHeapFor(opened.size + opened.size / 2);
     LineSplitter splitter;
     StampHash hash;
     qint64 size = 0;
+    char last = 0;
     QByteArray piece(ReadPiece, Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(piece.data(), piece.size());
         if (count < 0)
-            return fail(fileErrorReason(file.errorString()));
+            return fail(file.errorText());
         if (count == 0)
             break;
+        size += count;
+        if (size > MaxYearFileBytes)
+            return tooLarge(size);
         const QByteArrayView read(piece.constData(), count);
         splitter.add(read);
         hash.addData(read);
-        size += count;
+        last = read.back();
     }
     lines = splitter.finish();
-    if (stamp)
-        *stamp = {true, size, modified, hash.result()};
+    if (stamp) {
+        *stamp = {true, size, modifiedTime(opened), hash.result(), opened, false};
+        stamp->whole = size == opened.size && file.now() == opened && endsWhole(last, size);
+    }
     return ReadOutcome::Read;
 }
 
@@ -206,7 +231,8 @@ bool writeLines(QIODevice& device, const RecordList& lines, StampHash& hash)
 
 } // namespace
 
-FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp)
+FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp,
+                         const std::function<bool()>& mayReplace)
 {
     const auto fail = [&](const QString& reason) {
         return FileResult{
@@ -218,11 +244,20 @@ FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileS
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(fileErrorReason(file.errorString()));
     StampHash hash;
-    if (!writeLines(file, lines, hash) || !file.commit())
+    if (!writeLines(file, lines, hash) || !syncToDisk(file))
+        return fail(fileErrorReason(file.errorString()));
+    // The new file keeps the time and the identity its bytes were given: the
+    // rename changes neither.
+    const FileState written = stateOfOpenFile(file);
+    if (mayReplace && !mayReplace()) {
+        file.cancelWriting();
+        return {false, QString()};
+    }
+    if (!file.commit())
         return fail(fileErrorReason(file.errorString()));
     if (stamp) {
-        const QFileInfo written(path);
-        *stamp = {true, written.size(), written.lastModified(), hash.result()};
+        const FileState state = written.exists ? written : fileStateOf(path);
+        *stamp = {true, state.size, modifiedTime(state), hash.result(), state, true};
     }
     return {};
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/FileResult.h"
+#include "common/RegularFile.h"
 #include "records/RecordCodec.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // The year file: one record line per fault, each followed by CR LF, bytes as held.
 QString yearFileName(int year, const QString& suffix);
@@ -16,6 +18,10 @@ QString yearFileName(int year, const QString& suffix);
 RecordList splitYearFileLines(QByteArrayView bytes);
 QByteArray joinYearFileLines(const RecordList& lines);
 
+// The largest year file read: a year of a million faults and more. A larger
+// one is refused unread, rather than filling the memory.
+constexpr qint64 MaxYearFileBytes = qint64(256) << 20;
+
 // What a read found in the file, or a write left there: enough to tell later
 // whether another program has changed the file since.
 struct YearFileStamp {
@@ -23,17 +29,27 @@ struct YearFileStamp {
     qint64 size = 0;
     QDateTime modified;
     QByteArray hash; // of the bytes read or written
+    FileState state; // the file as it was opened or written: which file, its size and time
+    // False when the read may have caught another program in the middle of
+    // writing: the file changed while it was read, or its last line is cut
+    // off (no line break after it, nor the field closer "^" at its end).
+    bool whole = true;
 
     // True when both name the same bytes, written at the same time.
     bool sameAs(const YearFileStamp& other) const;
 };
 
 // Reads the file into lines. A file that does not exist gives Missing and no
-// lines. `stamp`, when given, receives what was read.
+// lines; one that is no regular file, or larger than MaxYearFileBytes, is
+// refused. `stamp`, when given, receives what was read.
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
                          YearFileStamp* stamp = nullptr);
 
 // Replaces the file atomically: either the old content or the new one
-// survives. `stamp`, when given, receives what was written.
+// survives. `stamp`, when given, receives what was written. `mayReplace`,
+// when given, is asked once the new bytes are on the disk under a temporary
+// name, right before they take the file's place: false leaves the file as it
+// was, and the result is not ok with an empty error.
 FileResult writeYearFile(const QString& path, const RecordList& lines,
-                         YearFileStamp* stamp = nullptr);
+                         YearFileStamp* stamp = nullptr,
+                         const std::function<bool()>& mayReplace = {});

@@ -2,6 +2,8 @@
 
 #include "common/Cp1251.h"
 #include "common/FileReason.h"
+#include "common/RegularFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,12 +58,21 @@ QString copyFilePath()
 #endif
 }
 
-// A copy whose file is there but no regular file (a folder, a named pipe):
-// it is neither read nor written.
-bool copyIsNoRegularFile()
+// Why a copy whose file is there is neither read nor written: no regular
+// file (a folder, a named pipe), or far larger than a few settings (QSettings
+// reads it whole). nullopt for a copy that may be read, or none.
+std::optional<QString> copyFileProblem()
 {
     const QString path = copyFilePath();
-    return !path.isEmpty() && problemBeforeReading(path) == FileReason::NotRegularFile;
+    if (path.isEmpty())
+        return std::nullopt;
+    if (problemBeforeReading(path) == FileReason::NotRegularFile)
+        return fileReasonText(FileReason::NotRegularFile);
+    const FileState state = fileStateOf(path);
+    if (state.size > MaxSettingsFileBytes)
+        return QStringLiteral("то е %1, а копието на настройките може да бъде до %2")
+            .arg(byteSizeText(state.size), byteSizeText(MaxSettingsFileBytes));
+    return std::nullopt;
 }
 
 // The copy holds an FTP password, scrambled only: give the file owner-only
@@ -87,9 +98,9 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
             *error = text;
         return RegistryRead::Failed;
     };
-    if (copyIsNoRegularFile())
+    if (const std::optional<QString> problem = copyFileProblem())
         return fail(QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено: %2")
-                        .arg(copyFilePath(), fileReasonText(FileReason::NotRegularFile)));
+                        .arg(copyFilePath(), *problem));
     const RegistryCopy settings;
     if (settings.status() != QSettings::NoError)
         return fail(QStringLiteral("Копието на настройките „%1“ не може да бъде прочетено.")
@@ -97,9 +108,11 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
     if (settings.allKeys().isEmpty())
         return RegistryRead::Missing;
     SettingsList values;
-    const bool withTls =
-        settings.contains(valueName(TlsLine)) || settings.contains(valueName(FingerprintLine));
-    const int count = withTls ? TlsSettingsLineCount : SettingsLineCount;
+    // As many values as the last one the copy holds, seven at least.
+    int count = SettingsLineCount;
+    for (int i = SettingsLineCount; i < AllSettingsLineCount; ++i)
+        if (settings.contains(valueName(i)))
+            count = i + 1;
     for (int i = 0; i < count; ++i) {
         const QVariant value = settings.value(valueName(i));
         if (value.isValid() && value.typeId() != QMetaType::QString)
@@ -118,7 +131,7 @@ RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 
 bool WriteRegistrySettings(const SettingsList& list)
 {
-    if (copyIsNoRegularFile())
+    if (copyFileProblem())
         return false;
     {
         const RegistryCopy probe;
@@ -130,7 +143,7 @@ bool WriteRegistrySettings(const SettingsList& list)
         return false;
     for (int i = 0; i < list.size(); ++i)
         settings.setValue(valueName(i), Cp1251::toText(list.at(i)));
-    for (int i = int(list.size()); i < TlsSettingsLineCount; ++i)
+    for (int i = int(list.size()); i < AllSettingsLineCount; ++i)
         settings.remove(valueName(i));
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -138,7 +151,7 @@ bool WriteRegistrySettings(const SettingsList& list)
 
 void DeleteRegistrySettings()
 {
-    if (copyIsNoRegularFile())
+    if (copyFileProblem())
         return; // nothing of ours to delete
     QString leftOver;
     {

@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
 #include "common/FileReason.h"
+#include "common/RegularFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 QString settingsFileName()
@@ -13,25 +13,19 @@ QString settingsFileName()
 ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* error)
 {
     lines.clear();
-    const auto fail = [&](const QString& reason) {
-        if (error)
-            *error = QStringLiteral("Файлът с настройките „%1“ не може да бъде прочетен: %2")
-                         .arg(path, reason);
-        return ReadOutcome::Failed;
-    };
-    if (const std::optional<FileReason> problem = problemBeforeReading(path)) {
-        if (*problem == FileReason::Missing)
-            return ReadOutcome::Missing;
-        return fail(fileReasonText(*problem));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(fileErrorReason(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(fileErrorReason(file.errorString()));
-    lines = splitYearFileLines(bytes);
-    return ReadOutcome::Read;
+    const SmallFileRead read = readSmallRegularFile(path, MaxSettingsFileBytes);
+    if (read.outcome == ReadOutcome::Read)
+        lines = splitYearFileLines(read.bytes);
+    if (read.outcome != ReadOutcome::Failed || !error)
+        return read.outcome;
+    const QString reason =
+        read.tooLarge ? QStringLiteral("той е %1, а файлът с настройките може да бъде "
+                                       "до %2")
+                            .arg(byteSizeText(read.size), byteSizeText(MaxSettingsFileBytes))
+                      : read.reason;
+    *error =
+        QStringLiteral("Файлът с настройките „%1“ не може да бъде прочетен: %2").arg(path, reason);
+    return ReadOutcome::Failed;
 }
 
 FileResult writeSettingsFile(const QString& path, const SettingsList& lines)

@@ -10,7 +10,11 @@
 // a break counts.
 QString settingsFileName();
 
-// A file that does not exist gives Missing and no lines.
+// A few lines by nature: a larger file is refused unread.
+constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
+
+// A file that does not exist gives Missing and no lines; one that is no
+// regular file, or larger than MaxSettingsFileBytes, is refused.
 ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* error);
 
 // Replaces the file atomically; the file is readable and writable by its owner only.

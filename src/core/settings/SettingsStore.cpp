@@ -56,6 +56,14 @@ std::optional<bool> tlsSwitch(const QByteArray& line)
     return std::nullopt;
 }
 
+// Whole hours, 1 to MaxSettingHours; the default for anything else.
+int hoursLine(const QByteArray& line, int fallback)
+{
+    bool ok = false;
+    const int hours = line.trimmed().toInt(&ok);
+    return ok && hours >= 1 && hours <= MaxSettingHours ? hours : fallback;
+}
+
 QString unreadableTlsText(const QString& value)
 {
     return QStringLiteral("Настройката „Защитена връзка (TLS)“ има стойност „%1“, която не е нито "
@@ -111,6 +119,8 @@ SettingsValues settingsFromList(const SettingsList& lines)
         v.unreadableTls = Cp1251::toText(lines.value(TlsLine).trimmed());
     const QString pin = Cp1251::toText(lines.value(FingerprintLine));
     v.fingerprint = normalisedFingerprint(pin).value_or(pin);
+    v.repairTermHours = hoursLine(lines.value(RepairTermLine), DefaultRepairTermHours);
+    v.shiftHours = hoursLine(lines.value(ShiftLengthLine), DefaultShiftHours);
     return v;
 }
 
@@ -170,9 +180,22 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
             return std::nullopt;
         lines[field.line] = *line;
     }
-    if (values.tls || !fingerprint->isEmpty()) {
+    const auto outOfRange = [](int hours) { return hours < 1 || hours > MaxSettingHours; };
+    if (outOfRange(values.repairTermHours) || outOfRange(values.shiftHours)) {
+        why = QStringLiteral("Срокът за отстраняване и дължината на смяната са цели часове от 1 "
+                             "до %1.")
+                  .arg(MaxSettingHours);
+        return std::nullopt;
+    }
+    const bool shiftLines = values.repairTermHours != DefaultRepairTermHours ||
+                            values.shiftHours != DefaultShiftHours;
+    if (values.tls || !fingerprint->isEmpty() || shiftLines) {
         lines.append(values.tls ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
         lines.append(fingerprint->toLatin1());
+    }
+    if (shiftLines) {
+        lines.append(QByteArray::number(values.repairTermHours));
+        lines.append(QByteArray::number(values.shiftHours));
     }
     return lines;
 }

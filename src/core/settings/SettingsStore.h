@@ -5,6 +5,11 @@
 #include <QString>
 #include <optional>
 
+inline constexpr int DefaultRepairTermHours = 24;
+inline constexpr int DefaultShiftHours = 12;
+// The hours either may be set to: a whole year at most.
+inline constexpr int MaxSettingHours = 8760;
+
 // The settings as the panel shows them: text, the password in the clear.
 struct SettingsValues {
     QString host;
@@ -21,6 +26,11 @@ struct SettingsValues {
     // The pinned certificate's SHA-256 as stored, or empty; a pin that is no
     // fingerprint as it was read, so that the upload refuses it while TLS is on.
     QString fingerprint;
+    // An open fault older than this is overdue; the figures count the faults
+    // cleared within it.
+    int repairTermHours = DefaultRepairTermHours;
+    // The handover sheet lists the faults of the last shift of this length.
+    int shiftHours = DefaultShiftHours;
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
@@ -45,6 +55,9 @@ SettingsLoad loadStoredSettings(const QString& fileName);
 // the exact line "true". The TLS line is true or false in any letter case,
 // blanks around it ignored, and off when empty; any other value is kept in
 // unreadableTls. A fingerprint line that is not a fingerprint is kept as read.
+// The repair term and the shift's length are whole hours, 1 to MaxSettingHours,
+// blanks around ignored; a missing line, or one that is no such number,
+// gives the default.
 SettingsValues settingsFromList(const SettingsList& lines);
 
 // Why the upload may not start with these settings: the TLS setting could not
@@ -53,7 +66,8 @@ SettingsValues settingsFromList(const SettingsList& lines);
 std::optional<QString> unsafeConnectionSetting(const SettingsValues& values);
 
 // The lines to store (seven, or nine when TLS is on or a fingerprint is
-// pinned), or nullopt with a message saying what cannot be stored: a password
+// pinned, or eleven when the repair term or the shift's length is not the
+// default), or nullopt with a message saying what cannot be stored: a password
 // of more than 127 characters, an unsafe file suffix, a character that
 // Windows-1251 cannot hold, a line break in a value, a fingerprint that is
 // not one, or a TLS setting that was read as neither true nor false and not

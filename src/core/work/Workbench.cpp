@@ -15,6 +15,8 @@
 #include "work/DocumentJob.h"
 #include "work/DocumentNotices.h"
 
+#include <QTimer>
+
 namespace {
 
 Notice plain(const QString& text)
@@ -46,13 +48,32 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     connect(m_report, &ReportJob::gauge, this, &Workbench::progressValue);
     connect(m_report, &ReportJob::finished, this, &Workbench::reportFinished);
     connect(m_statistics, &StatisticsJob::finished, this, &Workbench::reportFinished);
+
+    // Half a minute: a fault becomes overdue on the minute, and is marked
+    // within one minute of it, however the timer falls against the clock.
+    m_minute = new QTimer(this);
+    m_minute->setInterval(30'000);
+    connect(m_minute, &QTimer::timeout, this, &Workbench::minuteTick);
+    m_minute->start();
+}
+
+void Workbench::minuteTick()
+{
+    m_listings->refreshOverdue();
+    emit minutePassed();
+}
+
+void Workbench::takeSettings(const SettingsValues& values)
+{
+    m_settings = values;
+    m_listings->setRepairTerm(values.repairTermHours);
 }
 
 Workbench::~Workbench() = default;
 
 void Workbench::setSettings(const SettingsValues& values)
 {
-    m_settings = values;
+    takeSettings(values);
 }
 
 std::optional<Notice> Workbench::loadSettings()
@@ -67,7 +88,7 @@ std::optional<Notice> Workbench::loadSettings()
                                      "нужните настройки.")};
     case SettingsLoad::Source::File:
     case SettingsLoad::Source::Registry:
-        m_settings = settingsFromList(load.lines);
+        takeSettings(settingsFromList(load.lines));
         break;
     }
     return std::nullopt;
@@ -82,7 +103,7 @@ Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
     if (!lines)
         return {false, typed, plain(problem)};
     values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
-    m_settings = values;
+    takeSettings(values);
     const FileResult written = writeSettingsFile(settingsFileName(), *lines);
     if (!written.ok)
         return {false, values, error(written.error)};
@@ -268,7 +289,7 @@ Workbench::Closing Workbench::closing(const std::optional<FaultEntry>& typed) co
                        (m_busy == Busy::Delivering && m_delivery->transferring());
     if (waits)
         return Closing::Wait;
-    if (typed && *typed != m_openedEntry)
+    if (typed && entryTyped(*typed))
         return Closing::AskTypedEntry;
     if (m_year->isUnsaved())
         return Closing::AskUnsaved;

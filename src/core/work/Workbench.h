@@ -10,6 +10,7 @@
 #include <vector>
 
 class Delivery;
+class QTimer;
 class DocumentJob;
 class FaultYear;
 class ReportJob;
@@ -113,6 +114,9 @@ public:
     // The entry as the panel shows it when it opens; what is typed later is
     // compared with it.
     void editingStarted(const FaultEntry& shown) { m_openedEntry = shown; }
+    // Whether the panel's entry holds anything typed since it opened: closing
+    // the panel or the window then asks first.
+    bool entryTyped(const FaultEntry& typed) const { return typed != m_openedEntry; }
 
     // --- closing ---
     // typed: the detail panel's entry while the panel is open.
@@ -121,6 +125,9 @@ public:
     void close();
 
 signals:
+    // A minute of the clock has passed: the overdue faults are counted again
+    // (the listings tell when the count changed) and the marks are to follow.
+    void minutePassed();
     void busyChanged(Busy busy);
     // The year file is written and the lines hold its sorted order.
     void yearSaved();
@@ -132,6 +139,8 @@ signals:
 
 private:
     std::optional<Notice> suffixProblem() const;
+    void takeSettings(const SettingsValues& values);
+    void minuteTick();
     void setBusy(Busy busy);
     void saveWritten(const SaveResult& written);
     void deliveryConnecting(qint32 archiveSize);
@@ -151,4 +160,5 @@ private:
     QString m_savedFile;     // the year file the save under way writes
     qint32 m_archiveSize = 0; // the gauge's end during a transfer
     FaultEntry m_openedEntry; // the detail panel's entry as it opened
+    QTimer* m_minute = nullptr; // the overdue faults follow the clock
 };

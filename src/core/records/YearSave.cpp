@@ -1,0 +1,206 @@
+#include "records/YearSave.h"
+
+#include "records/RecordSort.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// A lock older than this is taken over even when its process may still run
+// (on another computer, where it cannot be asked). No save holds it this
+// long: each of its waits is bounded, and far shorter.
+constexpr milliseconds StaleLockTime{5 * 60 * 1000};
+
+const QString NothingSaved = QStringLiteral("\r\nДанните не са записани.");
+
+YearSave refused(const QString& text)
+{
+    YearSave done;
+    done.written.ok = false;
+    done.written.error = text;
+    return done;
+}
+
+QString lockRefusal(const QLockFile& lock, const QString& fileName)
+{
+    const QString lockName = yearLockFileName(fileName);
+    switch (lock.error()) {
+    case QLockFile::NoError:
+    case QLockFile::LockFailedError:
+        break;
+    case QLockFile::PermissionError:
+        return QStringLiteral("Файлът „%1“ не може да бъде записан: файлът за заключване „%2“ не "
+                              "може да бъде създаден в папката му (няма права за достъп до нея).")
+                   .arg(fileName, lockName) +
+               NothingSaved;
+    case QLockFile::UnknownError:
+        return QStringLiteral("Файлът „%1“ не може да бъде записан: файлът за заключване „%2“ не "
+                              "може да бъде създаден в папката му.")
+                   .arg(fileName, lockName) +
+               NothingSaved;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    const QString holder = lock.getLockInfo(&pid, &host, &program)
+                               ? QStringLiteral(" (програмата „%1“ на компютъра „%2“, процес %3)")
+                                     .arg(QFileInfo(program).fileName(), host)
+                                     .arg(pid)
+                               : QString();
+    return QStringLiteral("Файлът „%1“ се записва в момента от друго копие на програмата%2 и не "
+                          "може да бъде записан сега.")
+               .arg(fileName, holder) +
+           NothingSaved + QStringLiteral(" Запазете отново след малко.");
+}
+
+QString unsettledRefusal(const QString& fileName)
+{
+    return QStringLiteral("Файлът „%1“ се записва в момента от друга програма: докато се четеше, "
+                          "той се променяше или последният му ред не беше завършен.")
+               .arg(fileName) +
+           NothingSaved +
+           QStringLiteral(" Обединяването с непълно копие би загубило повреди. Запазете отново, "
+                          "когато другата програма завърши.");
+}
+
+QString keepsBeingReplacedRefusal(const QString& fileName)
+{
+    return QStringLiteral("Файлът „%1“ беше заменян от друга програма отново и отново, докато "
+                          "се записваше.")
+               .arg(fileName) +
+           NothingSaved + QStringLiteral(" Запазете отново след малко.");
+}
+
+// How long ago the file was last written, as this computer's clock sees it;
+// negative for a time ahead of it (another computer's clock).
+milliseconds ageOf(const FileState& state)
+{
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    return milliseconds(nowMs - state.modifiedNs / 1000000);
+}
+
+// Reads the file again for the save. A read that may have caught another
+// program writing it is read again until the file stands still; Read is
+// returned only for a read that can be merged. `settled` is false when the
+// file did not stand still within the rules' wait.
+ReadOutcome readSettled(const QString& fileName, const YearFileStamp& known, const SaveRules& rules,
+                        RecordList& lines, YearFileStamp& stamp, QString& error, bool& settled)
+{
+    settled = true;
+    const Clock::time_point deadline = Clock::now() + rules.settleWait;
+    for (;;) {
+        const ReadOutcome outcome = readYearFile(fileName, lines, &error, &stamp);
+        // What was written here last, byte for byte, needs no merge.
+        if (outcome != ReadOutcome::Read || stamp.sameAs(known))
+            return outcome;
+        if (stamp.whole) {
+            const milliseconds age = ageOf(stamp.state);
+            if (age >= rules.quietTime)
+                return outcome;
+            // Changed just now: whole only if nothing more comes for a while.
+            const milliseconds rest =
+                age < milliseconds(0) ? rules.quietTime : rules.quietTime - age;
+            std::this_thread::sleep_for(rest);
+            if (fileStateOf(fileName) == stamp.state)
+                return outcome;
+        } else {
+            std::this_thread::sleep_for(rules.quietTime);
+        }
+        if (Clock::now() >= deadline) {
+            settled = false;
+            return ReadOutcome::Failed;
+        }
+    }
+}
+
+QString backupNotice(const QString& fileName)
+{
+    return QStringLiteral("\r\nГодината, както беше в тази програма преди обединяването, е "
+                          "запазена във файла „%1“.")
+        .arg(yearBackupFileName(fileName));
+}
+
+} // namespace
+
+QString yearLockFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral(".lock");
+}
+
+QString yearBackupFileName(const QString& fileName)
+{
+    return fileName + QStringLiteral(".bak");
+}
+
+YearSave saveYearFile(const QString& fileName, const RecordList& mine, const RecordList& base,
+                      const YearFileStamp& read, const SaveRules& rules)
+{
+    // Held from the read to the rename: another Quendar's save waits, and
+    // the file it then reads holds this one's faults.
+    QLockFile lock(yearLockFileName(fileName));
+    lock.setStaleLockTime(StaleLockTime);
+    if (!lock.tryLock(rules.lockWait))
+        return refused(lockRefusal(lock, fileName));
+
+    bool backedUp = false;
+    for (int round = 1;; ++round) {
+        // The file is read again right before it is replaced: what another
+        // program wrote into it since it was read here is merged, not lost.
+        RecordList theirs;
+        YearFileStamp now;
+        QString error;
+        bool settled = true;
+        const ReadOutcome outcome = readSettled(fileName, read, rules, theirs, now, error, settled);
+        if (!settled)
+            return refused(unsettledRefusal(fileName));
+        if (outcome == ReadOutcome::Failed)
+            return refused(error + QStringLiteral("\r\nДанните не са записани: файлът трябва да "
+                                                  "бъде прочетен преди записа, за да не се "
+                                                  "загуби нищо от него."));
+        YearSave done;
+        const bool changedElsewhere = outcome == ReadOutcome::Read && !now.sameAs(read);
+        const RecordList merged =
+            changedElsewhere ? mergeYearLines(base, mine, theirs, &done.written.merged) : mine;
+        theirs.clear();
+        done.sorted = sortedRecords(merged);
+
+        const bool backup = done.written.merged.droppedByOther > rules.backupAfterDropped;
+        if (backup && !backedUp) {
+            const FileResult kept =
+                writeYearFile(yearBackupFileName(fileName), sortedRecords(mine));
+            if (!kept.ok)
+                return refused(kept.error + QStringLiteral("\r\nДанните не са записани: "
+                                                           "обединяването премахва повреди и "
+                                                           "преди това годината се пази в този "
+                                                           "файл."));
+            backedUp = true;
+        }
+
+        // The file as read, or none: anything else is another program's.
+        const FileState expected = outcome == ReadOutcome::Read ? now.state : FileState{};
+        const auto stillAsRead = [&] {
+            if (rules.beforeReplace)
+                rules.beforeReplace();
+            return fileStateOf(fileName) == expected;
+        };
+        static_cast<FileResult&>(done.written) =
+            writeYearFile(fileName, done.sorted, &done.stamp, stillAsRead);
+        if (done.written.ok) {
+            if (done.written.merged.changedAnything())
+                done.written.notice = mergeNotice(fileName, done.written.merged) +
+                                      (backup ? backupNotice(fileName) : QString());
+            return done;
+        }
+        if (!done.written.error.isEmpty())
+            return done;
+        if (round >= rules.replaceRounds)
+            return refused(keepsBeingReplacedRefusal(fileName));
+    }
+}

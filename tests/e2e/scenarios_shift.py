@@ -1,0 +1,65 @@
+"""The shift's own tools: the overdue faults marked and counted, judged from
+outside like every other scenario (the tree's texts through the
+accessibility interface, the rows' colours from the screen).
+"""
+
+import datetime
+import subprocess
+
+from harness import check, wait_until
+from scenarios import scenario
+from scenarios_find import (fault, open_heading, open_node, start_focused, wait_heading,
+                            wait_listed, wait_tree_node)
+import layout
+
+OVERDUE_ROW = "f6c6b8"  # the colour of an overdue fault's row
+
+
+def stamp(moment):
+    return moment.strftime("%d.%m.%Y"), moment.strftime("%H:%M")
+
+
+def pixel(ctx, x, y):
+    """The colour of one screen pixel as six hexadecimal digits."""
+    shot = ctx.tmp / "screen.png"
+    ctx.session.screenshot(shot)
+    out = subprocess.run(["convert", str(shot), "-crop", f"1x1+{x}+{y}", "-format",
+                          "%[hex:p{0,0}]", "info:"], capture_output=True, text=True, timeout=30)
+    return out.stdout.strip().lower()[:6]
+
+
+def row_colour(ctx, program, row):
+    """The colour of a grid row near the right end of its description cell,
+    where a short description leaves the cell's background bare."""
+    x, y = layout.grid_cell_centre(row, 2)
+    return pixel(ctx, *program.screen_point(x + layout.GRID_COLUMN_WIDTHS[2] // 2 - 6, y))
+
+
+@scenario
+def overdue_fault_marked_and_counted(ctx):
+    ctx.write_settings()
+    now = datetime.datetime.now().replace(second=0, microsecond=0)
+    year_start = datetime.datetime(now.year, 1, 1)
+    # Past the term of 24 hours, and one not yet (both within this year).
+    old = max(now - datetime.timedelta(hours=30), year_start)
+    fresh = max(now - datetime.timedelta(minutes=20), year_start)
+    faults = [
+        fault(*stamp(old), "Няма тон"),
+        fault(*stamp(old - datetime.timedelta(minutes=5)), "Шум", *stamp(now), "Влага"),
+        fault(*stamp(fresh), "Пука"),
+        fault(*stamp(fresh + datetime.timedelta(minutes=1)), "Мига"),
+    ]
+    overdue = 1 if now - old > datetime.timedelta(hours=24) else 0
+    ctx.write_year(faults)
+    program = start_focused(ctx)
+    wait_tree_node(program, open_node(3, overdue))
+
+    program.choose_open_faults_node()
+    wait_heading(program, open_heading())
+    open_faults = [faults[0], faults[2], faults[3]]
+    wait_listed(program, open_faults, "the open faults")
+    if overdue:
+        wait_until(lambda: row_colour(ctx, program, 1) == OVERDUE_ROW,
+                   "the overdue fault's row to be marked")
+    colour = row_colour(ctx, program, 2)
+    check(colour != OVERDUE_ROW, f"the fault open for 20 minutes is marked ({colour})")
