@@ -1,14 +1,20 @@
 // The printed report of a year: the PDF of every fault written (our figure)
 // beside cups-filters' texttopdf making a PDF of the same texts; the longest
 // the event loop stands still while the PDF is written on its worker; and the
-// print preview of a month's faults, from the call to its pages painted.
+// print preview of a month's faults, from the call to its pages painted; the
+// figures of the year (the statistics node's Печат and PDF) drawn and written
+// as their PDF, which the window does at once, beside texttopdf making a PDF
+// of the figures' texts.
 //   pdf_bench [--file PATH | --faults N] [--out PATH]
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 
+#include "gui/ReportPrint.h"
 #include "print/PdfJob.h"
 #include "print/PdfWriter.h"
 #include "report/ReportTable.h"
+#include "stats/StatisticsTexts.h"
+#include "stats/YearStatistics.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -118,5 +124,23 @@ int main(int argc, char** argv)
     bench::printFigure("preview_month", dialogs.lastPreviewSeconds);
     bench::printFigure("preview_month_paint", paintSeconds);
     bench::printFigure("preview_month_pages", pages);
+
+    // The end of the year: every month's figures are counted.
+    const QDateTime now(QDate(2024, 12, 31), QTime(18, 0));
+    clock.restart();
+    const FiguresTable figures = monthsTable(computeYearStatistics(records, 2024, now));
+    const QString figuresPdf = folder.filePath(QStringLiteral("figures.pdf"));
+    if (!writeStatisticsPdf(figuresPdf, figures).ok)
+        return 1;
+    bench::printFigure("pdf_statistics", clock.seconds());
+    const QString figuresText = folder.filePath(QStringLiteral("figures.txt"));
+    QFile figureLines(figuresText);
+    if (!figureLines.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QStringList& row : statisticsRows(figures))
+        figureLines.write(row.join(QStringLiteral(" | ")).toUtf8() + '\n');
+    figureLines.close();
+    bench::printFigure("peer_texttopdf_statistics",
+                       peerSeconds(figuresText, folder.filePath(QStringLiteral("peer-figures.pdf"))));
     return 0;
 }

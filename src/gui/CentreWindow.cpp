@@ -14,6 +14,7 @@
 #include "report/ReportWriter.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
+#include "work/DocumentNotices.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,6 +148,10 @@ void CentreWindow::createWidgets()
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ProgressBar"));
     m_progress->hide();
+    m_busyHint = new QLabel;
+    m_busyHint->setObjectName(QStringLiteral("BusyHint"));
+    m_busyHint->setWordWrap(true);
+    m_busyHint->hide();
     auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
     folder->setObjectName(QStringLiteral("FolderLabel"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -159,6 +164,7 @@ void CentreWindow::createWidgets()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(createButtonRow());
     layout->addWidget(lowerSplit, 1);
+    layout->addWidget(m_busyHint);
     layout->addLayout(status);
 }
 
@@ -175,6 +181,9 @@ QWidget* CentreWindow::createButtonRow()
     yearLabel->setBuddy(SEyear);
     Bfetch = addButton(row, "Bfetch", QStringLiteral("Изтегли"),
                        QStringLiteral("Изтегля архивите на звената за годината от сървъра"));
+    Bstop = addButton(row, "Bstop", QStringLiteral("Стоп"),
+                      QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
+    Bstop->hide();
     Bexport = addButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
     Bprint = addButton(row, "Bprint", QStringLiteral("Печат"), QStringLiteral("Печат (Ctrl+P)"));
     Bpdf = addButton(row, "Bpdf", QStringLiteral("PDF"), QStringLiteral("PDF"));
@@ -188,6 +197,7 @@ QWidget* CentreWindow::createButtonRow()
     layout->addWidget(SEyear);
     layout->addSpacing(12);
     layout->addWidget(Bfetch);
+    layout->addWidget(Bstop);
     layout->addWidget(Bexport);
     layout->addWidget(Bprint);
     layout->addWidget(Bpdf);
@@ -224,6 +234,7 @@ void CentreWindow::wireEvents()
     connect(TVData, &QTreeWidget::currentItemChanged, this, &CentreWindow::TVDataChange);
     connect(Esearch, &QLineEdit::textChanged, this, &CentreWindow::EsearchChange);
     connect(Bfetch, &QPushButton::clicked, this, &CentreWindow::BfetchClick);
+    connect(Bstop, &QPushButton::clicked, this, &CentreWindow::BstopClick);
     connect(Bexport, &QPushButton::clicked, this, &CentreWindow::BexportClick);
     connect(Bprint, &QPushButton::clicked, this, &CentreWindow::BprintClick);
     connect(Bpdf, &QPushButton::clicked, this, &CentreWindow::BpdfClick);
@@ -266,9 +277,14 @@ void CentreWindow::installKeys()
             BprintClick();
     });
     leaveKeysToWindow(Esearch, {find, exportKey, printKey});
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
-    escape->setContext(Qt::WidgetShortcut);
-    connect(escape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
+    m_searchEscape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
+    m_searchEscape->setContext(Qt::WidgetShortcut);
+    connect(m_searchEscape, &QShortcut::activated, this, &CentreWindow::EsearchEscape);
+    // While a download runs, Escape is its Стоп, wherever the focus is; the
+    // search entry's Escape waits till then, so that the two never compete.
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setEnabled(false);
+    connect(m_stopKey, &QShortcut::activated, this, &CentreWindow::BstopClick);
 }
 
 void CentreWindow::showEvent(QShowEvent* event)
@@ -332,11 +348,16 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
 {
     const bool idle = busy == CentreDesk::Busy::Idle;
     Bfetch->setEnabled(idle && m_desk->canFetch());
+    const bool fetching = busy == CentreDesk::Busy::Fetching;
+    Bstop->setVisible(fetching);
+    Bstop->setEnabled(fetching);
+    m_stopKey->setEnabled(fetching);
+    m_searchEscape->setEnabled(!fetching);
+    m_busyHint->setText(CentreDesk::busyHint(busy));
+    m_busyHint->setVisible(!m_busyHint->text().isEmpty());
     Bexport->setEnabled(idle);
-    // The statistics are exported, not printed.
-    const bool listed = m_pages->currentWidget() == SGData;
-    Bprint->setEnabled(idle && listed);
-    Bpdf->setEnabled(idle && listed);
+    Bprint->setEnabled(idle);
+    Bpdf->setEnabled(idle);
     SEyear->setEnabled(idle);
 }
 
@@ -422,6 +443,11 @@ void CentreWindow::BfetchClick()
     m_desk->startFetch();
 }
 
+void CentreWindow::BstopClick()
+{
+    m_desk->stopFetch();
+}
+
 void CentreWindow::BexportClick()
 {
     const std::optional<QString> fileName =
@@ -435,8 +461,11 @@ void CentreWindow::BexportClick()
     m_desk->startExport(listedOrder(*fileName));
 }
 
+// On the statistics node the units' figures are printed, as the unit's window prints its own.
 void CentreWindow::BprintClick()
 {
+    if (m_pages->currentWidget() == m_statistics)
+        return printStatistics(m_dialogs, m_desk->figuresTable());
     ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines(),
                                           m_grid->listedUnits());
     if (!listed.status.ok) {
@@ -450,6 +479,9 @@ void CentreWindow::BpdfClick()
 {
     const std::optional<QString> fileName =
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
-    if (fileName)
-        m_desk->startPdf(listedOrder(*fileName));
+    if (!fileName)
+        return;
+    if (m_pages->currentWidget() == m_statistics)
+        return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
+    m_desk->startPdf(listedOrder(*fileName));
 }

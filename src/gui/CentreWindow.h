@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
@@ -62,6 +63,7 @@ private slots:
     void EsearchChange();
     void EsearchEscape();
     void BfetchClick();
+    void BstopClick();
     void BexportClick();
     void BprintClick();
     void BpdfClick();
@@ -74,6 +76,7 @@ private:
 
     QSpinBox* SEyear = nullptr;
     QPushButton* Bfetch = nullptr;
+    QPushButton* Bstop = nullptr;
     QPushButton* Bexport = nullptr;
     QPushButton* Bprint = nullptr;
     QPushButton* Bpdf = nullptr;
@@ -86,6 +89,9 @@ private:
     QLabel* m_notReadTitle = nullptr;
     QTableView* SGNotRead = nullptr;
     QLabel* m_progressText = nullptr;
+    QLabel* m_busyHint = nullptr;
+    QShortcut* m_stopKey = nullptr;
+    QShortcut* m_searchEscape = nullptr;
     QProgressBar* m_progress = nullptr;
 
     bool m_shownOnce = false;

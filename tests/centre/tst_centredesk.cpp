@@ -156,6 +156,18 @@ private slots:
             manyText += QStringLiteral("\r\n„2026u%1.dat.zip“: няма връзка").arg(i);
         QTest::newRow("a few of many named")
             << many << int(Notice::Kind::Warning) << manyText + "\r\n… и още 2.";
+        FetchOutcome stopped = two;
+        stopped.stopped = true;
+        stopped.notFetched = 2;
+        QTest::newRow("stopped")
+            << stopped << int(Notice::Kind::Information)
+            << "Изтеглянето е спряно. Изтеглени архиви: 2. Без промяна от предното изтегляне: 1. "
+               "Не са изтеглени: 2 (остава предишното им копие, ако има такова).";
+        FetchOutcome stoppedAtStart;
+        stoppedAtStart.stopped = true;
+        QTest::newRow("stopped before the listing")
+            << stoppedAtStart << int(Notice::Kind::Information)
+            << "Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното изтегляне: 0.";
         FetchOutcome refused;
         refused.failure = FetchOutcome::Failure::Login;
         refused.text = "Грешка при влизане";

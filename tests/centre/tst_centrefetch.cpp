@@ -224,6 +224,9 @@ private slots:
     void sizesBeyondAnyBound();
     void timesThatCannotBeTrusted_data();
     void timesThatCannotBeTrusted();
+    void stopKeepsWhatWasFetched_data();
+    void stopKeepsWhatWasFetched();
+    void trickleBelowTheFloorFails();
     void abortIsQuiet();
 
 private:
@@ -861,6 +864,117 @@ void tst_centrefetch::timesThatCannotBeTrusted()
         QCOMPARE(QFileInfo(copy).lastModified(), firstTime);
     QCOMPARE(withVerb(scripted.commands, "RETR").size(), retrieved);
     QCOMPARE(namesIn(cache), QStringList{"2026a.dat.zip"});
+}
+
+// Стоп ends the fetch at once and cleanly: the archive fetched before it
+// stays, the one under way keeps its old copy and leaves no temporary file,
+// the connection is closed and one outcome tells what was not fetched.
+void tst_centrefetch::stopKeepsWhatWasFetched_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("notFetched");
+    QTest::newRow("while an archive trickles in") << "download" << 2;
+    QTest::newRow("while the listing trickles in") << "listing" << 0;
+}
+
+void tst_centrefetch::stopKeepsWhatWasFetched()
+{
+    QFETCH(QString, when);
+    QFETCH(int, notFetched);
+    TestDir work;
+    const QString cache = work.filePath("cache");
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(writeAllBytes(cache + "/2026b.dat.zip", OldBytes));
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026a.dat.zip", randomBytes(3000, 13)},
+                    {"2026b.dat.zip", randomBytes(4000, 14)},
+                    {"2026c.dat.zip", randomBytes(5000, 15)}};
+    served.onRetr = [&](ScriptedFtpServer& s, const QByteArray& name) {
+        if (name != "2026b.dat.zip")
+            return false;
+        s.send("150 Opening BINARY mode data connection.\r\n");
+        s.trickleOnData(served.files.value(name), 50);
+        return true;
+    };
+    served.install(scripted);
+    if (when == "listing") {
+        const ScriptedFtpServer::Responder archives = scripted.responder;
+        scripted.responder = [&, archives](ScriptedFtpServer& s, const QByteArray& line) {
+            if (!line.startsWith("MLSD"))
+                return archives(s, line);
+            s.send("150 Here comes the listing.\r\n");
+            s.trickleOnData(served.madeListing(), 50);
+        };
+    }
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    watched.fetch.start(serverSettings(), Year, cache);
+    const QString step = when == "download"
+                             ? QStringLiteral("Изтегляне на „2026b.dat.zip“ (2 от 3)")
+                             : QStringLiteral("Четене на списъка с файловете в сървъра…");
+    QTRY_VERIFY_WITH_TIMEOUT(!watched.texts.isEmpty() && watched.texts.constLast() == step &&
+                                 watched.fetch.client().bytesReceived() > 3,
+                             20000);
+    QVERIFY(watched.fetch.stop());
+    QCOMPARE(watched.outcomes.size(), 1);
+    QVERIFY(!watched.fetch.running());
+    QVERIFY(!watched.fetch.stop());
+    const FetchOutcome outcome = watched.outcomes.constFirst();
+    QVERIFY(outcome.ok());
+    QVERIFY(outcome.stopped);
+    QCOMPARE(outcome.notFetched, notFetched);
+    QVERIFY(outcome.failedFiles.isEmpty());
+    QVERIFY(!watched.fetch.client().connected());
+    if (when == "download") {
+        QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
+        QCOMPARE(readAllBytes(cache + "/2026a.dat.zip"), served.files.value("2026a.dat.zip"));
+        QCOMPARE(namesIn(cache), (QStringList{"2026a.dat.zip", "2026b.dat.zip"}));
+    } else {
+        QVERIFY(outcome.fetched.isEmpty());
+        QCOMPARE(namesIn(cache), QStringList{"2026b.dat.zip"});
+    }
+    QCOMPARE(readAllBytes(cache + "/2026b.dat.zip"), OldBytes);
+    QTRY_VERIFY(scripted.controlClosed);
+    QCOMPARE(watched.outcomes.size(), 1);
+}
+
+// A server that trickles (here a byte every 100 ms under a floor of 2 KB in
+// every two seconds) fails that archive like a stalled one, within
+// the first window, though a byte comes long before the stall timeout; the
+// others are fetched.
+void tst_centrefetch::trickleBelowTheFloorFails()
+{
+    TestDir work;
+    const QString cache = work.filePath("cache");
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(writeAllBytes(cache + "/2026b.dat.zip", OldBytes));
+    ScriptedFtpServer scripted;
+    ScriptedArchives served;
+    served.files = {{"2026a.dat.zip", randomBytes(3000, 16)},
+                    {"2026b.dat.zip", randomBytes(4000, 17)},
+                    {"2026c.dat.zip", randomBytes(5000, 18)}};
+    served.onRetr = [&](ScriptedFtpServer& s, const QByteArray& name) {
+        if (name != "2026b.dat.zip")
+            return false;
+        s.send("150 Opening BINARY mode data connection.\r\n");
+        s.trickleOnData(served.files.value(name), 100);
+        return true;
+    };
+    served.install(scripted);
+    WatchedFetch watched;
+    watched.fetch.client().setPort(scripted.port());
+    watched.fetch.client().setSpeedFloor(2048, std::chrono::milliseconds(2000));
+    const FetchOutcome outcome = watched.run(serverSettings(), cache);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QCOMPARE(outcome.fetched, (QStringList{"2026a.dat.zip", "2026c.dat.zip"}));
+    QCOMPARE(outcome.failedFiles.size(), 1);
+    QCOMPARE(outcome.failedFiles[0].name, QStringLiteral("2026b.dat.zip"));
+    QCOMPARE(outcome.failedFiles[0].reason,
+             QStringLiteral("Изтеглянето спря: от сървъра не пристигат данни или пристигат "
+                            "по-малко от 2 KB за 2 секунди."));
+    QCOMPARE(readAllBytes(cache + "/2026b.dat.zip"), OldBytes);
+    QCOMPARE(namesIn(cache), (QStringList{"2026a.dat.zip", "2026b.dat.zip", "2026c.dat.zip"}));
 }
 
 // An aborted fetch reports nothing; the next one reports once.

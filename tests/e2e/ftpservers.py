@@ -17,7 +17,7 @@ import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 # pyftpdlib logs to stderr unless its logger has a handler; the suite keeps
@@ -113,12 +113,13 @@ class RealServer:
     TLS on the control connection, PASV, PORT and the data only after PROT P,
     the data connection in TLS. The log marks the commands that came inside
     TLS (see in_clear), and data_in_tls counts the data connections whose
-    handshake completed."""
+    handshake completed. Without TLS, send_limit slows the data it sends to
+    that many bytes a second."""
 
     USER, PASSWORD = "otchet", "Parola7"
     READER, READER_PASSWORD = "chetec", "Parola8"
 
-    def __init__(self, root: Path, certificate: Certificate = None):
+    def __init__(self, root: Path, certificate: Certificate = None, send_limit: int = 0):
         self.root = root
         self.log = _Log()
         self.received = []  # absolute names of the files stored completely
@@ -158,6 +159,12 @@ class RealServer:
             Handler.tls_control_required = True
             Handler.tls_data_required = True
             Handler.dtp_handler = DataHandler
+        elif send_limit:
+            # A slow line: the data the server sends, at most send_limit bytes a second.
+            class SlowData(ThrottledDTPHandler):
+                write_limit = send_limit
+
+            Handler.dtp_handler = SlowData
         self._server = FTPServer((HOST, PORT), Handler)
         self._thread = threading.Thread(target=self._serve, daemon=True)
 

@@ -13,10 +13,15 @@ import zipfile
 import openpyxl
 
 from harness import check, key, to1251, type_text, wait_until
+from ftpservers import RealServer
 from scenarios import SAVE_DIALOG_TITLE, scenario, settings_for, tls_server
 from scenarios_find import fault, search_heading
+from scenarios_print import PDF_SAVED, pdf_text
 
 CENTRE_TITLE = "Повреди по звена — централа"
+STOP_HINT = ("Докато архивите се изтеглят, може да разглеждате и да търсите. Експорт, Печат, "
+             "PDF и изборът на година са достъпни след края. Стоп (Esc) спира изтеглянето, като "
+             "запазва изтеглените вече архиви.")
 EXPORTED = "Данните експортирани успешно."
 
 
@@ -142,6 +147,19 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
     check(figures[:4] == [["без суфикс", 2, 2], ["Звено Изток", 3, 2], ["x1", 1, 0],
                           ["Централа", 6, 4]], f"the statistics workbook holds {figures}")
+    # Printed as the unit's figures are: the table of the units, then the chart and the causes.
+    program.click_named("button", "PDF")
+    program.dialog(SAVE_DIALOG_TITLE)
+    pdf = ctx.export_dir / "units.pdf"
+    type_text(str(pdf))
+    key("Return")
+    program.answer(PDF_SAVED, "OK", timeout=60)
+    pages = [p for p in pdf_text(pdf).split("\f") if p.strip()]
+    check(len(pages) == 2 and all(heading in p for p in pages), f"the PDF reads {pages}")
+    check(all(name in pages[0] for name in ("без суфикс", "Звено Изток", "x1", "Централа")),
+          f"the PDF's table reads {pages[0]}")
+    check("Най-чести причини" in pages[1] and "80 % (часове)" in pages[1],
+          f"the PDF's second page reads {pages[1]}")
 
     program.close_main()
     program.wait_exit()
@@ -184,3 +202,36 @@ def centre_fetches_the_year_over_tls_and_only_what_changed(ctx):
     program.answer("Изтеглени архиви: 1. Без промяна от предното изтегляне: 1.", "OK")
     wait_tree(program, ["abc (4)"], "the changed unit read again")
     check(retrieved(server)[2:] == [f"{ctx.year}abc.dat.zip"], f"fetched {retrieved(server)}")
+
+
+@scenario
+def centre_download_stopped_by_escape_keeps_what_came(ctx):
+    """A slow server: while the second archive comes the window says what can
+    still be done and shows Стоп; Escape (a real key) ends the download at
+    once, the archive fetched before stays in the cache and is read, the one
+    under way leaves nothing behind."""
+    server = ctx.serve(RealServer(ctx.base / "ftp", send_limit=20000))
+    upload = ctx.base / "ftp" / "upload"
+    units = three_units(ctx)
+    write_units(ctx, upload, {"": units[""]})
+    (upload / f"{ctx.year}abc.dat.zip").write_bytes(os.urandom(4 * 1024 * 1024))
+    ctx.write_settings(**settings_for(server, user=server.READER, password=server.READER_PASSWORD))
+
+    program = start_centre(ctx)
+    wait_until(lambda: program.tree_items() == [str(ctx.year), "Неотстранени (0)", "Статистика"],
+               "the empty year at start")
+    program.click_named("button", "Изтегли")
+    wait_until(lambda: program.showing(f"Изтегляне на „{ctx.year}abc.dat.zip“ (2 от 2)"),
+               "the slow archive under way")
+    check(program.showing(STOP_HINT), "no word of what can be done while it runs")
+    check(program.showing("Стоп"), "no Стоп while the download runs")
+    key("Escape")
+    program.answer("Изтеглянето е спряно. Изтеглени архиви: 1. Без промяна от предното "
+                   "изтегляне: 0. Не са изтеглени: 1 (остава предишното им копие, ако има "
+                   "такова).", "OK")
+    wait_tree(program, ["без суфикс (2)"], "the archive fetched before the stop")
+    cache = ctx.data / "centre-cache"
+    check(sorted(os.listdir(cache)) == [f"{ctx.year}.dat.zip"],
+          f"the cache holds {sorted(os.listdir(cache))}")
+    check(not program.showing("Стоп"), "Стоп still shown after the download")
+    check(not program.showing(STOP_HINT), "the hint still shown after the download")

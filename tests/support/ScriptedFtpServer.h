@@ -88,6 +88,13 @@ public:
         if (m_dataSocket)
             startSending();
     }
+    // As sendOnData(), but one byte every interval: a server that trickles.
+    void trickleOnData(const QByteArray& bytes, int intervalMs,
+                       const QByteArray& finalReply = "226 Transfer complete.\r\n")
+    {
+        m_trickleMs = intervalMs;
+        sendOnData(bytes, finalReply);
+    }
     // Opens a data listener and gives the 227 reply that names it.
     QByteArray openPassive(const QByteArray& namedHost = "127,0,0,1")
     {
@@ -179,8 +186,30 @@ private:
             else
                 send(m_finalAfterData);
         });
+        if (const int interval = std::exchange(m_trickleMs, 0); interval > 0)
+            return startTrickling(interval);
         m_dataSocket->write(std::exchange(m_outgoing, QByteArray()));
         m_dataSocket->disconnectFromHost(); // once every byte is written
+    }
+    void startTrickling(int intervalMs)
+    {
+        auto* timer = new QTimer(this);
+        QPointer<QTcpSocket> socket = m_dataSocket;
+        const QByteArray bytes = std::exchange(m_outgoing, QByteArray());
+        auto position = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, this, [timer, socket, bytes, position] {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->deleteLater();
+                return;
+            }
+            if (*position >= bytes.size()) {
+                timer->deleteLater();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(bytes.mid((*position)++, 1));
+        });
+        timer->start(intervalMs);
     }
 
     void accept()
@@ -218,5 +247,6 @@ private:
     QByteArray m_outgoing;
     QByteArray m_finalAfterData;
     bool m_sendPending = false;
+    int m_trickleMs = 0;
     QByteArray m_buffer;
 };

@@ -172,6 +172,20 @@ bool CentreDesk::startFetch()
     return true;
 }
 
+bool CentreDesk::stopFetch()
+{
+    return m_busy == Busy::Fetching && m_fetch->stop();
+}
+
+QString CentreDesk::busyHint(Busy busy)
+{
+    if (busy != Busy::Fetching)
+        return QString();
+    return QStringLiteral("Докато архивите се изтеглят, може да разглеждате и да търсите. "
+                          "Експорт, Печат, PDF и изборът на година са достъпни след края. "
+                          "Стоп (Esc) спира изтеглянето, като запазва изтеглените вече архиви.");
+}
+
 void CentreDesk::fetchProgress(qint64 done, qint64 total)
 {
     emit progressValue(total > 0 ? int(done * 100 / total) : 0);
@@ -190,6 +204,17 @@ Notice fetchNotice(const FetchOutcome& outcome, int year)
 {
     if (!outcome.ok())
         return error(outcome.text);
+    if (outcome.stopped) {
+        QString text = QStringLiteral("Изтеглянето е спряно. Изтеглени архиви: %1. Без промяна "
+                                      "от предното изтегляне: %2.")
+                           .arg(outcome.fetched.size())
+                           .arg(outcome.unchanged);
+        if (outcome.notFetched > 0)
+            text += QStringLiteral(" Не са изтеглени: %1 (остава предишното им копие, ако има "
+                                   "такова).")
+                        .arg(outcome.notFetched);
+        return {Notice::Kind::Information, text};
+    }
     if (outcome.found == 0)
         return {Notice::Kind::Warning,
                 QStringLiteral("В сървъра няма архиви на звената за %1 г.").arg(year)};

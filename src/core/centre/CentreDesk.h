@@ -72,6 +72,12 @@ public:
     // Downloads the held year's archives from the server into the cache and
     // reads the year again; false when another step runs or there are no settings.
     bool startFetch();
+    // Stops the download under way (the window's Стоп or Escape); the copies
+    // fetched before are kept and the year is read again. False when none runs.
+    bool stopFetch();
+    // What can still be done while `busy` runs, for the window to show; empty
+    // when there is nothing to say.
+    static QString busyHint(Busy busy);
 
     // Reads every unit's files of the year on worker threads; opened() follows.
     // False when another step runs.

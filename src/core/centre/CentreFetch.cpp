@@ -89,6 +89,19 @@ void CentreFetch::abort()
     m_phase = Phase::Idle;
 }
 
+bool CentreFetch::stop()
+{
+    if (!running())
+        return false;
+    const bool decided = m_phase == Phase::Downloading;
+    m_outcome.stopped = true;
+    m_outcome.notFetched =
+        decided ? int(m_toFetch.size() - m_fetchedUpTo) : int(m_archives.size());
+    abort();
+    emit finished(m_outcome);
+    return true;
+}
+
 // The settings are checked before anything is sent, as for the upload: a
 // setting that cannot be sent, a TLS setting that cannot be read or a pin that
 // is none stops the fetch before any connection.

@@ -40,6 +40,8 @@ struct FetchOutcome {
     QStringList fetched; // archives downloaded into the cache, in the order fetched
     int unchanged = 0;   // archives whose cached copy is already the server's
     QList<FileFailure> failedFiles;
+    bool stopped = false; // stopped by the user: what was fetched before stays
+    int notFetched = 0;   // archives still to fetch when it was stopped
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -94,6 +96,11 @@ public:
     bool running() const { return m_phase != Phase::Idle; }
     // Ends every pending step at once, quietly: no finished() follows.
     void abort();
+    // Ends the fetch at once, as the user's Стоп: the download under way is
+    // dropped (its cached copy stays as it was), the copies fetched before
+    // are kept, and finished() follows with `stopped` set. False when no
+    // fetch runs.
+    bool stop();
 
     // The suffix of a unit's archive of the year: name is exactly
     // "<year><suffix>.dat.zip", the suffix is sound (see FileSuffix.h) and the

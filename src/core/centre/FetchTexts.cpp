@@ -98,7 +98,10 @@ QString downloadFailedText(const FtpClient& client, const QString& cacheFolder)
                (client.refusalCode() ? QStringLiteral(" ") + replyText(client.refusalCode())
                                      : QString());
     case Failure::Stalled:
-        return QStringLiteral("Изтеглянето спря: от сървъра не пристигат данни.");
+        return QStringLiteral("Изтеглянето спря: от сървъра не пристигат данни или пристигат "
+                              "по-малко от %1 KB за %2 секунди.")
+            .arg(client.speedFloorBytes() / 1024)
+            .arg(client.speedFloorWindow().count() / 1000);
     case Failure::TooManyNames:
     case Failure::LineTooLong:
         break;

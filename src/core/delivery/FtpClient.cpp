@@ -36,6 +36,7 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
     m_stepTimer->setSingleShot(true);
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
+    m_floorTimer = new QTimer(this);
 
     connect(m_control, &QTcpSocket::connected, this, &FtpClient::onControlConnected);
     connect(m_control, &QTcpSocket::readyRead, this, &FtpClient::onControlReadyRead);
@@ -49,6 +50,18 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
         failTransfer(TransferFailed, TransferFailure::Stalled,
                      QStringLiteral("the transfer made no progress"));
     });
+    connect(m_floorTimer, &QTimer::timeout, this, &FtpClient::checkSpeedFloor);
+}
+
+// Every window of a listing or a download must bring the floor's bytes.
+void FtpClient::checkSpeedFloor()
+{
+    if (!receiving())
+        return m_floorTimer->stop();
+    if (m_bytesReceived - m_bytesAtFloorCheck < m_floorBytes)
+        return failTransfer(TransferFailed, TransferFailure::Stalled,
+                            QStringLiteral("the transfer is slower than the floor"));
+    m_bytesAtFloorCheck = m_bytesReceived;
 }
 
 FtpClient::~FtpClient()
@@ -124,6 +137,7 @@ void FtpClient::finishOperation(bool ok)
 {
     m_stepTimer->stop();
     m_stallTimer->stop();
+    m_floorTimer->stop();
     const Operation operation = m_operation;
     m_operation = Operation::None;
     if (m_state != State::Closed)
@@ -261,6 +275,7 @@ void FtpClient::abort()
     m_operation = Operation::None;
     m_stepTimer->stop();
     m_stallTimer->stop();
+    m_floorTimer->stop();
     closeConnections();
 }
 

@@ -39,7 +39,8 @@ class QTimer;
 //
 // Every operation but the transfer has one deadline, the step timeout, counted
 // from its start and never renewed. A transfer that makes no progress for the
-// stall timeout ends as failed; a slow transfer that still moves goes on.
+// stall timeout ends as failed; a slow upload that still moves goes on, and a
+// listing or download goes on while it brings at least the speed floor.
 class FtpClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FtpClient)
@@ -69,6 +70,11 @@ public:
     static constexpr quint16 DefaultPort = 21;
     static constexpr std::chrono::milliseconds DefaultStepTimeout{15000};
     static constexpr std::chrono::milliseconds DefaultStallTimeout{60000};
+    // A listing or download that brings fewer bytes than the floor in any
+    // window of this length fails as stalled: 1 KiB/s over a minute, so a
+    // server that trickles a byte now and then ends in bounded time.
+    static constexpr qint64 DefaultFloorBytes = 60 * 1024;
+    static constexpr std::chrono::milliseconds DefaultFloorWindow{60000};
     static constexpr qint64 BlockSize = 64 * 1024;
     static constexpr qint64 QueuedBlocks = 2; // blocks kept waiting in the data socket
     // The longest command argument sent, in bytes. A longer one could be cut
@@ -84,6 +90,13 @@ public:
     quint16 port() const { return m_port; }
     void setStepTimeout(std::chrono::milliseconds timeout) { m_stepTimeout = timeout; }
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    void setSpeedFloor(qint64 bytes, std::chrono::milliseconds window)
+    {
+        m_floorBytes = bytes;
+        m_floorWindow = window;
+    }
+    qint64 speedFloorBytes() const { return m_floorBytes; }
+    std::chrono::milliseconds speedFloorWindow() const { return m_floorWindow; }
     void setListingLimits(const FtpListingLimits& limits) { m_listingLimits = limits; }
     const FtpListingLimits& listingLimits() const { return m_listingLimits; }
     // A download that would be larger fails.
@@ -276,6 +289,7 @@ private:
     void onControlError();
     void onControlDisconnected();
     void onStepTimeout();
+    void checkSpeedFloor();
     void handleReply(const FtpReply& reply);
     void handleLoginReply(const FtpReply& reply);
     void loggedIn();
@@ -334,6 +348,10 @@ private:
     QSslSocket* m_control = nullptr;
     QTimer* m_stepTimer = nullptr;
     QTimer* m_stallTimer = nullptr;
+    QTimer* m_floorTimer = nullptr;
+    qint64 m_floorBytes = DefaultFloorBytes;
+    std::chrono::milliseconds m_floorWindow = DefaultFloorWindow;
+    qint64 m_bytesAtFloorCheck = 0;
     FtpReplyReader m_reader;
     State m_state = State::Closed;
     Operation m_operation = Operation::None;

@@ -85,6 +85,7 @@ void FtpClient::listByNamesInstead()
     m_transferFinal.reset();
     m_bytesReceived = 0;
     m_stallTimer->stop();
+    m_floorTimer->stop();
     m_stepTimer->start(m_stepTimeout); // a new data connection: a new step
     startReceiving();
 }
@@ -95,6 +96,10 @@ void FtpClient::maybeStartReceiving()
         return;
     m_stepTimer->stop();
     m_stallTimer->start(m_stallTimeout);
+    if (!m_floorTimer->isActive()) {
+        m_bytesAtFloorCheck = m_bytesReceived;
+        m_floorTimer->start(m_floorWindow);
+    }
     readData();
 }
 
