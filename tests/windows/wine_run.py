@@ -12,7 +12,9 @@
              openpyxl; the program closed; the uninstaller run, which must
              leave no registry copy of the settings and no installed file, but
              the data folder.
-Both when neither is named. One line per item, then "N passed, N failed".
+Both when neither is named. One line per item, then "N passed, N failed,
+N skipped": a test named in known-failures.txt that fails is skipped, with
+the reason given there.
 
 Like the end-to-end suite it runs in network and process namespaces of its
 own (the program always connects to port 21), so every Wine process ends
@@ -30,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor, as_completed
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -109,6 +112,14 @@ def make_pristine(pristine: Path, display: str):
     subprocess.run([WINE, "wineboot", "-i"], env=env, timeout=300, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run([WINESERVER, "-w"], env=env, timeout=300)
+    # Wine links Documents, Desktop and the like to the Linux home folder:
+    # folders of the prefix's own instead, so that nothing of a test run
+    # lands in the home of whoever runs it.
+    for user in (pristine / "drive_c" / "users").iterdir():
+        for entry in user.iterdir():
+            if entry.is_symlink():
+                entry.unlink()
+                entry.mkdir()
 
 
 def start_display(base: Path):
@@ -130,16 +141,39 @@ def start_display(base: Path):
 # The Qt Test programs
 
 
+class UnitTest:
+    """A test as ctest lists it in the Windows build: its program, its time
+    limit and the environment ctest gives it, as Wine passes it on."""
+
+    def __init__(self, entry):
+        self.name = entry["name"]
+        self.program = Path(entry["command"][0])
+        properties = {p["name"]: p["value"] for p in entry.get("properties", [])}
+        self.timeout = float(properties.get("TIMEOUT", UNIT_TIMEOUT))
+        self.env = {}
+        for assignment in properties.get("ENVIRONMENT", []):
+            name, _, value = assignment.partition("=")
+            if name == "HOME" or name.startswith("XDG_"):
+                continue  # Linux folders; on Windows the tests use the profile's
+            # Wine hands QT_ variables to a program only as WINEQT_ copies.
+            self.env["WINE" + name if name.startswith("QT_") else name] = value
+
+
 def unit_tests(build: Path):
-    """The tests that ctest lists in the Windows build: (name, program)."""
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True,
                              capture_output=True, text=True).stdout
-    tests = []
-    for test in json.loads(listing)["tests"]:
-        command = test.get("command") or []
-        if command:
-            tests.append((test["name"], Path(command[0])))
-    return tests
+    return [UnitTest(t) for t in json.loads(listing)["tests"] if t.get("command")]
+
+
+def known_failures():
+    """tests/windows/known-failures.txt: a test name, then why, a line each."""
+    known = {}
+    for line in (HERE / "known-failures.txt").read_text().splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            name, _, why = line.partition(" ")
+            known[name] = why.strip()
+    return known
 
 
 def library_path():
@@ -158,18 +192,18 @@ def totals(text):
     return None
 
 
-def run_unit(wine: Wine, name, program: Path, work: Path):
-    folder = work / name
+def run_unit(wine: Wine, test: UnitTest, work: Path, dll_path):
+    folder = work / test.name
     folder.mkdir(parents=True)
     output = folder / "output.txt"
-    env = dict(wine.env, WINEPATH=library_path())
+    env = dict(wine.env, WINEPATH=dll_path, **test.env)
     started = time.monotonic()
     with open(folder / "wine.log", "wb") as log:
-        proc = subprocess.Popen([WINE, str(program), "-o", windows_path(output) + ",txt"],
+        proc = subprocess.Popen([WINE, str(test.program), "-o", windows_path(output) + ",txt"],
                                 env=env, cwd=folder, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=log)
     code, finished = None, None
-    while time.monotonic() - started < UNIT_TIMEOUT:
+    while time.monotonic() - started < test.timeout:
         code = proc.poll()
         if code is not None:
             break
@@ -189,26 +223,40 @@ def run_unit(wine: Wine, name, program: Path, work: Path):
     if code is None and line:
         why = f"the program did not end within {EXIT_GRACE} s after {line}"
     elif code is None:
-        why = f"no end within {UNIT_TIMEOUT} s"
+        why = f"no end within {test.timeout:.0f} s"
     else:
         why = f"exit code {code}" + (f", {line}" if line else ", no QtTest totals")
     return False, why, text
 
 
 def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifacts: Path):
+    """Runs the tests side by side, as ctest does. A test named in
+    known-failures.txt that fails is counted as skipped, with its reason;
+    one that passes says that its line can go."""
     wine = Wine(pristine, work / "prefix-units", display)
+    known = known_failures()
+    tests = [t for t in unit_tests(build) if pattern in t.name]
+    dll_path = library_path()
     results = []
     try:
-        for name, program in unit_tests(build):
-            if pattern not in name:
-                continue
-            ok, what, text = run_unit(wine, name, program, work / "units")
-            print(f"{'ok  ' if ok else 'FAIL'} {name}: {what}", flush=True)
-            if not ok:
-                (artifacts / f"{name}.txt").write_text(text)
-                for failure in [l for l in text.splitlines() if l.startswith("FAIL!")][:5]:
-                    print(f"     {failure}", flush=True)
-            results.append(ok)
+        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            runs = {pool.submit(run_unit, wine, t, work / "units", dll_path): t for t in tests}
+            for run in as_completed(runs):
+                test = runs[run]
+                ok, what, text = run.result()
+                if not ok and test.name in known:
+                    print(f"skip {test.name}: {what} (known under Wine: {known[test.name]})",
+                          flush=True)
+                    results.append(None)
+                    continue
+                if ok and test.name in known:
+                    what += " -- listed in known-failures.txt: take it out"
+                print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
+                if not ok:
+                    (artifacts / f"{test.name}.txt").write_text(text)
+                    for failure in [l for l in text.splitlines() if l.startswith("FAIL!")][:5]:
+                        print(f"     {failure}", flush=True)
+                results.append(ok)
     finally:
         wine.stop()
     return results
@@ -260,10 +308,12 @@ def main():
         xvfb.terminate()
         xvfb.wait(10)
         shutil.rmtree(work, ignore_errors=True)
-    passed = sum(1 for r in results if r)
+    passed = sum(1 for r in results if r is True)
+    failed = sum(1 for r in results if r is False)
+    skipped = sum(1 for r in results if r is None)
     print(f"wine: {time.monotonic() - started:.0f} s")
-    print(f"{passed} passed, {len(results) - passed} failed")
-    return 0 if results and passed == len(results) else 1
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 0 if passed and not failed else 1
 
 
 if __name__ == "__main__":
