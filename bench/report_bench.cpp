@@ -5,6 +5,7 @@
 //   report_bench [--file PATH | --faults N] [--rows N] [--json PATH] [--out WORKBOOK]
 #include "BenchSupport.h"
 
+#include "common/NumberLocale.h"
 #include "report/ReportTable.h"
 #include "report/ReportWriter.h"
 #include "report/RowHeights.h"
@@ -43,6 +44,7 @@ bool writeRowsJson(const QString& path, const ReportContent& content)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    keepNumbersInCLocale(); // as the program starts: the workbook's numbers in C
     const bench::Options options = bench::parseOptions(argc, argv, Usage);
     int rowCount = 10000;
     QString json;

@@ -1,7 +1,9 @@
 // The local half of a save, as the open year makes it: the year file read
 // again to see whether another program changed it, the faults sorted as the
-// file keeps them and written atomically over the year file. Then the same
-// save after another program added a fault to the file, merged.
+// file keeps them and written atomically over the year file, under the
+// lock file. Then the same save after another program added a fault to the
+// file, merged: the file changed just before, so the save first waits for it
+// to stand still (SaveRules::quietTime).
 //   save_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 

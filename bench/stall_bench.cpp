@@ -8,6 +8,7 @@
 #include "BenchWindow.h"
 
 #include "common/Clock.h"
+#include "common/NumberLocale.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     bench::prepareWindowEnvironment();
     QApplication app(argc, argv);
+    keepNumbersInCLocale(); // as the program starts: the workbook's numbers in C
     const bench::Options options =
         bench::parseOptions(argc, argv, "stall_bench [--file PATH | --faults N]");
     bench::YearFolder folder(options);

@@ -1,6 +1,7 @@
 // The settings file reader and the password scrambler on arbitrary bytes.
-// Properties: reading never fails on any bytes; only the first nine lines
-// (seven, then the two of the protected connection) mean anything; settings that can be stored read back as they were; the
+// Properties: reading never fails on any bytes; only the first eleven lines
+// (seven, the two of the protected connection, then the two of the shift)
+// mean anything; settings that can be stored read back as they were; the
 // scrambler's inverse gives back every password of up to 127 characters and
 // takes any text without failing.
 #include "settings/Scramble.h"
@@ -33,9 +34,9 @@ SettingsList readBack(const QString& path)
     return lines;
 }
 
-SettingsList firstNine(SettingsList lines)
+SettingsList firstEleven(SettingsList lines)
 {
-    lines.resize(TlsSettingsLineCount);
+    lines.resize(AllSettingsLineCount);
     return lines;
 }
 
@@ -52,16 +53,20 @@ void checkSettingsFile(QByteArrayView bytes)
     if (lines != splitYearFileLines(bytes))
         std::abort();
 
-    // Lines after the ninth change nothing.
+    // Lines after the eleventh change nothing.
     const SettingsValues values = settingsFromList(lines);
-    if (settingsFromList(firstNine(lines)) != values)
+    if (settingsFromList(firstEleven(lines)) != values)
         std::abort();
 
     // What can be stored reads back as it was. (The file is written as
     // joinYearFileLines gives it; the file itself is left out for speed.)
     if (const std::optional<SettingsList> stored = settingsToList(values, nullptr)) {
-        const bool withTls = values.tls || !values.fingerprint.isEmpty();
-        if (stored->size() != (withTls ? TlsSettingsLineCount : SettingsLineCount))
+        const bool withShift = values.repairTermHours != DefaultRepairTermHours ||
+                               values.shiftHours != DefaultShiftHours;
+        const bool withTls = withShift || values.tls || !values.fingerprint.isEmpty();
+        if (stored->size() != (withShift ? AllSettingsLineCount
+                               : withTls ? TlsSettingsLineCount
+                                         : SettingsLineCount))
             std::abort();
         const SettingsList again = splitYearFileLines(joinYearFileLines(*stored));
         if (again != *stored || settingsFromList(again) != values)

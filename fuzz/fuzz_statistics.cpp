@@ -31,6 +31,7 @@ bool same(const YearStatistics& a, const YearStatistics& b)
     return same(a.wholeYear, b.wholeYear) && topCausesRows(a) == topCausesRows(b) &&
            a.invalidDates == b.invalidDates &&
            a.clearedBeforeReported == b.clearedBeforeReported &&
+           a.clearedLaterThanNow == b.clearedLaterThanNow &&
            a.withoutClearedDate == b.withoutClearedDate;
 }
 

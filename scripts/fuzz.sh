@@ -14,16 +14,46 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 artifacts="${FUZZ_ARTIFACTS:-$build/fuzz-artifacts}"
 
-# The longest input each target gets while fuzzing.
+# The longest input each target gets while fuzzing: long enough for the
+# generated seeds below, whose size reaches the paths only large inputs take.
 max_len() {
     case "$1" in
         fuzz_yearfile) echo 4096 ;;
         fuzz_settings) echo 1024 ;;
-        fuzz_report) echo 8192 ;;
+        fuzz_report) echo 32768 ;;
         fuzz_ftpreply) echo 20000 ;;
-        fuzz_textorder) echo 4096 ;;
+        fuzz_ftplisting) echo 20000 ;;
+        fuzz_textorder) echo 65536 ;;
         fuzz_centrearchive) echo 8192 ;;
+        fuzz_unitarchive) echo 16384 ;;
+        fuzz_faultlines) echo 8192 ;;
+        fuzz_linesearch) echo 16384 ;;
+        fuzz_statistics) echo 32768 ;;
         *) echo 4096 ;;
+    esac
+}
+
+# Seeds too large to keep in the repository, written into the fuzzing copy of
+# a target's corpus: more lines than the size from which the search and the
+# sort take two threads (4,096 and 20,000), than the report's rows take two
+# (5,000), and more distinct causes than the cause table's first size holds
+# (512).
+generated_seeds() {
+    local target=$1 dir=$2
+    case "$target" in
+        fuzz_linesearch)
+            { printf '\x06\nшум'; awk 'BEGIN { for (i = 0; i < 5000; i++) printf "%s\n", (i % 7 ? "a^" i : "ШУМ") }'; } |
+                iconv -f UTF-8 -t CP1251 >"$dir/generated-many-lines" ;;
+        fuzz_textorder)
+            { printf '\x00'; awk 'BEGIN { for (i = 0; i < 20500; i++) printf "%c%c\n", 97 + i % 26, 97 + i % 7 }'; } \
+                >"$dir/generated-many-lines" ;;
+        fuzz_report)
+            { printf '\x00heading\r\n'; awk 'BEGIN { for (i = 0; i < 5100; i++) printf "%d^\r\n", i % 10 }'; } \
+                >"$dir/generated-many-rows" ;;
+        fuzz_statistics)
+            { printf '\x41'; awk 'BEGIN { for (i = 0; i < 700; i++)
+                printf "%02d.03.2026^08:00^^%02d.03.2026^09:%02d^c%d^\n", i % 28 + 1, i % 28 + 1, i % 60, i }'; } \
+                >"$dir/generated-many-causes" ;;
     esac
 }
 
@@ -37,7 +67,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DQUENDAR_FUZZ=ON -DBUILD_TEST
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
-export_sanitizer_options "$root"
+# A smaller quarantine of freed memory than AddressSanitizer's own (256 MiB):
+# millions of runs otherwise grow the process towards the memory limit.
+export_sanitizer_options "$root" quarantine_size_mb=64
 mkdir -p "$artifacts"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -62,6 +94,7 @@ for target in "${targets[@]}"; do
     echo "== $target: fuzzing for $seconds s"
     copy="$work/${target}-corpus"
     cp -r "$corpus" "$copy"
+    generated_seeds "$target" "$copy"
     start=$(date +%s)
     if ! timeout $((seconds + 120)) "$exe" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

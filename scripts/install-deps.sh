@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
     libzip-dev libxlsxwriter-dev zlib1g-dev zip unzip
     python3 python3-pyftpdlib python3-openpyxl
     libreoffice-calc-nogui poppler-utils

@@ -6,6 +6,7 @@
 #include "gui/CentreWindow.h"
 #include "gui/Icons.h"
 #include "gui/QtDialogs.h"
+#include "gui/QtTranslation.h"
 #include "gui/TForm1.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     // the C runtime's locale from the environment (the window system's start
     // may set them again).
     keepNumbersInCLocale();
+    installQtTranslation();
     QApplication::setApplicationName(QStringLiteral("Quendar"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::Version));
     QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::AppId));

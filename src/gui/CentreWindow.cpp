@@ -2,8 +2,11 @@
 
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
+#include "common/CountText.h"
 #include "common/MonthNames.h"
+#include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
+#include "gui/HeadingLabel.h"
 #include "gui/Icons.h"
 #include "gui/ReportPrint.h"
 #include "gui/StatisticsView.h"
@@ -16,12 +19,17 @@
 #include "stats/TextTableModel.h"
 #include "work/DocumentNotices.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -29,6 +37,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -55,6 +65,23 @@ Node nodeOf(const QTreeWidgetItem* item)
 constexpr int GridRowHeight = 18;
 constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44, 260, 130,
                                                                  88, 44, 240};
+// The long texts: the unit, the description, the opposite side and the cause.
+bool isLongText(int column)
+{
+    return column == CentreGridModel::UnitColumn || column == CentreGridModel::DescriptionColumn ||
+           column == CentreGridModel::OppositeColumn || column == CentreGridModel::CauseColumn;
+}
+constexpr int MinimumTextWidth = 90;
+constexpr QSize PreferredSize(1180, 760);
+// Room for a title bar that the frame does not count before the window is shown.
+constexpr int TitleAllowance = 32;
+
+// Where the window's size and splitters are kept between runs.
+QSettings windowPlaceSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"),
+                     QStringLiteral("Quendar-centre-window"));
+}
 
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text,
                        const QString& tip)
@@ -83,7 +110,7 @@ CentreWindow::CentreWindow(Dialogs& dialogs, const QString& folder, QWidget* par
     wireEvents();
     installKeys();
     setWindowTitle(title());
-    resize(1180, 760);
+    placeOnScreen();
 }
 
 CentreWindow::~CentreWindow() = default;
@@ -106,6 +133,7 @@ void CentreWindow::createWidgets()
     SGData->setSelectionMode(QAbstractItemView::SingleSelection);
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
+    CutTextTips::install(SGData);
     tabLeavesGrid(SGData);
 
     m_statistics = new StatisticsView;
@@ -117,8 +145,10 @@ void CentreWindow::createWidgets()
     TVData = new QTreeWidget;
     TVData->setObjectName(QStringLiteral("TVData"));
     TVData->setHeaderHidden(true);
+    // A long unit name is cut in its middle, so its count stays in sight.
+    TVData->setTextElideMode(Qt::ElideMiddle);
 
-    Label2 = new QLabel;
+    Label2 = new HeadingLabel;
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont headingFont = Label2->font();
     headingFont.setPointSize(headingFont.pointSize() + 3);
@@ -131,17 +161,19 @@ void CentreWindow::createWidgets()
     rightLayout->addWidget(Label2);
     rightLayout->addWidget(m_pages, 1);
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(TVData);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({230, 950});
+    m_sideSplit = new QSplitter(Qt::Horizontal);
+    m_sideSplit->setObjectName(QStringLiteral("SideSplit"));
+    m_sideSplit->addWidget(TVData);
+    m_sideSplit->addWidget(right);
+    m_sideSplit->setStretchFactor(1, 1);
+    m_sideSplit->setSizes({230, 950});
 
-    auto* lowerSplit = new QSplitter(Qt::Vertical);
-    lowerSplit->addWidget(split);
-    lowerSplit->addWidget(createNotReadPanel());
-    lowerSplit->setStretchFactor(0, 1);
-    lowerSplit->setSizes({620, 110});
+    m_lowerSplit = new QSplitter(Qt::Vertical);
+    m_lowerSplit->setObjectName(QStringLiteral("LowerSplit"));
+    m_lowerSplit->addWidget(m_sideSplit);
+    m_lowerSplit->addWidget(createNotReadPanel());
+    m_lowerSplit->setStretchFactor(0, 1);
+    m_lowerSplit->setSizes({620, 110});
 
     m_progressText = new QLabel;
     m_progressText->setObjectName(QStringLiteral("ProgressText"));
@@ -155,6 +187,9 @@ void CentreWindow::createWidgets()
     auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
     folder->setObjectName(QStringLiteral("FolderLabel"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path is cut rather than widen the window; the tip holds it whole.
+    folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    folder->setToolTip(folder->text());
     auto* status = new QHBoxLayout;
     status->addWidget(folder);
     status->addSpacing(12);
@@ -163,7 +198,7 @@ void CentreWindow::createWidgets()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(createButtonRow());
-    layout->addWidget(lowerSplit, 1);
+    layout->addWidget(m_lowerSplit, 1);
     layout->addWidget(m_busyHint);
     layout->addLayout(status);
 }
@@ -223,6 +258,7 @@ QWidget* CentreWindow::createNotReadPanel()
     SGNotRead->horizontalHeader()->setStretchLastSection(true);
     SGNotRead->setColumnWidth(0, 300);
     SGNotRead->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CutTextTips::install(SGNotRead);
     layout->addWidget(m_notReadTitle);
     layout->addWidget(SGNotRead, 1);
     return panel;
@@ -294,11 +330,95 @@ void CentreWindow::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     showBusy(m_desk->busy());
-    m_desk->openYear(SEyear->value());
+    const int thisYear = SEyear->value();
+    const int first = m_desk->firstYear(thisYear);
+    if (first != thisYear)
+        m_yearNote = QStringLiteral("(за %1 г. още няма файлове)").arg(thisYear);
+    m_desk->openYear(first);
+}
+
+void CentreWindow::closeEvent(QCloseEvent* event)
+{
+    keepPlace();
+    QWidget::closeEvent(event);
+}
+
+// The size and the splitters as the user left them, else a size that fits
+// the screen the window opens on.
+void CentreWindow::placeOnScreen()
+{
+    QSettings place = windowPlaceSettings();
+    const bool restored = restoreGeometry(place.value(QStringLiteral("geometry")).toByteArray());
+    m_sideSplit->restoreState(place.value(QStringLiteral("side")).toByteArray());
+    m_lowerSplit->restoreState(place.value(QStringLiteral("lower")).toByteArray());
+    const QScreen* screen = restored ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(PreferredSize);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // Made now, the window knows its frame where the platform says it early.
+    create();
+    const QSize frame = frameSize() - size();
+    const QSize most = room.size() - frame.expandedTo(QSize(0, TitleAllowance));
+    if (restored && QRect(geometry()).intersects(room) && size().width() <= most.width() &&
+        size().height() <= most.height())
+        return;
+    resize(PreferredSize.boundedTo(most));
+    const int tree = std::clamp(width() * 18 / 100, 160, 230);
+    m_sideSplit->setSizes({tree, width() - tree});
+    move(room.topLeft() + QPoint((room.width() - width() - frame.width()) / 2,
+                                 (room.height() - height() - frame.height()) / 2));
+}
+
+void CentreWindow::keepPlace() const
+{
+    QSettings place = windowPlaceSettings();
+    place.setValue(QStringLiteral("geometry"), saveGeometry());
+    place.setValue(QStringLiteral("side"), m_sideSplit->saveState());
+    place.setValue(QStringLiteral("lower"), m_lowerSplit->saveState());
+}
+
+// Each column as wide as its heading and the texts in view. When that is
+// wider than the grid, the long texts share what the others leave: those
+// narrower than an even share keep their width, the rest get equal shares,
+// never narrower than their heading. The grid scrolls sideways for what is
+// still more, and a cut text is whole in its tool tip.
+void CentreWindow::fitGridColumns()
+{
+    QHeaderView* header = SGData->horizontalHeader();
+    std::vector<int> widths(CentreGridModel::ColumnCount);
+    std::vector<int> texts;
+    int room = SGData->viewport()->width();
+    for (int c = 0; c < CentreGridModel::ColumnCount; ++c) {
+        SGData->resizeColumnToContents(c);
+        widths[size_t(c)] = std::max(SGData->columnWidth(c), header->sectionSizeHint(c));
+        if (isLongText(c))
+            texts.push_back(c);
+        else
+            room -= widths[size_t(c)];
+    }
+    std::sort(texts.begin(), texts.end(),
+              [&](int a, int b) { return widths[size_t(a)] < widths[size_t(b)]; });
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const int c = texts[t];
+        const int share = room / int(texts.size() - t);
+        const int least = std::max(MinimumTextWidth, header->sectionSizeHint(c));
+        widths[size_t(c)] = std::max(least, std::min(widths[size_t(c)], share));
+        room -= widths[size_t(c)];
+    }
+    for (int c = 0; c < CentreGridModel::ColumnCount; ++c)
+        SGData->setColumnWidth(c, widths[size_t(c)]);
+}
+
+QString CentreWindow::withYearNote(const QString& heading) const
+{
+    return m_yearNote.isEmpty() ? heading : heading + QLatin1Char(' ') + m_yearNote;
 }
 
 void CentreWindow::SEyearChange()
 {
+    m_yearNote.clear();
     if (!m_desk->openYear(SEyear->value()))
         tell({Notice::Kind::Information,
               QStringLiteral("Изчакайте да завърши започнатото и изберете годината отново.")});
@@ -322,8 +442,9 @@ void CentreWindow::fillTree()
     for (int u = 0; u < int(year.units().size()); ++u) {
         const CentreUnit& unit = year.units()[size_t(u)];
         auto* unitNode =
-            newNode(QStringLiteral("%1 (%2)").arg(unit.label).arg(unit.count), Node::Unit, u);
-        unitNode->setToolTip(0, unit.filePath);
+            newNode(QStringLiteral("%1 (%2)").arg(unit.label, groupedCount(unit.count)), Node::Unit, u);
+        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
+                                    QDir::toNativeSeparators(unit.filePath));
         for (int m = 1; m <= 12; ++m)
             unitNode->addChild(newNode(MonthNames().at(m - 1), Node::UnitMonth, u, m));
         yearNode->addChild(unitNode);
@@ -348,6 +469,10 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
 {
     const bool idle = busy == CentreDesk::Busy::Idle;
     Bfetch->setEnabled(idle && m_desk->canFetch());
+    Bfetch->setToolTip(m_desk->canFetch()
+                           ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
+                           : QStringLiteral("Изтеглянето иска настройките на сървъра: файл Quendar.ini в папката %1")
+                                 .arg(QDir::toNativeSeparators(m_desk->folder())));
     const bool fetching = busy == CentreDesk::Busy::Fetching;
     Bstop->setVisible(fetching);
     Bstop->setEnabled(fetching);
@@ -399,8 +524,9 @@ void CentreWindow::showChosen()
 void CentreWindow::showListing(const CentreListing& what)
 {
     Listed listed = m_desk->list(what, Clock::today());
-    Label2->setText(listed.heading);
+    Label2->setHeading(withYearNote(listed.heading));
     m_grid->show(&m_desk->year(), std::move(listed));
+    fitGridColumns();
     m_pages->setCurrentWidget(SGData);
     showBusy(m_desk->busy());
 }
@@ -408,7 +534,7 @@ void CentreWindow::showListing(const CentreListing& what)
 void CentreWindow::showStatistics()
 {
     const FiguresTable table = m_desk->figuresTable();
-    Label2->setText(table.heading);
+    Label2->setHeading(withYearNote(table.heading));
     m_statistics->showFigures(table);
     m_pages->setCurrentWidget(m_statistics);
     showBusy(m_desk->busy());

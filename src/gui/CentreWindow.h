@@ -6,9 +6,11 @@
 
 class CentreGridModel;
 class Dialogs;
+class HeadingLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QShortcut;
 class QSpinBox;
@@ -35,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createWidgets();
@@ -42,6 +45,10 @@ private:
     QWidget* createNotReadPanel();
     void wireEvents();
     void installKeys();
+    void placeOnScreen();
+    void keepPlace() const;
+    void fitGridColumns();
+    QString withYearNote(const QString& heading) const;
 
     void yearOpened();
     void fillTree();
@@ -82,7 +89,7 @@ private:
     QPushButton* Bpdf = nullptr;
     QLineEdit* Esearch = nullptr;
     QTreeWidget* TVData = nullptr;
-    QLabel* Label2 = nullptr; // the heading of what is listed
+    HeadingLabel* Label2 = nullptr; // the heading of what is listed
     QStackedWidget* m_pages = nullptr;
     QTableView* SGData = nullptr;
     StatisticsView* m_statistics = nullptr;
@@ -93,8 +100,12 @@ private:
     QShortcut* m_stopKey = nullptr;
     QShortcut* m_searchEscape = nullptr;
     QProgressBar* m_progress = nullptr;
+    QSplitter* m_sideSplit = nullptr;  // the tree beside what is listed
+    QSplitter* m_lowerSplit = nullptr; // the files not read below them
 
     bool m_shownOnce = false;
+    // Said in the heading when the year opened at start is not this year.
+    QString m_yearNote;
     QString m_lastExportName;
     QString m_lastPdfName;
 };

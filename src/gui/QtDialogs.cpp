@@ -2,14 +2,27 @@
 
 #include "gui/PasswordQuery.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <utility>
 
 namespace {
+
+// The captions that the program's texts name (натиснете "Yes"), in whatever
+// language Qt's own texts are.
+void keepNamedCaptions(QMessageBox& box)
+{
+    static const std::pair<QMessageBox::StandardButton, const char*> Captions[] = {
+        {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}, {QMessageBox::Ok, "OK"}};
+    for (const auto& [which, caption] : Captions)
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromLatin1(caption));
+}
 
 // A Yes/No box that tells an answer from a close. QMessageBox takes a close
 // by the title bar's close box for a press of its escape button (No); here a
@@ -23,6 +36,7 @@ public:
     {
         setEscapeButton(QMessageBox::No);
         setDefaultButton(QMessageBox::Yes);
+        keepNamedCaptions(*this);
     }
 
     bool closedWithoutAnswer() const { return m_closedWithoutAnswer; }
@@ -61,6 +75,7 @@ void QtDialogs::message(Kind kind, const QString& text)
     }
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
+    keepNamedCaptions(box);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/StatisticsView.h"
 
+#include "gui/CutTextTips.h"
 #include "gui/FiguresChart.h"
 
 #include "stats/StatisticsTexts.h"
@@ -10,6 +11,7 @@
 #include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
 
@@ -18,11 +20,9 @@ namespace {
 constexpr int RowHeight = 18;
 constexpr int HeadingHeight = 34; // two lines
 constexpr int Gap = 4;
-constexpr int CausesWidth = 270;
-// Widths of the table's columns: the period, three counts, three repair
-// times, two shares and an age.
-constexpr int ColumnWidths[StatisticsColumnCount] = {74, 62, 66, 82, 78, 78, 78, 58, 58, 98};
-constexpr int UnitLabelWidth = 150;
+constexpr int MinimumCausesWidth = 270;
+// Rows of the units' table kept in view while the chart takes the rest.
+constexpr int UnitRowsInView = 8;
 
 QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name)
 {
@@ -41,8 +41,39 @@ QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& 
     view->setFocusPolicy(Qt::NoFocus);
     view->setWordWrap(false);
     view->setTextElideMode(Qt::ElideRight);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CutTextTips::install(view);
     return view;
+}
+
+// The width a view's cells have: inside its frame, beside its scroll bar
+// when it has more rows than it shows.
+int cellsWidth(const QTableView* view, int rowsInView)
+{
+    const bool scrolls = view->model()->rowCount() > rowsInView;
+    return view->width() - 2 * view->frameWidth() -
+           (scrolls ? view->verticalScrollBar()->sizeHint().width() : 0);
+}
+
+// Each column as wide as its widest text or heading; what is left of the
+// width is shared among the columns. Returns whether they all fit: when
+// they do not, the table scrolls sideways and nothing is cut.
+bool fitColumns(QTableView* view, int width)
+{
+    QHeaderView* header = view->horizontalHeader();
+    const int columns = view->model()->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        view->resizeColumnToContents(c);
+        const int needed = std::max(view->columnWidth(c), header->sectionSizeHint(c)) + 8;
+        view->setColumnWidth(c, needed);
+        total += needed;
+    }
+    const int room = width - total;
+    if (room < 0 || columns == 0)
+        return room >= 0;
+    for (int c = 0; c < columns; ++c)
+        view->setColumnWidth(c, view->columnWidth(c) + room / columns + (c < room % columns ? 1 : 0));
+    return true;
 }
 
 } // namespace
@@ -51,9 +82,8 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
 {
     m_table = new TextTableModel(statisticsColumnHeadings(), this);
     m_tableView = newTable(this, m_table, QStringLiteral("StatisticsTable"));
-    for (int c = 0; c < StatisticsColumnCount; ++c)
-        m_tableView->setColumnWidth(c, ColumnWidths[c]);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("StatisticsNote"));
@@ -73,9 +103,7 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
     m_causesTitle->setFont(bold);
     m_causes = new TextTableModel(topCausesHeadings(), this);
     m_causesView = newTable(this, m_causes, QStringLiteral("CausesTable"));
-    m_causesView->setColumnWidth(1, 44);
-    m_causesView->setColumnWidth(2, 78);
-    m_causesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_causesView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 StatisticsView::~StatisticsView() = default;
@@ -87,11 +115,14 @@ void StatisticsView::showFigures(const YearStatistics& stats)
 
 void StatisticsView::showFigures(const FiguresTable& table)
 {
+    m_unitsShown = table.kind == FiguresTable::Kind::Units;
     m_table->setHeadings(statisticsColumnHeadings(table));
-    // A unit's name is longer than a month's.
-    m_tableView->setColumnWidth(0, table.kind == FiguresTable::Kind::Units ? UnitLabelWidth
-                                                                           : ColumnWidths[0]);
-    m_table->setRows(statisticsRows(table));
+    std::vector<QStringList> rows = statisticsRows(table);
+    // Of many units the centre's row would be the last of hundreds: it
+    // comes first, where it is always seen.
+    if (m_unitsShown && !rows.empty())
+        std::rotate(rows.begin(), rows.end() - 1, rows.end());
+    m_table->setRows(std::move(rows));
     m_causes->setRows(topCausesRows(table.causes));
     m_note->setText(table.leftOutNote);
     showChart(table);
@@ -101,6 +132,7 @@ void StatisticsView::showFigures(const FiguresTable& table)
 
 void StatisticsView::showChart(const FiguresTable& table)
 {
+    m_chart->setTitle(QString());
     fillFiguresChart(*m_chart, table);
 }
 
@@ -110,22 +142,47 @@ void StatisticsView::resizeEvent(QResizeEvent* event)
     placeChildren();
 }
 
-// The table on top at its full height, the note under it, then the chart
-// beside the causes in what is left.
+// The table on top, the note under it, then the chart beside the causes in
+// what is left. Twelve months and the year always fit; of many units the
+// table keeps some rows in view and scrolls, so the chart keeps its room.
 void StatisticsView::placeChildren()
 {
-    // Every row when they fit in half of the view; else the table scrolls.
     const int rows = std::max(1, m_table->rowCount());
-    const int tableHeight = std::min(HeadingHeight + rows * RowHeight, std::max(height() / 2, HeadingHeight + 13 * RowHeight)) +
-                            2 * m_tableView->frameWidth();
+    const int rowsInView =
+        m_unitsShown ? std::min(rows, std::max(3, std::min(UnitRowsInView, (height() / 2 - HeadingHeight) / RowHeight)))
+                     : rows;
+    m_tableView->resize(width(), m_tableView->height());
+    const bool fits = fitColumns(m_tableView, cellsWidth(m_tableView, rowsInView));
+    const int scrollBar = fits ? 0 : m_tableView->horizontalScrollBar()->sizeHint().height();
+    const int tableHeight =
+        HeadingHeight + rowsInView * RowHeight + scrollBar + 2 * m_tableView->frameWidth();
     m_tableView->setGeometry(0, 0, width(), tableHeight);
     const int noteTop = tableHeight + 2;
     m_note->setGeometry(2, noteTop, width() - 4, RowHeight);
     const int lowerTop = noteTop + RowHeight + Gap;
     const int lowerHeight = std::max(0, height() - lowerTop);
-    m_chartView->setGeometry(0, lowerTop, width() - CausesWidth - Gap, lowerHeight);
-    const int causesLeft = width() - CausesWidth;
-    m_causesTitle->setGeometry(causesLeft, lowerTop, CausesWidth, RowHeight);
-    m_causesView->setGeometry(causesLeft, lowerTop + RowHeight, CausesWidth,
+    const int causesWidth = std::max(MinimumCausesWidth, width() * 2 / 5);
+    m_chartView->setGeometry(0, lowerTop, width() - causesWidth - Gap, lowerHeight);
+    const int causesLeft = width() - causesWidth;
+    m_causesTitle->setGeometry(causesLeft, lowerTop, causesWidth, RowHeight);
+    m_causesView->setGeometry(causesLeft, lowerTop + RowHeight, causesWidth,
                               std::max(0, lowerHeight - RowHeight));
+    fitCauses();
+}
+
+// The count and the time as wide as they need, the cause the rest; a cause
+// still too long is cut and shown whole in its tool tip.
+void StatisticsView::fitCauses()
+{
+    int figures = 0;
+    for (int c = 1; c < m_causes->columnCount(); ++c) {
+        m_causesView->resizeColumnToContents(c);
+        const int width = std::max(m_causesView->columnWidth(c),
+                                   m_causesView->horizontalHeader()->sectionSizeHint(c)) +
+                          8;
+        m_causesView->setColumnWidth(c, width);
+        figures += width;
+    }
+    const int shown = (m_causesView->height() - HeadingHeight) / RowHeight;
+    m_causesView->setColumnWidth(0, std::max(60, cellsWidth(m_causesView, shown) - figures));
 }

@@ -32,6 +32,7 @@ protected:
 private:
     void placeChildren();
     void showChart(const FiguresTable& table);
+    void fitCauses();
 
     TextTableModel* m_table = nullptr;
     TextTableModel* m_causes = nullptr;
@@ -41,4 +42,5 @@ private:
     QChart* m_chart = nullptr;
     QLabel* m_causesTitle = nullptr;
     QTableView* m_causesView = nullptr;
+    bool m_unitsShown = false;
 };

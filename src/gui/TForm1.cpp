@@ -5,6 +5,7 @@
 #include "browse/YearListings.h"
 #include "common/Clock.h"
 #include "gui/DetailPanel.h"
+#include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
 #include "gui/OverdueMarks.h"
@@ -120,7 +121,7 @@ void TForm1::FormCreate()
 
 void TForm1::createMainWidgets()
 {
-    Label2 = new QLabel(this);
+    Label2 = new HeadingLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sizedFont(font(), 15, true));
     Label2->move(215, 178);
@@ -177,6 +178,7 @@ void TForm1::createMainWidgets()
     SGData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGData->setWordWrap(false);
     SGData->setTextElideMode(Qt::ElideRight);
+    CutTextTips::install(SGData);
     tabLeavesGrid(SGData);
     m_statistics = new StatisticsView(this);
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));
@@ -186,6 +188,13 @@ void TForm1::createMainWidgets()
     Badd->setEnabled(false);
     Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), {681, 176, 60, 20});
     Bdel->setEnabled(false);
+    // Undo and redo, in the free strip right of the search entry.
+    Bundo = addButton(this, "Bundo", QStringLiteral("Отмени"), {537, 149, 65, 20});
+    Bundo->setEnabled(false);
+    Bundo->setToolTip(QStringLiteral("Отмени последната промяна (Ctrl+Z)"));
+    Bredo = addButton(this, "Bredo", QStringLiteral("Повтори"), {609, 149, 65, 20});
+    Bredo->setEnabled(false);
+    Bredo->setToolTip(QStringLiteral("Повтори отменената промяна (Ctrl+Y, Ctrl+Shift+Z)"));
 
     // The search, in the free strip between the buttons and the heading.
     LabelSearch = new QLabel(QStringLiteral("Търсене"), this);
@@ -227,7 +236,8 @@ void TForm1::createMainWidgets()
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
 
-    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch});
+    chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch,
+                   Bundo, Bredo});
 }
 
 void TForm1::wireEvents()
@@ -244,6 +254,8 @@ void TForm1::wireEvents()
     connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);
+    connect(Bundo, &QPushButton::clicked, this, &TForm1::BundoClick);
+    connect(Bredo, &QPushButton::clicked, this, &TForm1::BredoClick);
     connect(Bexport, &QPushButton::clicked, this, &TForm1::BexportClick);
     connect(Bprint, &QPushButton::clicked, this, &TForm1::BprintClick);
     connect(Bpdf, &QPushButton::clicked, this, &TForm1::BpdfClick);
@@ -263,6 +275,7 @@ void TForm1::wireEvents()
     // The grid's rows name faults by their place in the list: a new list
     // leaves none of them standing until the grid is loaded again.
     connect(&year, &FaultYear::linesReplaced, this, &TForm1::clearGrid);
+    connect(&year, &FaultYear::historyChanged, this, &TForm1::showHistory);
     connect(&m_work->listings(), &YearListings::openCountChanged, this, &TForm1::showOverdue);
     connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "browse/GridRow.h"
+#include "gui/HeadingLabel.h"
+#include "records/FaultYear.h"
 #include "work/Workbench.h"
 
 #include <QString>
@@ -96,7 +98,11 @@ private:
     // --- the year: opening, saving, what the work under way shows (TForm1Records.cpp) ---
     void ButtonsEn();
     void returnToHeldYear();
+    void showLastNodes();
     void yearSaved();
+    // Undo and redo are enabled while they can do anything.
+    void showHistory();
+    void showStepDone(const FaultYear::StepDone& done);
     void showBusy(Workbench::Busy busy);
     void tell(const Notice& notice);
 
@@ -112,6 +118,8 @@ private slots:
     void SGDataDblClick();
     void BaddClick();
     void BdelClick();
+    void BundoClick();
+    void BredoClick();
     void btn_SaveClick();
     void btn_closeClick();
     void panel_DetailiEscape();
@@ -130,7 +138,7 @@ private:
     Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
 
-    QLabel* Label2 = nullptr;   // the period heading
+    HeadingLabel* Label2 = nullptr; // the period heading
     QLabel* ImageSet = nullptr; // the settings picture
     QLabel* Label17 = nullptr;  // the unsaved-data marker
     QTreeWidget* TVData = nullptr;
@@ -139,6 +147,8 @@ private:
     StatisticsView* m_statistics = nullptr; // shown instead of SGData on the statistics node
     QPushButton* Badd = nullptr;
     QPushButton* Bdel = nullptr;
+    QPushButton* Bundo = nullptr;
+    QPushButton* Bredo = nullptr;
     QSpinBox* SEyear = nullptr;
     QPushButton* Bopen = nullptr;
     SettingsPanel* PanelSetings = nullptr;

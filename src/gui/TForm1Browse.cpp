@@ -36,6 +36,7 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
 {
     auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
     item->setData(0, NodeRole, node);
+    item->setToolTip(0, text); // the tree is narrow: a long count is cut
     return item;
 }
 // The heading ends this far before the buttons beside it.
@@ -84,8 +85,10 @@ QTreeWidgetItem* TForm1::openFaultsNode() const
 void TForm1::showOverdue()
 {
     const YearListings& listings = m_work->listings();
-    if (QTreeWidgetItem* node = openFaultsNode())
+    if (QTreeWidgetItem* node = openFaultsNode()) {
         node->setText(0, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
+        node->setToolTip(0, node->text(0));
+    }
     m_grid->setRepairClock(minuteOf(Clock::now()), listings.repairTermHours());
 }
 
@@ -179,21 +182,18 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
     setCurrentRow(select.in(m_grid->filledRows(), m_grid->rowCount()));
 }
 
-// The heading takes the width of its text; a long searched text is cut
-// before the buttons beside it rather than run under them.
+// The heading has the width up to the buttons beside it: a long searched
+// text is cut there rather than run under them.
 void TForm1::showHeading(const QString& heading)
 {
-    Label2->setText(heading);
-    Label2->adjustSize();
-    const int room = Badd->x() - HeadingGap - Label2->x();
-    if (Label2->width() > room)
-        Label2->resize(room, Label2->height());
+    Label2->resize(Badd->x() - HeadingGap - Label2->x(), Label2->sizeHint().height());
+    Label2->setHeading(heading);
 }
 
 void TForm1::clearGrid()
 {
     m_grid->clear();
-    Label2->clear();
+    Label2->setHeading({});
 }
 
 std::optional<int> TForm1::currentRow() const

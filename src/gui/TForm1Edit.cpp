@@ -8,6 +8,7 @@
 #include "gui/Dialogs.h"
 #include "records/FaultYear.h"
 
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -105,4 +106,33 @@ void TForm1::BdelClick()
         return;
     }
     SGRefresh(GridRow::numbered(*row - 1));
+}
+
+void TForm1::BundoClick()
+{
+    showStepDone(m_work->year().undo());
+}
+
+void TForm1::BredoClick()
+{
+    showStepDone(m_work->year().redo());
+}
+
+// The grid shows the list as the step left it, with the step's fault
+// current where it is still listed.
+void TForm1::showStepDone(const FaultYear::StepDone& done)
+{
+    if (!done.changed)
+        return;
+    SGRefresh(GridRow::numbered(currentRow().value_or(0)));
+    if (done.index) {
+        if (const std::optional<int> row = m_grid->rowOfRecord(*done.index))
+            setCurrentRow(*row);
+    }
+}
+
+void TForm1::showHistory()
+{
+    Bundo->setEnabled(m_work->year().canUndo());
+    Bredo->setEnabled(m_work->year().canRedo());
 }

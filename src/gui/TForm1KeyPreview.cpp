@@ -105,6 +105,13 @@ void TForm1::installKeys()
     windowKeys << findKey;
     // The search entry is the window's: its keys work from there too.
     leaveKeysToWindow(Esearch, windowKeys);
+    // Undo and redo of the year's changes; an entry keeps its own undo of
+    // what is typed in it.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Z)})
+        buttonKey(keys, Bundo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        buttonKey(keys, Bredo);
 
     // Escape closes the detail panel from any of its controls, asking first
     // about an entry typed there. A shortcut, so that the Escape that a later

@@ -25,6 +25,18 @@ void TForm1::BopenClick()
     const int month = Clock::today().month();
     if (yearNode && month >= 1 && month <= yearNode->childCount())
         TVData->setCurrentItem(yearNode->child(month - 1));
+    showLastNodes();
+}
+
+// The tree shows fewer rows than it has nodes: it is scrolled so that its
+// last nodes (the open faults, the figures) are in view, and the chosen
+// month with them. Only the year's own node goes out of sight above.
+void TForm1::showLastNodes()
+{
+    if (const int nodes = TVData->topLevelItemCount())
+        TVData->scrollToItem(TVData->topLevelItem(nodes - 1));
+    if (QTreeWidgetItem* chosen = TVData->currentItem())
+        TVData->scrollToItem(chosen);
 }
 
 // The year selector shows the year held again after a year failed to open.

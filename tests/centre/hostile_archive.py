@@ -94,6 +94,15 @@ def garbage(entry):
     return b"PK\x03\x04" + bytes(range(256)) * 4
 
 
+# A sound fault, reported and cleared on 2 January 2026.
+CLEARED = b"02.01.2026^10:00^a^02.01.2026^11:00^b^c^d^\r\n"
+
+
+def inflates_200mb(entry):
+    # An honest archive of about 600 kB whose year file is 200 MB of faults.
+    return honest(entry, CLEARED * (200 * 1024 * 1024 // len(CLEARED)))
+
+
 KINDS = {
     "good": lambda e: honest(e),
     "stored": stored,
@@ -113,6 +122,7 @@ KINDS = {
     "large": large,
     "truncated": truncated,
     "garbage": garbage,
+    "inflates200mb": inflates_200mb,
 }
 
 if __name__ == "__main__":

@@ -173,6 +173,30 @@ private slots:
         refused.text = "Грешка при влизане";
         QTest::newRow("refused as a whole") << refused << int(Notice::Kind::Error) << "Грешка при влизане";
     }
+    void firstYear_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("thisYear");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("this year's files") << QStringList{"2026.dat", "2027u1.dat.zip"} << 2027 << 2027;
+        QTest::newRow("none yet in January") << QStringList{"2025.dat", "2026a.dat.zip"} << 2027 << 2026;
+        QTest::newRow("an earlier year beats a later one")
+            << QStringList{"2024.dat", "2030.dat"} << 2027 << 2024;
+        QTest::newRow("only later years") << QStringList{"2030.dat", "2031.dat"} << 2027 << 2031;
+        QTest::newRow("an empty folder") << QStringList{} << 2027 << 2027;
+    }
+    void firstYear()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, thisYear);
+        QFETCH(int, opened);
+        TestDir dir;
+        for (const QString& name : files)
+            QVERIFY(writeAllBytes(dir.filePath(name), name.endsWith(".zip") ? QByteArray("PK") : QByteArray()));
+        const CentreDesk desk(dir.path());
+        QCOMPARE(desk.firstYear(thisYear), opened);
+    }
+
     void fetchNotices()
     {
         QFETCH(FetchOutcome, outcome);

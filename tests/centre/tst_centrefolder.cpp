@@ -2,13 +2,16 @@
 // back whole, a unit with more than one file, lines that are not faults.
 #include "support/TestDir.h"
 
+#include "centre/CentreFigures.h"
 #include "centre/CentreFolder.h"
+#include "centre/CentreYear.h"
 #include "delivery/Archive.h"
 
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@ private slots:
     void totalBoundOfAYear_data();
     void totalBoundOfAYear();
     void memoryBoundOfAYear_data();
+    void largeYearUnderAProcessLimit();
     void memoryBoundOfAYear();
     void timeAheadNeverBeatsALaterFile();
     void sameFolderTwiceIsOneFolder();
@@ -202,6 +206,7 @@ void tst_CentreFolder::oddNames_data()
     QTest::newRow("another year") << file("2025abc.dat") << "2025abc.dat" << "";
     QTest::newRow("another year's archive") << file("2025abc.dat.zip") << "2025abc.dat.zip" << "";
     QTest::newRow("a copy left behind") << file("2026abc.dat.bak") << "2026abc.dat.bak" << "";
+    QTest::newRow("a unit's save under way") << file("2026abc.dat.lock") << "2026abc.dat.lock" << "";
     QTest::newRow("libzip's temporary")
         << file("2026abc.dat.zip.Xy12Ab") << "2026abc.dat.zip.Xy12Ab" << "";
     QTest::newRow("year and nothing") << file("2026") << "2026" << "";
@@ -488,6 +493,61 @@ void tst_CentreFolder::memoryBoundOfAYear()
     QFETCH(qint64, bound);
     QCOMPARE(centreYearMemoryBound(usable), bound);
     QVERIFY(CentreReadLimits().maxTotalBytes >= qint64(256) << 20);
+}
+
+// The case as it comes: eight archives of 600 kB that inflate to 200 MB
+// each, read by a process limited to 2 GiB of address space (ulimit -v). The
+// default bound follows the limit (512 MiB): two units are read, the other
+// six are told with the bound, and the process ends normally. The test runs
+// itself as the limited process.
+void tst_CentreFolder::largeYearUnderAProcessLimit()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than the limit");
+#endif
+    const QByteArray limited = qgetenv("QUENDAR_LIMITED_FOLDER");
+    if (!limited.isEmpty()) {
+        // What the centre's desk does with a year it reads.
+        const CentreYear year(readCentreYear({QString::fromUtf8(limited)}, Year), Year, {});
+        const CentreFigures figures = computeCentreFigures(year, QDateTime::currentDateTime());
+        std::printf("read %d told %d reported %d\n", int(year.units().size()),
+                    int(year.notRead().size()), figures.all.wholeYear.reported);
+        for (const NotRead& told : year.notRead())
+            std::printf("%s\n", told.reason.toUtf8().constData());
+        return;
+    }
+    TestDir work;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int unit = 0; unit < 8; ++unit) {
+        auto python = std::make_unique<QProcess>();
+        python->start(QStringLiteral(QUENDAR_PYTHON),
+                      {QStringLiteral(QUENDAR_TESTS_DIR "/centre/hostile_archive.py"),
+                       QStringLiteral("inflates200mb"),
+                       work.filePath(QStringLiteral("2026u%1.dat.zip").arg(unit)),
+                       QStringLiteral("2026u%1.dat").arg(unit)});
+        writers.push_back(std::move(python));
+    }
+    for (const auto& python : writers)
+        QVERIFY(python->waitForFinished(120000) && python->exitCode() == 0);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDAR_LIMITED_FOLDER"), work.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("ulimit -v 2097152 && exec \"$0\" $1"),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("largeYearUnderAProcessLimit")});
+    QVERIFY(child.waitForFinished(240000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    const int faultsEach = (200 << 20) / int(qstrlen("02.01.2026^10:00^a^02.01.2026^11:00^b^c^d^\r\n"));
+    QVERIFY2(output.contains(QStringLiteral("read 2 told 6 reported %1\n").arg(2 * faultsEach)),
+             qPrintable(output.left(2000)));
+    QCOMPARE(output.count(QStringLiteral("а годишните файлове на всички звена заедно могат да "
+                                         "бъдат до 512 МБ и за него не остана място")),
+             6);
 }
 
 // A downloaded copy stamped with the server's time, five hours ahead of the

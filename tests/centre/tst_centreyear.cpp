@@ -3,6 +3,7 @@
 #include "centre/CentreFigures.h"
 #include "centre/CentreGridModel.h"
 #include "centre/CentreYear.h"
+#include "stats/StatisticsTexts.h"
 #include "support/FaultLines.h"
 #include "support/TestDir.h"
 
@@ -113,7 +114,8 @@ private slots:
         QCOMPARE(grid.cell(0, CentreGridModel::NumberColumn), QStringLiteral("1"));
         QCOMPARE(grid.cell(0, CentreGridModel::UnitColumn), QStringLiteral("Звено Изток"));
         QCOMPARE(grid.cell(0, CentreGridModel::ReportedDateColumn), QStringLiteral("20.03.2026"));
-        QCOMPARE(grid.cell(0, CentreGridModel::DescriptionColumn), QStringLiteral("ред 1  ред 2"));
+        // A memo's line break shows as one space.
+        QCOMPARE(grid.cell(0, CentreGridModel::DescriptionColumn), QStringLiteral("ред 1 ред 2"));
         QCOMPARE(grid.cell(0, CentreGridModel::CauseColumn), QStringLiteral("влага"));
         QCOMPARE(grid.cell(1, CentreGridModel::UnitColumn), QStringLiteral("x1"));
         QCOMPARE(grid.cell(1, CentreGridModel::ClearedDateColumn), QString());
@@ -163,6 +165,37 @@ private slots:
         }
         QCOMPARE(figures.all.invalidDates, once.invalidDates);
         QCOMPARE(figures.all.withoutClearedDate, int(openFaults(year.lines()).size()));
+    }
+
+    // A unit's fault whose cleared moment is later than now is no repair,
+    // in the unit's row as in the centre's, and the centre's note counts it
+    // once, whichever of the two threads tallied its unit.
+    void aClearedMomentToComeIsNoRepair()
+    {
+        CentreFolderRead read;
+        read.units.push_back(
+            unitOf({}, {{"03.03.2026", "08:00", "шум", "03.03.2062", "08:00", "кабел"},
+                        {"04.03.2026", "08:00", "шум", "04.03.2026", "09:00", "кабел"}}));
+        read.units.push_back(
+            unitOf("abc", {{"05.03.2026", "08:00", "авария", "05.12.2026", "08:00", "ток"}}));
+        const CentreYear year(std::move(read), 2026, UnitNames());
+        const QDateTime now(QDate(2026, 6, 16), QTime(12, 0));
+        const CentreFigures figures = computeCentreFigures(year, now);
+        QCOMPARE(figures.units[0].timed, 1);
+        QCOMPARE(figures.units[0].percentile95, std::optional<Minutes>(60));
+        QCOMPARE(figures.units[0].openAtEnd, std::optional<int>(1));
+        QCOMPARE(figures.units[1].timed, 0);
+        QCOMPARE(figures.units[1].cleared, 0);
+        QCOMPARE(figures.units[1].openAtEnd, std::optional<int>(1));
+        QCOMPARE(figures.all.wholeYear.timed, 1);
+        QCOMPARE(figures.all.wholeYear.percentile95, std::optional<Minutes>(60));
+        QCOMPARE(figures.all.wholeYear.openAtEnd, std::optional<int>(2));
+        QCOMPARE(figures.all.months[11].cleared, 0);
+        QCOMPARE(figures.all.clearedLaterThanNow, 2);
+        const FiguresTable table =
+            unitsTable(2026, {"без суфикс", "abc"}, figures.units, figures.all);
+        QCOMPARE(table.leftOutNote,
+                 QStringLiteral("2 повреди с дата на отстраняване в бъдещето не са включени"));
     }
 
     void unitNamesTable()

@@ -9,6 +9,7 @@
 #include "support/TlsServers.h"
 
 #include "delivery/Delivery.h"
+#include "records/YearFileLock.h"
 #include "settings/CertificatePin.h"
 #include "settings/RegistrySettings.h"
 #include "settings/Scramble.h"
@@ -79,6 +80,8 @@ private slots:
     void refusesUnsendableSettings_data();
     void refusesUnsendableSettings();
     void archiveFailureConnectsNowhere();
+    void archiveWaitsForASaveOfTheFile();
+    void archiveWrittenAgainByAnotherIsLeftToIt();
     void transferIsWatchedUntilItsEnd();
     void abortEndsQuietly();
     void nextDeliverySendsTheNewFile();
@@ -291,6 +294,47 @@ void tst_Delivery::archiveFailureConnectsNowhere()
     QVERIFY(!w.delivery.running());
     QTest::qWait(200);
     QCOMPARE(server.connections, 0);
+}
+
+// Another Quendar saving the same year file holds its lock: the archive is
+// packed only once that save has ended, and is then delivered.
+void tst_Delivery::archiveWaitsForASaveOfTheFile()
+{
+    PyFtpServer server;
+    WatchedDelivery w(server.port());
+    auto otherSave = std::make_unique<YearFileLock>(Data);
+    QVERIFY(otherSave->take());
+    w.delivery.start(Data, serverSettings());
+    QTest::qWait(400);
+    QVERIFY(w.archiveSizes.isEmpty());
+    QVERIFY(!QFile::exists(Archive));
+
+    otherSave.reset();
+    const DeliveryResult result = w.result();
+    QVERIFY2(result.ok, qPrintable(result.text + result.cause));
+    const ZipReadBack back =
+        readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
+    QCOMPARE(back.content, YearBytes);
+}
+
+// Another Quendar on the same folder writes the archive again while this
+// delivery connects: the archive that is uploaded is the newer one, and the
+// end of this delivery leaves it to the other's.
+void tst_Delivery::archiveWrittenAgainByAnotherIsLeftToIt()
+{
+    PyFtpServer server;
+    WatchedDelivery w(server.port());
+    const QByteArray theirs = "the archive of another Quendar";
+    QObject::connect(&w.delivery, &Delivery::connecting, [&] {
+        QVERIFY(writeAllBytes(QStringLiteral("other.zip"), theirs));
+        QVERIFY(QFile::remove(Archive));
+        QVERIFY(QFile::rename(QStringLiteral("other.zip"), Archive));
+    });
+    w.delivery.start(Data, serverSettings());
+    const DeliveryResult result = w.result();
+    QVERIFY2(result.ok, qPrintable(result.text));
+    QCOMPARE(readAllBytes(Archive), theirs);
+    QCOMPARE(readAllBytes(server.filePath(QStringLiteral("upload/") + Archive)), theirs);
 }
 
 // The transfer runs until the server's final reply: the progress reaches the

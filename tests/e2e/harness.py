@@ -436,8 +436,11 @@ class Program:
         self.click_at(*layout.grid_cell_centre(row, 1), count=count)
 
     def click_tree_year(self):
-        """Clicks the tree's top row: the year node while the tree is not scrolled."""
+        """Chooses the year node: a click in the tree, then Home. The tree
+        opens scrolled so that its last nodes are in view, the year node
+        just above its top row."""
         self.click_at(*layout.TREE_FIRST_ITEM_CENTRE)
+        key("Home")
 
     def choose_last_tree_node(self):
         """Chooses the tree's last item, the statistics, with the keyboard, as a
@@ -611,11 +614,21 @@ class Context:
             (target / f"ftp-server-{i + 1}.log").write_text(server.log.text())
 
 
+# A file larger than this is noted, not copied: a scenario's sparse file of
+# gigabytes would fill the disk.
+ARTIFACT_FILE_LIMIT = 256 << 20
+
+
 def _copy_tree(source: Path, target: Path):
     """Copies regular files only: a named pipe would block the copy."""
     for path in source.rglob("*"):
-        mode = path.lstat().st_mode
-        if stat.S_ISREG(mode):
+        status = path.lstat()
+        mode = status.st_mode
+        if stat.S_ISREG(mode) and status.st_size > ARTIFACT_FILE_LIMIT:
+            dest = target / (str(path.relative_to(source)) + ".too-large")
+            dest.parent.mkdir(parents=True, exist_ok=True)
+            dest.write_text(f"{status.st_size} bytes\n")
+        elif stat.S_ISREG(mode):
             dest = target / path.relative_to(source)
             dest.parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(path, dest)

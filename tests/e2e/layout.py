@@ -15,6 +15,8 @@ PLACES = {
     "SGData": (None, 7, 207, 738, 490),
     "Badd": (None, 537, 176, 131, 20),
     "Bdel": (None, 681, 176, 60, 20),
+    "Bundo": (None, 537, 149, 65, 20),
+    "Bredo": (None, 609, 149, 65, 20),
     "SEyear": (None, 220, 9, 61, 22),
     "Bopen": (None, 308, 11, 60, 20),
     "PanelSetings": (None, 192, 200, 449, 242),

@@ -39,7 +39,7 @@ UPLOAD_OK = "Предаването на данните бе осъществе�
 UPLOAD_FAILED = "Грешка при предаването на данните - "
 CONNECT_FAILED = "Грешка при връзката."
 DIRECTORY_FAILED = "Грешка при смяна на директорията."
-SAVE_DIALOG_TITLE = "Save As"
+SAVE_DIALOG_TITLE = "Запазване като"  # Qt's own, in its Bulgarian translation
 BAD_IN_DATE = "Датата на завеждане на повредата не е попълнена коректно."
 NO_CAUSE = "Не е попълнена причината за повредата."
 
@@ -1223,6 +1223,38 @@ def named_pipe_as_settings_file(ctx):
     about = [t for t in texts if "Quendar.ini" in t]
     check(about, f"no message names the file: {texts}")
     check_bulgarian(about[0], "Quendar.ini")
+
+
+def sparse_file(path, size):
+    """A file of `size` bytes that takes no room on the disk: a hole."""
+    with open(path, "wb") as f:
+        f.truncate(size)
+
+
+@scenario
+def huge_settings_file_is_refused_with_its_size(ctx):
+    # Read whole, a 64 GB settings file ended the program at its start.
+    sparse_file(ctx.data / "Quendar.ini", 64 << 30)
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    about = [t for t in texts if "Quendar.ini" in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], "Quendar.ini")
+    check("65536 МБ" in about[0], f"the message does not give the size: {about[0]!r}")
+    check(program.running(), "the program ended")
+
+
+@scenario
+def huge_year_file_is_refused_with_its_size(ctx):
+    ctx.write_settings()
+    sparse_file(ctx.year_file(), 64 << 30)
+    program = ctx.start()
+    texts = boxes_until_the_window(program)
+    about = [t for t in texts if ctx.year_file().name in t]
+    check(about, f"no message names the file: {texts}")
+    check_bulgarian(about[0], ctx.year_file().name)
+    check("65536 МБ" in about[0], f"the message does not give the size: {about[0]!r}")
+    check(ctx.year_file().stat().st_size == 64 << 30, "the year file was changed")
 
 
 @scenario

@@ -36,9 +36,10 @@ def archive_bytes(entry_name, data):
     return buffer.getvalue()
 
 
-def three_units(ctx):
+def three_units(ctx, year=None):
     """The faults of three units, by suffix: two archives and a plain year file."""
-    day = lambda d, m: f"{d:02d}.{m:02d}.{ctx.year}"
+    year = year or ctx.year
+    day = lambda d, m: f"{d:02d}.{m:02d}.{year}"
     return {
         "": [fault(day(3, 1), "08:00", "Шум по линия", day(3, 1), "10:00", "Кабел"),
              fault(day(10, 2), "09:00", "Няма връзка", day(10, 2), "12:00", "Платка")],
@@ -49,9 +50,9 @@ def three_units(ctx):
     }
 
 
-def write_units(ctx, folder, units):
+def write_units(ctx, folder, units, year=None):
     for suffix, faults in units.items():
-        name = f"{ctx.year}{suffix}.dat"
+        name = f"{year or ctx.year}{suffix}.dat"
         if suffix == "x1":
             (folder / name).write_bytes(year_bytes(faults))
         else:
@@ -104,19 +105,25 @@ def sheet_rows(path, columns, first=4):
 
 @scenario
 def centre_lists_searches_exports_and_changes_nothing(ctx):
-    units = three_units(ctx)
-    write_units(ctx, ctx.data, units)
-    (ctx.data / f"{ctx.year}bad.dat.zip").write_bytes(b"PK\x03\x04 not an archive at all")
+    # Last year's faults, all cleared before now, whatever the day the run is on:
+    # a cleared moment still to come would be no repair in the figures.
+    year = ctx.year - 1
+    units = three_units(ctx, year)
+    write_units(ctx, ctx.data, units, year)
+    (ctx.data / f"{year}bad.dat.zip").write_bytes(b"PK\x03\x04 not an archive at all")
     (ctx.data / "units.txt").write_text("abc = Звено Изток\n", encoding="utf-8")
     before = snapshot(ctx.data)
 
     program = start_centre(ctx)
+    wait_until(lambda: (program.tree_items() or [None])[0] == str(ctx.year), "this year at start")
+    program.click_named("spin button")
+    key("Down")
     wait_tree(program, ["без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
                         "Статистика"], "the units in the tree")
     check(program.no_box(), "a box at the centre's start")
     # The panel of files not read is the window's first table.
     not_read = program.table_rows(0, (0, 1)) or []
-    check(any(row[0].endswith(f"{ctx.year}bad.dat.zip") and "повреден" in row[1]
+    check(any(row[0].endswith(f"{year}bad.dat.zip") and "повреден" in row[1]
               for row in not_read),
           f"the damaged archive is not in the panel of files not read: {not_read}")
 
@@ -125,25 +132,26 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     type_text("кабел")
     wait_until(lambda: program.showing(search_heading("кабел", 2)), "the search's heading")
     rows = program.table_rows(1, (1, 2, 4))  # the grid, below the panel of files not read
-    check(rows == [["без суфикс", f"03.01.{ctx.year}", "Шум по линия"],
-                   ["Звено Изток", f"15.02.{ctx.year}", "Прекъснат КАБЕЛ"]],
+    check(rows == [["без суфикс", f"03.01.{year}", "Шум по линия"],
+                   ["Звено Изток", f"15.02.{year}", "Прекъснат КАБЕЛ"]],
           f"the grid lists {rows}")
     title, exported = sheet_rows(export_to(program, ctx, "Кабели"), 8)
     check(title == search_heading("кабел", 2), f"the report's title is {title!r}")
     check([(r[0], r[2], r[7]) for r in exported] ==
-          [(f"03.01.{ctx.year}", "Шум по линия", "без суфикс"),
-           (f"15.02.{ctx.year}", "Прекъснат КАБЕЛ", "Звено Изток")],
+          [(f"03.01.{year}", "Шум по линия", "без суфикс"),
+           (f"15.02.{year}", "Прекъснат КАБЕЛ", "Звено Изток")],
           f"the report's rows are {exported}")
 
     # The statistics: a row per unit and one for the centre.
     key("Escape")
     program.click_named("tree")
     key("End")
-    heading = f"Статистика по звена за {ctx.year} г."
+    heading = f"Статистика по звена за {year} г."
     wait_until(lambda: program.showing(heading), "the statistics")
+    # The centre's row first, where it stays in sight above many units.
     table = program.table_rows(1, (0, 1, 2))
-    check(table[:4] == [["без суфикс", "2", "2"], ["Звено Изток", "3", "2"], ["x1", "1", "0"],
-                        ["Централа", "6", "4"]], f"the statistics read {table}")
+    check(table[:4] == [["Централа", "6", "4"], ["без суфикс", "2", "2"], ["Звено Изток", "3", "2"],
+                        ["x1", "1", "0"]], f"the statistics read {table}")
     _, figures = sheet_rows(export_to(program, ctx, "Статистика"), 3)
     check(figures[:4] == [["без суфикс", 2, 2], ["Звено Изток", 3, 2], ["x1", 1, 0],
                           ["Централа", 6, 4]], f"the statistics workbook holds {figures}")
@@ -209,7 +217,7 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
     """A slow server: while the second archive comes the window says what can
     still be done and shows Стоп; Escape (a real key) ends the download at
     once, the archive fetched before stays in the cache and is read, the one
-    under way leaves nothing behind."""
+    under way leaves nothing behind. Then the same with a click on Стоп."""
     server = ctx.serve(RealServer(ctx.base / "ftp", send_limit=20000))
     upload = ctx.base / "ftp" / "upload"
     units = three_units(ctx)
@@ -235,3 +243,15 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
           f"the cache holds {sorted(os.listdir(cache))}")
     check(not program.showing("Стоп"), "Стоп still shown after the download")
     check(not program.showing(STOP_HINT), "the hint still shown after the download")
+
+    # Again, stopped by a click on Стоп this time: the copy fetched before is unchanged.
+    program.click_named("button", "Изтегли")
+    wait_until(lambda: program.showing(f"Изтегляне на „{ctx.year}abc.dat.zip“ (1 от 1)"),
+               "the slow archive under way again")
+    program.click_named("button", "Стоп")
+    program.answer("Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното "
+                   "изтегляне: 1. Не са изтеглени: 1 (остава предишното им копие, ако има "
+                   "такова).", "OK")
+    wait_until(lambda: not program.showing("Стоп"), "Стоп gone after the stop")
+    check(sorted(os.listdir(cache)) == [f"{ctx.year}.dat.zip"],
+          f"the cache holds {sorted(os.listdir(cache))}")

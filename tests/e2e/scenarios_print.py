@@ -22,8 +22,9 @@ from scenarios_find import fault, on, open_heading, search_heading
 
 PDF_SAVED = "Данните са записани в PDF файл."
 DETAIL_PANEL = "Завеждане на повредата"
-PREVIEW_TITLE = "Print Preview"
-PRINT_DIALOG_TITLE = "Print"
+# Qt's own titles, in its Bulgarian translation.
+PREVIEW_TITLE = "Преглед за печат"
+PRINT_DIALOG_TITLE = "Печат"
 # The print button of the preview (940 pixels wide), from its top left corner.
 PREVIEW_PRINT_BUTTON = (672, 18)
 

@@ -6,9 +6,9 @@ accessibility interface, the rows' colours from the screen).
 import datetime
 import subprocess
 
-from harness import check, wait_until
-from scenarios import scenario
-from scenarios_find import (fault, open_heading, open_node, start_focused, wait_heading,
+from harness import check, key, wait_until
+from scenarios import DELETE_QUESTION, record_line, scenario
+from scenarios_find import (fault, on, open_heading, open_node, start_focused, wait_heading,
                             wait_listed, wait_tree_node)
 import layout
 
@@ -63,3 +63,39 @@ def overdue_fault_marked_and_counted(ctx):
                    "the overdue fault's row to be marked")
     colour = row_colour(ctx, program, 2)
     check(colour != OVERDUE_ROW, f"the fault open for 20 minutes is marked ({colour})")
+
+
+UNSAVED_MARKER = "Файлът с данни не е съхранен!"
+
+
+@scenario
+def delete_undone_by_ctrl_z(ctx):
+    ctx.write_settings()
+    m = ctx.month
+    faults = [
+        fault(on(ctx, 2, m), "08:15", "Няма тон", on(ctx, 2, m), "09:00", "Влага"),
+        fault(on(ctx, 3, m), "10:30", "Шум"),
+        fault(on(ctx, 4, m), "11:45", "Пука", on(ctx, 4, m), "12:00", "Платка"),
+    ]
+    before = ctx.write_year(faults)
+    program = start_focused(ctx)
+    wait_listed(program, faults, "this month's faults")
+
+    program.click_row(2)
+    program.click("Bdel")
+    program.answer(DELETE_QUESTION, "Yes")
+    wait_listed(program, [faults[0], faults[2]], "the faults without the deleted one")
+    wait_until(lambda: program.showing(UNSAVED_MARKER), "the unsaved marker")
+
+    program.take_focus()  # the box is gone: the keyboard is the window's again
+    key("ctrl+z")
+    wait_listed(program, faults, "the deleted fault back in its place")
+    wait_until(lambda: not program.showing(UNSAVED_MARKER), "the unsaved marker to clear")
+    key("ctrl+y")
+    wait_listed(program, [faults[0], faults[2]], "the delete done again")
+    wait_until(lambda: program.showing(UNSAVED_MARKER), "the unsaved marker again")
+    key("ctrl+shift+z")  # nothing more to do again
+    key("ctrl+z")
+    wait_listed(program, faults, "the fault back once more")
+    wait_until(lambda: not program.showing(UNSAVED_MARKER), "the marker cleared once more")
+    check(ctx.year_file().read_bytes() == before, "the year file was changed")

@@ -75,7 +75,7 @@ void tst_ScriptedRun::wholeSession()
     // Sort by the description heading.
     frontdoor::clickHeading(grid, GridModel::DescriptionColumn);
     QCOMPARE(frontdoor::shownColumn(grid, GridModel::DescriptionColumn),
-             QStringList({"б", "в", "нова повреда\x0c\tвтори ред"}));
+             QStringList({"б", "в", "нова повреда втори ред"}));
 
     // Save with upload.
     form->findChild<FtpClient*>("FtpClient1")->setPort(server.port());

@@ -17,6 +17,7 @@ private slots:
     void readAndSave();
     void readsLinesAcrossPieces_data();
     void readsLinesAcrossPieces();
+    void readsAlikeInPiecesOfAnySize();
     void missingFileReadsEmpty();
     void stampTellsWhatWasReadOrWritten();
     void unreadableFileFails_data();
@@ -275,6 +276,24 @@ void TestYearFile::readsLinesAcrossPieces()
     QCOMPARE(readYearFile("2024.dat", lines, nullptr), ReadOutcome::Read);
     QCOMPARE(lines, splitYearFileLines(bytes));
     QCOMPARE(lines.size(), lineBreak == "\n\r" ? 6 : 4);
+}
+
+// Every line break falls on a piece's end at one of the sizes.
+void TestYearFile::readsAlikeInPiecesOfAnySize()
+{
+    const TestDir dir;
+    const QByteArray bytes = "a^\r\nb^\r\r\n\nc\n\rd^^\r\n\r\n\re";
+    QFile file("2024.dat");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    for (qint64 piece = 1; piece <= bytes.size(); ++piece) {
+        RecordList lines;
+        YearFileStamp stamp;
+        QCOMPARE(readYearFile("2024.dat", lines, nullptr, &stamp, piece), ReadOutcome::Read);
+        QCOMPARE(lines, splitYearFileLines(bytes));
+        QCOMPARE(stamp.size, bytes.size());
+    }
 }
 
 void TestYearFile::fileName()

@@ -202,7 +202,8 @@ void tst_BexportClick::fiveFaultsOfTheMonth()
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});
     QCOMPARE(m_dialogs.calls.last().kind, Dialogs::Kind::Information);
-    QCOMPARE(m_progress.gauge, (QList<int>{6, 9, 12, 16, 19, 0}));
+    // The gauge is full before the box says the work is done.
+    QCOMPARE(m_progress.gauge, (QList<int>{6, 9, 12, 16, 19, 100, 0}));
     QVERIFY(m_progress.windowDisabled);
     QVERIFY(m_progress.boxShown);
     QCOMPARE(m_progress.status, QStringLiteral("Моля почакайте. Данните се експортират."));
@@ -225,7 +226,7 @@ void tst_BexportClick::emptyPeriod()
     const QString name = m_elsewhere->filePath(QStringLiteral("empty.xlsx"));
     exportAs(name);
     QCOMPARE(m_dialogs.messages(), QStringList{Success});
-    QCOMPARE(m_progress.gauge, (QList<int>{6, 0}));
+    QCOMPARE(m_progress.gauge, (QList<int>{6, 100, 0}));
     verifyIdleAgain();
     const QString problems = reportProblems(name, March, {QStringList(7, QString())});
     QVERIFY2(problems.isEmpty(), qPrintable(problems));

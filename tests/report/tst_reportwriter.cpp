@@ -30,6 +30,14 @@ ReportContent sampleContent()
          {QStringLiteral("a\u0001b\u001Fc\u0098"), "x_x0041_y", "_x005F_", "<&>\"'", "", "", ""}}};
 }
 
+// Texts that look like the file format's escape but for its closing
+// underscore, which the escape of the control character after them brings.
+ReportRow escapeLookBeforeControl()
+{
+    return {QStringLiteral("_x0041\u0001"), QStringLiteral("a_x00FF\u001F_x0042\u0002b"),
+            QStringLiteral("_x0041\t"), QStringLiteral("_x0041\r\n"), "", "", ""};
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -64,20 +72,29 @@ void tst_ReportWriter::workbookIsTheReport_data()
 {
     QTest::addColumn<QStringList>("units");
     QTest::addColumn<double>("row5Height");
-    QTest::newRow("a unit's") << QStringList{} << 15.0;
+    QTest::addColumn<QString>("heading");
+    const QString heading = sampleContent().heading;
+    QTest::newRow("a unit's") << QStringList{} << 15.0 << heading;
     QTest::newRow("the centre's, with units")
         << QStringList{QStringLiteral("Звено Изток"),
                        QStringLiteral("Районно звено Северозападна България"), QString(),
-                       QStringLiteral("<&> _x0041_")}
-        << 38.25;
+                       QStringLiteral("<&> _x0041_"), QStringLiteral("_x0041\u0003")}
+        << 38.25 << heading;
+    QTest::newRow("a heading that looks like an escape before a control character")
+        << QStringList{} << 15.0 << QStringLiteral("Повреди _x0041\u0001 за 2010 г.");
+    QTest::newRow("a heading with a NUL")
+        << QStringList{} << 15.0 << QString(QStringLiteral("Повреди за ") + QChar(0) + "2010 г.");
 }
 
 void tst_ReportWriter::workbookIsTheReport()
 {
     QFETCH(QStringList, units);
     QFETCH(double, row5Height);
+    QFETCH(QString, heading);
     TestDir dir;
     ReportContent content = sampleContent();
+    content.heading = heading;
+    content.rows.push_back(escapeLookBeforeControl());
     content.units.assign(units.begin(), units.end());
     const ReportResult result = writeReportFile(QStringLiteral("март.xlsx"), content);
     QVERIFY2(result.ok, qPrintable(result.error));

@@ -121,6 +121,8 @@ private slots:
     void figuresReadBack();
     void unitsReadBack();
     void printsOnWholePages();
+    void chartsPrintWholeOnOnePage_data();
+    void chartsPrintWholeOnOnePage();
     void noFileInAFolderThatTakesNone();
 };
 
@@ -233,6 +235,153 @@ void tst_StatisticsWorkbook::printsOnWholePages()
     QVERIFY2(page1.contains(QStringLiteral("Период")), qPrintable(page1));
     QVERIFY2(page1.contains(QStringLiteral("неотстранена")), qPrintable(page1)); // column J
     QVERIFY2(page1.contains(QStringLiteral("Декември")), qPrintable(page1));
+}
+
+namespace {
+
+// A word that LibreOffice printed, where it stands on its page (points).
+struct PrintedWord {
+    int page;
+    double left, top, right, bottom;
+    QString text;
+};
+
+struct PrintedPages {
+    int count = 0;
+    double width = 0;
+    double height = 0;
+    std::vector<PrintedWord> words;
+
+    // The words of a page with that text.
+    std::vector<PrintedWord> find(int page, const QString& text) const
+    {
+        std::vector<PrintedWord> found;
+        for (const PrintedWord& word : words)
+            if (word.page == page && word.text == text)
+                found.push_back(word);
+        return found;
+    }
+    // Whether the page holds a chart whole: its title's word below the
+    // heading rows that every page repeats and, some way below it, its
+    // legend's word inside the page.
+    bool holdsWhole(int page, const QString& title, const QString& legend) const
+    {
+        double headings = 0; // the foot of the first "Съобщени": the heading row
+        for (const PrintedWord& word : find(page, QStringLiteral("Съобщени")))
+            headings = headings == 0 ? word.bottom : std::min(headings, word.bottom);
+        for (const PrintedWord& top : find(page, title))
+            for (const PrintedWord& bottom : find(page, legend))
+                if (top.top > headings && bottom.top > top.top + 100 && bottom.bottom <= height)
+                    return true;
+        return false;
+    }
+};
+
+// The workbook printed to PDF by LibreOffice, its words with their boxes.
+// A drawing that a page's cells do not reach is written there too, clipped
+// out of sight (under the repeated heading rows, or below the page's last
+// row): what counts is a page where the whole of it lies in the open.
+PrintedPages printWorkbook(const QString& office, const QString& name, const QString& folder)
+{
+    QProcess convert;
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + folder + "/profile",
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), folder, name});
+    convert.waitForFinished(240000);
+    const QString pdf = folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() + ".pdf";
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    boxes.waitForFinished(60000);
+    const QString html = QString::fromUtf8(boxes.readAll());
+    PrintedPages printed;
+    const QRegularExpression item(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)"|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++printed.count;
+            printed.width = m.captured(1).toDouble();
+            printed.height = m.captured(2).toDouble();
+            continue;
+        }
+        printed.words.push_back({printed.count, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                                 m.captured(5).toDouble(), m.captured(6).toDouble(), m.captured(7)});
+    }
+    return printed;
+}
+
+} // namespace
+
+// Each chart is printed whole on one page: its title and its legend on the
+// same page, nothing past the page's right edge; a table of many units
+// takes its own pages before them.
+void tst_StatisticsWorkbook::chartsPrintWholeOnOnePage_data()
+{
+    QTest::addColumn<int>("units"); // 0: the months of one unit's year
+    QTest::newRow("the months of a year") << 0;
+    QTest::newRow("three units, one with a long name") << 3;
+    QTest::newRow("sixty units over pages") << 60;
+}
+
+void tst_StatisticsWorkbook::chartsPrintWholeOnOnePage()
+{
+    QFETCH(int, units);
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    // Five causes and a note of what was left out, as a real year has.
+    const QStringList causes = {"Подменена платка", "Мокър кабел", "Авария", "Окислен контакт",
+                                "Прекъснат кабел"};
+    RecordList lines;
+    for (int m = 1; m <= 12; ++m)
+        for (int c = 0; c <= m % 5; ++c)
+            lines << fault(QStringLiteral("03.%1.2026 08:00").arg(m, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("04.%1.2026 09:30").arg(m, 2, 10, QLatin1Char('0')),
+                           causes[c]);
+    lines << fault(QStringLiteral("31.02.2026 08:00"), QString(), QString());
+    const YearStatistics stats = computeYearStatistics(lines, 2026, Now);
+    FiguresTable table = monthsTable(stats);
+    if (units > 0) {
+        std::vector<QString> names;
+        for (int u = 0; u < units; ++u)
+            names.push_back(u == 0 ? QStringLiteral("Районно звено Северозападна България")
+                                   : QStringLiteral("Звено %1").arg(u));
+        table = unitsTable(2026, names, std::vector<PeriodFigures>(size_t(units), stats.wholeYear),
+                           stats);
+    }
+    TestDir dir;
+    const QString name = dir.filePath(QStringLiteral("statistics.xlsx"));
+    QVERIFY(writeStatisticsFile(name, table).ok);
+    const PrintedPages printed = printWorkbook(office, name, dir.path());
+    QVERIFY2(!printed.words.empty(), "LibreOffice printed nothing");
+
+    // The counts' title ("Повреди по ...") over its legend ("Отстранени"),
+    // the hours' title and legend, both "... (часове)".
+    int countsPage = 0;
+    int hoursPage = 0;
+    for (int page = 1; page <= printed.count; ++page) {
+        if (printed.holdsWhole(page, QStringLiteral("Повреди"), QStringLiteral("Отстранени")))
+            countsPage = page;
+        if (printed.holdsWhole(page, QStringLiteral("(часове)"), QStringLiteral("(часове)")))
+            hoursPage = page;
+    }
+    QVERIFY2(countsPage > 0, "no page holds the whole chart of counts");
+    QVERIFY2(hoursPage > 0, "no page holds the whole chart of hours");
+    // Nothing of the charts lies right of the table's last column, whose
+    // heading ends "(ч:мм)".
+    double tableRight = 0;
+    for (const PrintedWord& word : printed.find(countsPage, QStringLiteral("(ч:мм)")))
+        tableRight = std::max(tableRight, word.right);
+    QVERIFY(tableRight > 0);
+    const double chartsTop = printed.find(countsPage, QStringLiteral("Повреди")).front().top;
+    for (const PrintedWord& word : printed.words)
+        if (word.page == countsPage && word.top >= chartsTop)
+            QVERIFY2(word.right <= tableRight + 1,
+                     qPrintable(QStringLiteral("%1 ends at %2, the table at %3")
+                                    .arg(word.text)
+                                    .arg(word.right)
+                                    .arg(tableRight)));
 }
 
 void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()

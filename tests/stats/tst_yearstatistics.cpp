@@ -165,6 +165,62 @@ void tst_YearStatistics::rules_data()
                                   << "1 повреда с невалидни дати не е включена; "
                                      "2 повреди, отстранени преди съобщаването, не са включени";
 
+    // A cleared moment later than now (a mistyped year, a time later today)
+    // is no repair: no repair time, cleared in no month, open until now.
+    const QDateTime june = at("16.06.2026 12:00");
+    const RecordList typedYear = {fault("05.03.2026 08:00", "05.03.2062 09:00"),
+                                  fault("06.03.2026 08:00", "06.03.2026 09:00")};
+    const QString oneToCome = "1 повреда с дата на отстраняване в бъдещето не е включена";
+    QTest::newRow("cleared in a year to come: March")
+        << typedYear << 2026 << june << 2
+        << QStringList{"Март",       "2",          "1",       "1",       "1 ч 00 мин",
+                       "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "26 д 16 ч"}
+        << oneToCome;
+    QTest::newRow("cleared in a year to come: the year under way")
+        << typedYear << 2026 << june << YearRow
+        << QStringList{"Общо",       "2",          "1",       "1",       "1 ч 00 мин",
+                       "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "103 д 04 ч"}
+        << oneToCome;
+    QTest::newRow("cleared in a year to come: a year over")
+        << RecordList{fault("05.03.2025 08:00", "05.03.2062 09:00")} << 2025 << afterYear
+        << YearRow << QStringList{"Общо", "1", "0", "1", "—", "—", "—", "—", "—", "301 д 16 ч"}
+        << oneToCome;
+    QTest::newRow("cleared later today")
+        << RecordList{fault("16.06.2026 08:00", "16.06.2026 14:00")} << 2026 << june << 5
+        << QStringList{"Юни", "1", "0", "1", "—", "—", "—", "—", "—", "4 ч 00 мин"} << oneToCome;
+    QTest::newRow("cleared at this very minute")
+        << RecordList{fault("16.06.2026 08:00", "16.06.2026 12:00")} << 2026 << june << 5
+        << QStringList{"Юни",        "1",          "1",       "0",       "4 ч 00 мин",
+                       "4 ч 00 мин", "4 ч 00 мин", "100,0 %", "100,0 %", "—"}
+        << QString();
+    const RecordList laterThisYear = {fault("05.03.2026 08:00", "05.12.2026 09:00"),
+                                      fault("06.03.2026 08:00", "06.03.2027 09:00")};
+    const QString twoToCome = "2 повреди с дата на отстраняване в бъдещето не са включени";
+    QTest::newRow("cleared in a month still to come: that month")
+        << laterThisYear << 2026 << june << 11
+        << QStringList{"Декември", "0", "0", "—", "—", "—", "—", "—", "—", "—"} << twoToCome;
+    QTest::newRow("cleared in a month still to come: the year")
+        << laterThisYear << 2026 << june << YearRow
+        << QStringList{"Общо", "2", "0", "2", "—", "—", "—", "—", "—", "103 д 04 ч"} << twoToCome;
+    // With a time that is not a real one, the date alone says it is to come.
+    QTest::newRow("cleared on a day to come at no real time")
+        << RecordList{fault("05.03.2026 08:00", "05.12.2026 7:00")} << 2026 << june << 11
+        << QStringList{"Декември", "0", "0", "—", "—", "—", "—", "—", "—", "—"}
+        << "1 повреда с невалидни дати не е включена";
+    QTest::newRow("cleared on a day to come at no real time: open now, without an age")
+        << RecordList{fault("05.03.2026 08:00", "05.12.2026 7:00")} << 2026 << june << 5
+        << QStringList{"Юни", "0", "0", "1", "—", "—", "—", "—", "—", "—"}
+        << "1 повреда с невалидни дати не е включена";
+    QTest::newRow("every reason")
+        << RecordList{fault("05.03.2026 08:00", "05.03.2026 07:00"),
+                      fault("06.03.2026 08:00", "06.03.2026 7:00"),
+                      fault("07.03.2026 08:00", "07.03.2062 08:00")}
+        << 2026 << june << 2
+        << QStringList{"Март", "3", "2", "1", "—", "—", "—", "—", "—", "24 д 16 ч"}
+        << "1 повреда с невалидни дати не е включена; "
+           "1 повреда, отстранена преди съобщаването, не е включена; " +
+               oneToCome;
+
     RecordList equal;
     for (int i = 0; i < 4; ++i)
         equal << fault(QStringLiteral("0%1.03.2025 08:00").arg(i + 1),

@@ -347,7 +347,9 @@ void tst_Workbench::pdfIsOneStepAmongTheOthers()
 
     job->end(true);
     QCOMPARE(w.work.busy(), Busy::Idle);
-    QCOMPARE(gauge.count(), 1);
+    // The job's own step, then full before the box says it is done.
+    QCOMPARE(gauge.count(), 2);
+    QCOMPARE(gauge.last().at(0).toInt(), 100);
     QVERIFY(!w.boxShown);
     QCOMPARE(w.told.last(), PdfSaved);
 

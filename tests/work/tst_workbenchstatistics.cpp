@@ -4,6 +4,7 @@
 #include "support/FaultLines.h"
 #include "support/TestDir.h"
 
+#include "common/Clock.h"
 #include "records/FaultYear.h"
 #include "records/YearFile.h"
 #include "stats/StatisticsTexts.h"
@@ -19,6 +20,7 @@ class tst_WorkbenchStatistics final : public QObject {
 private slots:
     void exportIsAnExport();
     void figuresFollowTheYear();
+    void figuresAreDrawnAtTheClocksNow();
 };
 
 namespace {
@@ -72,6 +74,31 @@ void tst_WorkbenchStatistics::figuresFollowTheYear()
     QVERIFY(work.year().remove(0, work.year().lines().at(0)));
     QCOMPARE(work.statistics().months[2].reported, 2);
     QCOMPARE(work.statistics().months[2].median, std::optional<Minutes>(30));
+}
+
+// "Now" is the clock's: a cleared moment after it is no repair yet, one
+// before it is.
+void tst_WorkbenchStatistics::figuresAreDrawnAtTheClocksNow()
+{
+    TestDir dir;
+    QVERIFY(writeAllBytes(
+        yearFileName(2026, {}),
+        yearFileOf({faultLine({"02.03.2026", "08:00", "Шум", "02.07.2026", "08:00", "Кабел"})})));
+    Workbench work;
+    QVERIFY(!work.openYear(2026));
+    Clock::setFixedNow(QDateTime(QDate(2026, 6, 16), QTime(12, 0)));
+    YearStatistics stats = work.statistics();
+    QCOMPARE(stats.wholeYear.timed, 0);
+    QCOMPARE(stats.wholeYear.openAtEnd, std::optional<int>(1));
+    QCOMPARE(leftOutNote(stats),
+             QStringLiteral("1 повреда с дата на отстраняване в бъдещето не е включена"));
+    Clock::setFixedNow(QDateTime(QDate(2026, 7, 2), QTime(8, 0)));
+    stats = work.statistics();
+    Clock::setFixedNow(std::nullopt);
+    QCOMPARE(stats.wholeYear.timed, 1);
+    QCOMPARE(stats.wholeYear.median, std::optional<Minutes>(122 * MinutesPerDay));
+    QCOMPARE(stats.wholeYear.openAtEnd, std::optional<int>(0));
+    QCOMPARE(leftOutNote(stats), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_WorkbenchStatistics)

@@ -2,6 +2,7 @@
 
 #include "browse/Period.h"
 #include "common/Cp1251.h"
+#include "common/OneLineText.h"
 #include "stats/RepairTerm.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ QByteArrayView GridModel::numberText(int number, std::array<char, 12>& digits)
     return QByteArrayView(digits.data(), end - digits.data());
 }
 
-QString GridModel::cellText(int row, int column, qsizetype maxFieldBytes) const
+QByteArray GridModel::cellBytes(int row, int column, qsizetype maxFieldBytes) const
 {
     if (column < 0 || column >= ColumnCount)
         return {};
@@ -136,7 +137,12 @@ QString GridModel::cellText(int row, int column, qsizetype maxFieldBytes) const
         if (c == column)
             bytes += piece.first(std::min(piece.size(), maxFieldBytes));
     });
-    return Cp1251::toText(bytes);
+    return bytes;
+}
+
+QString GridModel::cellText(int row, int column, qsizetype maxFieldBytes) const
+{
+    return Cp1251::toText(cellBytes(row, column, maxFieldBytes));
 }
 
 QString GridModel::cell(int row, int column) const
@@ -146,7 +152,9 @@ QString GridModel::cell(int row, int column) const
 
 QString GridModel::shownCell(int row, int column) const
 {
-    return cellText(row, column, MaxShownFieldBytes);
+    const QByteArray bytes = cellBytes(row, column, MaxShownFieldBytes);
+    return column == DescriptionColumn || column == CauseColumn ? oneLineText(bytes)
+                                                                : Cp1251::toText(bytes);
 }
 
 std::optional<int> GridModel::recordIndexAt(int row) const

@@ -64,8 +64,9 @@ public:
     // in order, to put(column, bytes), a cell in one or more pieces: what
     // cell() shows is their text. Nothing for a row outside the filled ones.
     template <typename Put> void forEachCellPiece(int row, Put&& put) const;
-    // What the grid draws of a cell: its text, of which a field longer than
-    // MaxShownFieldBytes shows only its beginning. A damaged file can hold a
+    // What the grid draws of a cell: its text on one line (a memo's line
+    // breaks as spaces), of which a field longer than MaxShownFieldBytes
+    // shows only its beginning. A damaged file can hold a
     // field of megabytes, and the view draws its cells at every repaint.
     QString shownCell(int row, int column) const;
     static constexpr qsizetype MaxShownFieldBytes = 500;
@@ -85,6 +86,7 @@ private:
         bool emptyAsSpace;
     };
     static QByteArrayView numberText(int number, std::array<char, 12>& digits);
+    QByteArray cellBytes(int row, int column, qsizetype maxFieldBytes) const;
     QString cellText(int row, int column, qsizetype maxFieldBytes) const;
 
     QVariant overdueData(int row, int role) const;

@@ -2,6 +2,7 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/Period.h"
+#include "common/CountText.h"
 
 #include <numeric>
 
@@ -69,7 +70,7 @@ Listed listFaults(const Listing& what, const RecordList& records, const QString&
 QString searchHeading(const QString& text, int count)
 {
     const QString faults = count == 1 ? QStringLiteral("повреда") : QStringLiteral("повреди");
-    return QStringLiteral("Търсене „%1“: %2 %3").arg(text, QString::number(count), faults);
+    return QStringLiteral("Търсене „%1“: %2 %3").arg(text, groupedCount(count), faults);
 }
 
 QString openFaultsHeading(QDate today)
@@ -81,8 +82,9 @@ QString openFaultsHeading(QDate today)
 QString openFaultsNodeText(int count, int overdue)
 {
     if (overdue == 0)
-        return QStringLiteral("Неотстранени (%1)").arg(count);
+        return QStringLiteral("Неотстранени (%1)").arg(groupedCount(count));
     const QString overdueWord =
         overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
-    return QStringLiteral("Неотстранени (%1, %2 %3)").arg(count).arg(overdue).arg(overdueWord);
+    return QStringLiteral("Неотстранени (%1, %2 %3)")
+        .arg(groupedCount(count), groupedCount(overdue), overdueWord);
 }

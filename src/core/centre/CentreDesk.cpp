@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +60,15 @@ QStringList CentreDesk::sourceFolders() const
 QList<int> CentreDesk::yearsFound() const
 {
     return centreYearsIn(sourceFolders());
+}
+
+int CentreDesk::firstYear(int thisYear) const
+{
+    const QList<int> years = yearsFound();
+    if (years.isEmpty() || years.contains(thisYear))
+        return thisYear;
+    const auto later = std::upper_bound(years.begin(), years.end(), thisYear);
+    return later == years.begin() ? years.last() : *(later - 1);
 }
 
 void CentreDesk::loadSettings()
@@ -131,6 +141,9 @@ bool CentreDesk::startExport(ExportOrder order)
 
 void CentreDesk::reportFinished(const ReportResult& result)
 {
+    // A finished job's gauge is full before the box says so.
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(exportEndNotice(result));
     emit progressEnded();
@@ -157,6 +170,8 @@ bool CentreDesk::startPdf(ExportOrder order)
 
 void CentreDesk::pdfFinished(const ReportResult& result)
 {
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(pdfEndNotice(result));
     emit progressEnded();

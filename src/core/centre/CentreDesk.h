@@ -55,6 +55,10 @@ public:
     QStringList sourceFolders() const;
     // The years of which the folders hold files, and the year chosen at start.
     QList<int> yearsFound() const;
+    // The year to open at start: this year when the folders hold a file of
+    // it, else the latest earlier year they hold (early in January no unit
+    // has uploaded the new year yet), else the latest they hold at all.
+    int firstYear(int thisYear) const;
 
     Busy busy() const { return m_busy; }
     const CentreYear& year() const { return *m_year; }

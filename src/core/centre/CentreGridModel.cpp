@@ -1,7 +1,7 @@
 #include "centre/CentreGridModel.h"
 
 #include "centre/CentreYear.h"
-#include "common/Cp1251.h"
+#include "common/OneLineText.h"
 
 #include <limits>
 
@@ -12,16 +12,6 @@ int fieldOfColumn(int column)
 {
     static constexpr int Fields[CentreGridModel::ColumnCount] = {0, 0, 1, 2, 3, 7, 4, 5, 6};
     return Fields[column];
-}
-
-// A memo's stored line breaks as one space each, so that a row stays one line.
-QString oneLine(QByteArrayView bytes)
-{
-    QByteArray flat = bytes.toByteArray();
-    for (char& c : flat)
-        if (c == '\t' || c == '\f')
-            c = ' ';
-    return Cp1251::toText(flat);
 }
 
 } // namespace
@@ -74,7 +64,7 @@ QString CentreGridModel::cellText(int row, int column, qsizetype maxFieldBytes) 
         return unit >= 0 ? m_year->units()[size_t(unit)].label : QString();
     }
     const QByteArrayView field = recordFieldView(m_year->lines().at(line), fieldOfColumn(column));
-    return oneLine(field.first(std::min(field.size(), maxFieldBytes)));
+    return oneLineText(field.first(std::min(field.size(), maxFieldBytes)));
 }
 
 QString CentreGridModel::cell(int row, int column) const

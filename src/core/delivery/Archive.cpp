@@ -2,6 +2,7 @@
 
 #include "common/LibraryPath.h"
 #include "common/ZipArchive.h"
+#include "records/YearFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,11 @@ bool addFile(ZipArchive& zip, const QString& path, const QString& entryName)
 
 ArchiveResult failure(const QString& archivePath, const QString& reason)
 {
-    return {false,
-            QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason)};
+    ArchiveResult result;
+    result.ok = false;
+    result.error =
+        QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason);
+    return result;
 }
 
 // libzip writes an archive into a temporary file beside it, named as the
@@ -75,6 +79,30 @@ ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFi
     if (!addFile(zip, dataFile, data.fileName()) || !zip.commit())
         return failure(archivePath, zip.error());
     return {};
+}
+
+ArchiveResult writeLockedDataArchive(const QString& archivePath, const QString& dataFile)
+{
+    YearFileLock lock(dataFile);
+    if (!lock.take()) {
+        ArchiveResult refused;
+        refused.ok = false;
+        refused.error = lock.refusal(QStringLiteral("архивиран"));
+        return refused;
+    }
+    ArchiveResult written = writeDataArchive(archivePath, dataFile);
+    if (written.ok)
+        written.written = fileStateOf(archivePath);
+    return written;
+}
+
+void removeDeliveredArchive(const QString& archivePath, const QString& dataFile,
+                            const FileState& written)
+{
+    YearFileLock lock(dataFile);
+    // Never waited for: a save under way makes the archive again anyway.
+    if (lock.take(std::chrono::milliseconds(0)) && fileStateOf(archivePath) == written)
+        QFile::remove(archivePath);
 }
 
 qint32 FileSizeOf(const QString& name)

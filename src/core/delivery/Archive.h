@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/RegularFile.h"
+
 #include <QString>
 
 struct ArchiveResult {
     bool ok = true;
-    QString error; // what went wrong, naming the archive; empty when ok
+    QString error;     // what went wrong, naming the archive; empty when ok
+    FileState written; // the archive as written, when the lock was held for it
 };
 
 // Packs the data file into the archive as its only entry, named as the file
@@ -14,6 +17,17 @@ struct ArchiveResult {
 // Temporary files that an interrupted earlier write of this archive left
 // beside it are removed first.
 ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFile);
+
+// The same under the data file's lock (YearFileLock), so that no save of
+// another Quendar replaces the data file meanwhile and no archive of it is
+// written beside (its temporary file would look like a leftover). Waits for
+// another program's save; refused, naming it, when that does not end.
+ArchiveResult writeLockedDataArchive(const QString& archivePath, const QString& dataFile);
+
+// Removes the archive once delivered, unless another Quendar has written it
+// again since `written` (its own delivery needs it then), or is writing it.
+void removeDeliveredArchive(const QString& archivePath, const QString& dataFile,
+                            const FileState& written);
 
 // The size in bytes of the named file (a name relative to the working
 // directory), as a signed 32-bit number; -1 when there is no such entry.

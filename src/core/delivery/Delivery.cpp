@@ -6,7 +6,6 @@
 #include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
-#include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -51,7 +50,9 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
     m_phase = Phase::Archiving;
     m_archive = dataFile + QStringLiteral(".zip");
     m_settings = settings;
-    m_archiveWriter.setFuture(QtConcurrent::run(&m_worker, writeDataArchive, m_archive, dataFile));
+    m_dataFile = dataFile;
+    m_archiveWriter.setFuture(
+        QtConcurrent::run(&m_worker, writeLockedDataArchive, m_archive, dataFile));
 }
 
 void Delivery::archiveWritten()
@@ -67,6 +68,7 @@ void Delivery::archiveWritten()
         result.cause = packed.error;
         return report(result);
     }
+    m_written = packed.written;
     const SettingsValues& settings = m_settings;
 
     // A connection is never kept from one delivery to the next; a QUIT still
@@ -172,9 +174,11 @@ void Delivery::finishTransfer()
     result.text = succeeded ? QStringLiteral("Предаването на данните бе осъществено успешно.")
                             : transferFailedText(code);
     const QString archive = m_archive;
+    const QString dataFile = m_dataFile;
+    const FileState written = m_written;
     report(result);
     if (succeeded)
-        QFile::remove(archive);
+        removeDeliveredArchive(archive, dataFile, written);
 }
 
 // The failure exit of the steps before the transfer. The connection is closed

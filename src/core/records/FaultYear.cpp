@@ -1,6 +1,7 @@
 #include "records/FaultYear.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 FaultYear::FaultYear(QObject* parent) : QObject(parent)
 {
@@ -25,7 +26,9 @@ FileResult FaultYear::open(const QString& fileName, int year)
     m_base = read;
     m_stamp = stamp;
     takeLines(std::move(read));
+    m_history.clear();
     setUnsaved(false);
+    emit historyChanged();
     return {};
 }
 
@@ -42,6 +45,7 @@ void FaultYear::startSave(const QString& fileName)
     m_savedRevision = m_revision;
     m_savedLines = m_lines;
     m_savedOpening = m_opening;
+    m_savedStep = m_history.position();
     // The worker has copies of its own; a change here leaves them alone.
     m_saveWriter.setFuture(
         QtConcurrent::run(&m_worker, saveYearFile, fileName, m_lines, m_base, m_stamp, m_rules));
@@ -54,6 +58,7 @@ void FaultYear::takeSaved(const YearSave& done)
     takeLines(done.sorted);
     m_base = m_lines;
     m_stamp = done.stamp;
+    m_history.markSaved();
     setUnsaved(false);
 }
 
@@ -68,6 +73,7 @@ void FaultYear::keepChangesMadeDuringSave(const YearSave& done)
         return;
     m_base = done.sorted;
     m_stamp = done.stamp;
+    m_history.markSavedAt(m_savedStep);
     if (done.written.merged.changedAnything())
         takeLines(mergeYearLines(m_savedLines, m_lines, done.sorted));
 }
@@ -90,36 +96,121 @@ void FaultYear::clear()
     ++m_opening;
     m_base.clear();
     m_stamp = {};
+    m_history.clear();
+    emit historyChanged();
 }
 
 void FaultYear::add(const QByteArray& line)
 {
-    m_lines.append(line);
-    ++m_revision;
-    emit lineAdded(static_cast<int>(m_lines.size() - 1));
-    setUnsaved(true);
+    insertLine(static_cast<int>(m_lines.size()), line);
+    m_history.record({EditHistory::Step::Kind::Add, {}, line, 0});
+    historyMoved();
 }
 
 void FaultYear::replace(int index, const QByteArray& line)
 {
     if (index < 0 || index >= m_lines.size())
         return;
-    m_lines[index] = line;
-    ++m_revision;
-    emit lineChanged(index);
-    setUnsaved(true);
+    const QByteArray before = m_lines.at(index);
+    setLine(index, line);
+    m_history.record({EditHistory::Step::Kind::Change, before, line, 0});
+    historyMoved();
 }
 
 bool FaultYear::remove(int index, QByteArrayView expectedLine)
 {
     if (index < 0 || index >= m_lines.size() || m_lines.at(index) != expectedLine)
         return false;
+    const QByteArray before = m_lines.at(index);
+    removeLine(index);
+    m_history.record({EditHistory::Step::Kind::Remove, before, {}, index});
+    historyMoved();
+    return true;
+}
+
+FaultYear::StepDone FaultYear::undo()
+{
+    if (!m_history.canUndo())
+        return {};
+    const EditHistory::Step step = m_history.lastDone();
+    m_history.stepBack();
+    const StepDone done = apply(step, false);
+    historyMoved();
+    return done;
+}
+
+FaultYear::StepDone FaultYear::redo()
+{
+    if (!m_history.canRedo())
+        return {};
+    const EditHistory::Step step = m_history.nextUndone();
+    m_history.stepForward();
+    const StepDone done = apply(step, true);
+    historyMoved();
+    return done;
+}
+
+// A step done (forward) or taken back. Its fault is found by its line, the
+// last of equal lines for the one an add appended; a line that is no longer
+// there (a save merged in another program's delete) leaves the step undone.
+FaultYear::StepDone FaultYear::apply(const EditHistory::Step& step, bool forward)
+{
+    using Kind = EditHistory::Step::Kind;
+    const bool inserts = (step.kind == Kind::Add) == forward && step.kind != Kind::Change;
+    if (inserts) {
+        const QByteArray& line = forward ? step.after : step.before;
+        const int at = step.kind == Kind::Remove
+                           ? std::clamp(step.index, 0, static_cast<int>(m_lines.size()))
+                           : static_cast<int>(m_lines.size());
+        insertLine(at, line);
+        return {true, at};
+    }
+    const QByteArray& present = step.kind == Kind::Change ? (forward ? step.before : step.after)
+                                : forward                  ? step.before
+                                                           : step.after;
+    qsizetype at = -1;
+    if (step.kind == Kind::Remove && step.index < m_lines.size() &&
+        m_lines.at(step.index) == present)
+        at = step.index;
+    else
+        at = m_lines.lastIndexOf(present);
+    if (at < 0)
+        return {};
+    if (step.kind == Kind::Change) {
+        setLine(static_cast<int>(at), forward ? step.after : step.before);
+        return {true, static_cast<int>(at)};
+    }
+    removeLine(static_cast<int>(at));
+    return {true, std::nullopt};
+}
+
+void FaultYear::historyMoved()
+{
+    setUnsaved(!m_history.atSaved());
+    emit historyChanged();
+}
+
+void FaultYear::insertLine(int index, const QByteArray& line)
+{
+    m_lines.insert(index, line);
+    ++m_revision;
+    followEditedThroughInsert(index);
+    emit lineAdded(index);
+}
+
+void FaultYear::setLine(int index, const QByteArray& line)
+{
+    m_lines[index] = line;
+    ++m_revision;
+    emit lineChanged(index);
+}
+
+void FaultYear::removeLine(int index)
+{
     m_lines.removeAt(index);
     ++m_revision;
     followEditedThroughRemove(index);
     emit lineRemoved(index);
-    setUnsaved(true);
-    return true;
 }
 
 void FaultYear::editNew()
@@ -189,6 +280,13 @@ void FaultYear::followEditedThroughReplace()
         e.gone = true;
     else
         e.index = static_cast<int>(at);
+}
+
+void FaultYear::followEditedThroughInsert(int index)
+{
+    EditedFault& e = m_edited;
+    if (!e.isNew && !e.gone && index <= e.index)
+        ++e.index;
 }
 
 void FaultYear::followEditedThroughRemove(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/EditHistory.h"
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
 #include "records/YearMerge.h"
@@ -66,6 +67,19 @@ public:
     // have changed since the caller looked); false, changing nothing, otherwise.
     bool remove(int index, QByteArrayView expectedLine);
 
+    // Undo and redo of the adds, changes and deletes since the year was
+    // opened; a save keeps them. Back at the lines the file holds, the year
+    // is saved again. What a step did: whether anything changed, and where
+    // its fault now stands (nullopt when the step took it away).
+    struct StepDone {
+        bool changed = false;
+        std::optional<int> index;
+    };
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    StepDone undo();
+    StepDone redo();
+
     // The fault being edited: a new one, or an existing line that is
     // followed through sorts, rereads and deletes of other lines.
     void editNew();
@@ -82,6 +96,8 @@ signals:
     // The end of startSave().
     void saved(const SaveResult& result);
     void unsavedChanged(bool unsaved);
+    // What undo and redo can do changed.
+    void historyChanged();
     // The whole list changed: opened, sorted by a save, or cleared.
     void linesReplaced();
     void lineAdded(int index);
@@ -96,6 +112,13 @@ private:
     void takeLines(RecordList lines);
     void followEditedThroughReplace();
     void followEditedThroughRemove(int index);
+    void followEditedThroughInsert(int index);
+    // The changes themselves, told to the views; the history is the callers'.
+    void insertLine(int index, const QByteArray& line);
+    void setLine(int index, const QByteArray& line);
+    void removeLine(int index);
+    StepDone apply(const EditHistory::Step& step, bool forward);
+    void historyMoved();
 
     struct EditedFault {
         bool isNew = true;
@@ -114,6 +137,8 @@ private:
     int m_year = 0;
     bool m_unsaved = false;
     EditedFault m_edited;
+    EditHistory m_history;
+    qsizetype m_savedStep = 0; // the history's step the save under way writes
     // The save's own thread: it ends with the object, not at the process's
     // exit, so what a library keeps for it is freed while the library lives.
     QThreadPool m_worker;

@@ -84,10 +84,8 @@ private:
     bool m_afterCr = false; // the last piece ended with a CR: an LF next belongs to it
 };
 
-// Read and written in pieces of this size, so that a large file is never
-// held twice; a piece this small comes from the heap and leaves no mapping
-// behind.
-constexpr qint64 ReadPiece = 1 << 16;
+// Written in pieces of the size it is read in.
+constexpr qint64 WritePiece = YearFileReadPiece;
 
 // The CRC-32 of the bytes read or written. It only tells a changed file from
 // an unchanged one (beside its size and time): no one forges a year file to
@@ -151,7 +149,7 @@ QDateTime modifiedTime(const FileState& state)
 } // namespace
 
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
-                         YearFileStamp* stamp)
+                         YearFileStamp* stamp, qint64 readPiece)
 {
     const auto fail = [&](const QString& reason) {
         if (error)
@@ -182,7 +180,7 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
     StampHash hash;
     qint64 size = 0;
     char last = 0;
-    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    QByteArray piece(std::max<qint64>(readPiece, 1), Qt::Uninitialized);
     for (;;) {
         const qint64 count = file.read(piece.data(), piece.size());
         if (count < 0)
@@ -212,13 +210,13 @@ namespace {
 bool writeLines(QIODevice& device, const RecordList& lines, StampHash& hash)
 {
     QByteArray piece;
-    piece.reserve(ReadPiece);
+    piece.reserve(WritePiece);
     const auto writePiece = [&] {
         hash.addData(piece);
         return device.write(piece) == piece.size();
     };
     for (const QByteArray& line : lines) {
-        if (piece.size() + line.size() + 2 > ReadPiece && !piece.isEmpty()) {
+        if (piece.size() + line.size() + 2 > WritePiece && !piece.isEmpty()) {
             if (!writePiece())
                 return false;
             piece.resize(0);

@@ -39,11 +39,17 @@ struct YearFileStamp {
     bool sameAs(const YearFileStamp& other) const;
 };
 
+// The size of the pieces a year file is read in: a large file is never held
+// twice, and a piece this small comes from the heap and leaves no mapping
+// behind.
+inline constexpr qint64 YearFileReadPiece = 1 << 16;
+
 // Reads the file into lines. A file that does not exist gives Missing and no
 // lines; one that is no regular file, or larger than MaxYearFileBytes, is
-// refused. `stamp`, when given, receives what was read.
+// refused. `stamp`, when given, receives what was read. `readPiece` is for
+// tests, which have a line break fall across two pieces.
 ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
-                         YearFileStamp* stamp = nullptr);
+                         YearFileStamp* stamp = nullptr, qint64 readPiece = YearFileReadPiece);
 
 // Replaces the file atomically: either the old content or the new one
 // survives. `stamp`, when given, receives what was written. `mayReplace`,

@@ -1,10 +1,9 @@
 #include "records/YearSave.h"
 
 #include "records/RecordSort.h"
+#include "records/YearFileLock.h"
 
 #include <QDateTime>
-#include <QFileInfo>
-#include <QLockFile>
 
 #include <thread>
 
@@ -12,11 +11,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-// A lock older than this is taken over even when its process may still run
-// (on another computer, where it cannot be asked). No save holds it this
-// long: each of its waits is bounded, and far shorter.
-constexpr milliseconds StaleLockTime{5 * 60 * 1000};
 
 const QString NothingSaved = QStringLiteral("\r\nДанните не са записани.");
 
@@ -26,38 +20,6 @@ YearSave refused(const QString& text)
     done.written.ok = false;
     done.written.error = text;
     return done;
-}
-
-QString lockRefusal(const QLockFile& lock, const QString& fileName)
-{
-    const QString lockName = yearLockFileName(fileName);
-    switch (lock.error()) {
-    case QLockFile::NoError:
-    case QLockFile::LockFailedError:
-        break;
-    case QLockFile::PermissionError:
-        return QStringLiteral("Файлът „%1“ не може да бъде записан: файлът за заключване „%2“ не "
-                              "може да бъде създаден в папката му (няма права за достъп до нея).")
-                   .arg(fileName, lockName) +
-               NothingSaved;
-    case QLockFile::UnknownError:
-        return QStringLiteral("Файлът „%1“ не може да бъде записан: файлът за заключване „%2“ не "
-                              "може да бъде създаден в папката му.")
-                   .arg(fileName, lockName) +
-               NothingSaved;
-    }
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    const QString holder = lock.getLockInfo(&pid, &host, &program)
-                               ? QStringLiteral(" (програмата „%1“ на компютъра „%2“, процес %3)")
-                                     .arg(QFileInfo(program).fileName(), host)
-                                     .arg(pid)
-                               : QString();
-    return QStringLiteral("Файлът „%1“ се записва в момента от друго копие на програмата%2 и не "
-                          "може да бъде записан сега.")
-               .arg(fileName, holder) +
-           NothingSaved + QStringLiteral(" Запазете отново след малко.");
 }
 
 QString unsettledRefusal(const QString& fileName)
@@ -129,11 +91,6 @@ QString backupNotice(const QString& fileName)
 
 } // namespace
 
-QString yearLockFileName(const QString& fileName)
-{
-    return fileName + QStringLiteral(".lock");
-}
-
 QString yearBackupFileName(const QString& fileName)
 {
     return fileName + QStringLiteral(".bak");
@@ -144,10 +101,12 @@ YearSave saveYearFile(const QString& fileName, const RecordList& mine, const Rec
 {
     // Held from the read to the rename: another Quendar's save waits, and
     // the file it then reads holds this one's faults.
-    QLockFile lock(yearLockFileName(fileName));
-    lock.setStaleLockTime(StaleLockTime);
-    if (!lock.tryLock(rules.lockWait))
-        return refused(lockRefusal(lock, fileName));
+    YearFileLock lock(fileName);
+    if (!lock.take(rules.lockWait)) {
+        return refused(
+            lock.refusal(QStringLiteral("записан")) + NothingSaved +
+            (lock.heldByAnother() ? QStringLiteral(" Запазете отново след малко.") : QString()));
+    }
 
     bool backedUp = false;
     for (int round = 1;; ++round) {

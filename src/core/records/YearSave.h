@@ -2,6 +2,7 @@
 
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
+#include "records/YearFileLock.h"
 #include "records/YearMerge.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct SaveResult : FileResult {
 // keeps a backup.
 struct SaveRules {
     // For another Quendar's save of the same file to end.
-    std::chrono::milliseconds lockWait{10000};
+    std::chrono::milliseconds lockWait = YearFileLock::Wait;
     // A file changed less than this long ago may still be being written: the
     // save waits until it has stood still this long.
     std::chrono::milliseconds quietTime{200};
@@ -45,8 +46,6 @@ struct YearSave {
     YearFileStamp stamp;
 };
 
-// The lock file beside the year file that one save at a time holds ("2026.dat.lock").
-QString yearLockFileName(const QString& fileName);
 // The backup beside it, one generation ("2026.dat.bak").
 QString yearBackupFileName(const QString& fileName);
 

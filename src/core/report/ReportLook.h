@@ -54,10 +54,14 @@ inline void setTextCentred(lxw_format* format)
 }
 
 // The cell text as the library takes it (UTF-8); the library writes a control
-// character as the file format's _xHHHH_ escape.
+// character as the file format's _xHHHH_ escape. It takes a text up to its
+// first NUL, so a NUL is given as that escape already.
 inline QByteArray cellText(const QString& text)
 {
-    return underscoresEscaped(text).toUtf8();
+    QByteArray utf8 = underscoresEscaped(text).toUtf8();
+    if (utf8.contains('\0'))
+        utf8.replace(QByteArrayView("\0", 1), QByteArrayView("_x0000_"));
+    return utf8;
 }
 
 // The report's page: A4 landscape, its margins, the page footer, no grid

@@ -115,8 +115,11 @@ QString underscoresEscaped(const QString& text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text;
-    // Rare; one of its own is safe on any thread.
-    const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    // Rare; one of its own is safe on any thread. A control character right
+    // after "_xHHHH" is stored as an escape, whose first underscore would
+    // close the look-alike before it.
+    const QRegularExpression escapeLike(
+        QStringLiteral("_(?=x[0-9A-Fa-f]{4}[_\\x{0}-\\x{8}\\x{B}-\\x{1F}])"));
     return QString(text).replace(escapeLike, QStringLiteral("_x005F_"));
 }
 

@@ -10,7 +10,9 @@
 // cell-by-cell writer was the slow half of the export.
 
 // The text with the underscore of anything that looks like the file format's
-// _xHHHH_ escape escaped in turn, so that it reads back as typed.
+// _xHHHH_ escape escaped in turn, so that it reads back as typed: "_xHHHH"
+// followed by an underscore, or by a control character, which is stored as
+// an escape beginning with one.
 QString underscoresEscaped(const QString& text);
 
 // The stored form of a cell text inside <t>, from the text after

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
@@ -21,8 +23,16 @@ constexpr lxw_col_t CauseMedianColumn = 8;  // I
 constexpr double LeastLabelColumnWidth = 14;
 constexpr double MostLabelColumnWidth = 30;
 constexpr double FigureColumnWidth = 11;
-constexpr double ChartWidth = 420;  // pixels, two side by side about the table's width
-constexpr double ChartHeight = 300;
+constexpr double ChartHeight = 300; // pixels
+constexpr double ChartGap = 10;
+// The library's charts are 480 x 288 pixels; a column of width w is
+// w * 7 + 5 pixels wide.
+constexpr double LibraryChartWidth = 480;
+constexpr double LibraryChartHeight = 288;
+double columnPixels(double width)
+{
+    return std::floor(width * 7 + 0.5) + 5;
+}
 const char* const DurationFormat = "[h]:mm";
 const char* const ShareFormat = "0.0%";
 const char* const CountFormat = "0";
@@ -342,15 +352,23 @@ private:
             chart_show_blanks_as(times, LXW_CHART_BLANKS_AS_GAP);
         }
 
+        // Side by side within the printed columns, on a page of their own:
+        // a page break above them, so that none is cut by the page's end or
+        // runs past its right edge.
+        const double printed =
+            columnPixels(labelColumnWidth(m_table.labels)) + LastColumn * columnPixels(FigureColumnWidth);
+        const double width = std::floor((printed - ChartGap) / 2);
         lxw_chart_options left = {};
-        left.x_scale = ChartWidth / 480.0; // the library's charts are 480 x 288 pixels
-        left.y_scale = ChartHeight / 288.0;
+        left.x_scale = width / LibraryChartWidth;
+        left.y_scale = ChartHeight / LibraryChartHeight;
         lxw_chart_options right = left;
-        right.x_offset = 10;
+        right.x_offset = int32_t(width + ChartGap);
         STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, counts, &left),
              "chart of counts");
-        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 5, times, &right),
+        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, times, &right),
              "chart of times");
+        m_pageBreaks = {m_rows.chart, 0};
+        STEP(worksheet_set_h_pagebreaks(m_sheet, m_pageBreaks.data()), "page break");
         return ReportResult::success();
     }
 
@@ -384,6 +402,7 @@ private:
     QList<QByteArray> m_names;
     QByteArray m_fontName = ReportFontName;
     std::vector<std::unique_ptr<lxw_chart_font>> m_fonts;
+    std::array<lxw_row_t, 2> m_pageBreaks{};
 };
 
 #undef STEP

@@ -1,5 +1,6 @@
 #include "stats/StatisticsTexts.h"
 
+#include "common/CountText.h"
 #include "common/MonthNames.h"
 
 QString statisticsNodeText()
@@ -168,7 +169,7 @@ QString shareText(std::optional<double> percent)
 
 QString countText(std::optional<int> count)
 {
-    return count ? QString::number(*count) : NoFigure;
+    return count ? groupedCount(*count) : NoFigure;
 }
 
 QString leftOutNote(const YearStatistics& stats)
@@ -184,5 +185,10 @@ QString leftOutNote(const YearStatistics& stats)
     else if (stats.clearedBeforeReported > 1)
         parts << QStringLiteral("%1 повреди, отстранени преди съобщаването, не са включени")
                      .arg(stats.clearedBeforeReported);
+    if (stats.clearedLaterThanNow == 1)
+        parts << QStringLiteral("1 повреда с дата на отстраняване в бъдещето не е включена");
+    else if (stats.clearedLaterThanNow > 1)
+        parts << QStringLiteral("%1 повреди с дата на отстраняване в бъдещето не са включени")
+                     .arg(stats.clearedLaterThanNow);
     return parts.join(QStringLiteral("; "));
 }

@@ -70,7 +70,7 @@ void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes
 // Counts the fault among those open at the period's end if it was, and
 // notes its age there; false when it was not, or for a period still to come.
 // A cleared date that is not a real date still closes the fault, as it does
-// for the open faults node.
+// for the open faults node; one still to come does not (see notClearedYet).
 bool tallyOpenAt(const FaultMoments& fault, PeriodTally& period)
 {
     if (!period.end.reached || *fault.reportedDay > period.end.lastDay)
@@ -96,6 +96,33 @@ void tallyOpen(const FaultMoments& fault, int reportedMonth,
     tallyOpenAt(fault, periods[WholeYear]);
 }
 
+// Whether the fault's cleared moment is later than now: a typed date of a
+// year to come (05.03.2062) or a time later today. Such a fault has not
+// been cleared yet, whatever its line says. When the cleared time is not a
+// real one, the date alone decides.
+bool clearedLaterThanNow(const FaultMoments& fault, qint64 today, Minutes now)
+{
+    if (!fault.clearedDay)
+        return false;
+    if (fault.kind == FaultMoments::Kind::Cleared ||
+        fault.kind == FaultMoments::Kind::ClearedBeforeReported)
+        return fault.cleared > now;
+    return *fault.clearedDay > today;
+}
+
+// The fault as it stands now when its cleared moment is still to come: open,
+// cleared in no period and with no repair time, so that it is counted once,
+// among the open faults at each period's end from its reported day on.
+FaultMoments notClearedYet(FaultMoments fault)
+{
+    fault.hasClearedDate = false;
+    fault.clearedDay.reset();
+    fault.cleared = 0;
+    if (fault.kind == FaultMoments::Kind::Cleared)
+        fault.kind = FaultMoments::Kind::Open;
+    return fault;
+}
+
 } // namespace
 
 // The whole year's figures of some of the lines added (a unit of the centre).
@@ -107,6 +134,8 @@ struct PartTally {
 struct YearTally::Parts {
     YearStatistics stats;                // the counts so far; the rest is filled by statistics()
     qint64 firstDay = 0;                 // Julian day of the 1st of January
+    qint64 today = 0;                    // Julian day of now
+    Minutes now = 0;                     // the moment the figures are drawn at
     std::array<qint8, 366> monthOfDay{}; // of the year's days, counted from firstDay
     std::array<PeriodTally, PeriodCount> periods;
     CauseCounter causes;
@@ -136,6 +165,8 @@ YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>
             m->monthOfDay[size_t(day - m->firstDay)] = qint8(month);
     const qint64 today = now.date().toJulianDay();
     const Minutes nowMinute = today * MinutesPerDay + now.time().msecsSinceStartOfDay() / 60000;
+    m->today = today;
+    m->now = nowMinute;
     for (int month = 0; month < 12; ++month)
         m->periods[month].end =
             periodEnd(monthStart[month], monthStart[month + 1] - 1, today, nowMinute);
@@ -182,8 +213,12 @@ void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* pa
         if (line.isEmpty())
             continue;
         const RecordFieldViews fields = recordFieldViews(line, CauseField + 1);
-        const FaultMoments fault = faultMoments(fields);
+        FaultMoments fault = faultMoments(fields);
         stats.withoutClearedDate += !fault.hasClearedDate;
+        const bool clearedLater = clearedLaterThanNow(fault, today, now);
+        const bool clearedAsTyped = fault.kind == FaultMoments::Kind::Cleared;
+        if (clearedLater)
+            fault = notClearedYet(fault);
         const int reportedMonth = monthOf(fault.reportedDay);
         if (const int clearedMonth = monthOf(fault.clearedDay); clearedMonth >= 0) {
             ++stats.months[clearedMonth].cleared;
@@ -196,6 +231,8 @@ void YearTally::Parts::addLines(std::span<const QByteArray> lines, PartTally* pa
             ++stats.invalidDates;
         else if (fault.kind == FaultMoments::Kind::ClearedBeforeReported)
             ++stats.clearedBeforeReported;
+        else if (clearedLater && clearedAsTyped)
+            ++stats.clearedLaterThanNow;
         else if (fault.kind == FaultMoments::Kind::Cleared)
             repairTime = fault.repairTime();
         if (reportedMonth >= 0) {
@@ -236,6 +273,7 @@ void YearTally::merge(const YearTally& other)
     }
     stats.invalidDates += theirs.invalidDates;
     stats.clearedBeforeReported += theirs.clearedBeforeReported;
+    stats.clearedLaterThanNow += theirs.clearedLaterThanNow;
     stats.withoutClearedDate += theirs.withoutClearedDate;
     m->causes.merge(other.m->causes);
 }

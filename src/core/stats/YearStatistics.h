@@ -59,7 +59,14 @@ inline constexpr int TopCauseCount = 5;
 // repair time and age (invalidDates counts them); so is a fault cleared
 // before it was reported (clearedBeforeReported). Their valid dates still
 // count where a figure needs only a date (reported, cleared, open at a
-// month's end). Causes are compared without regard to letter case, with
+// month's end).
+//
+// A fault whose cleared moment is later than now (a mistyped year) has not
+// been cleared yet: it has no repair time and is cleared in no period, and
+// it counts as open at each period's end from its reported day on, with its
+// age, as a fault without a cleared date does (clearedLaterThanNow counts
+// those with both moments valid; one with an invalid date or time counts
+// with invalidDates as before). Causes are compared without regard to letter case, with
 // line breaks as spaces; faults without a cause are not counted there.
 struct YearStatistics {
     int year = 0;
@@ -68,6 +75,7 @@ struct YearStatistics {
     std::vector<CauseFigures> topCauses; // at most TopCauseCount, most frequent first
     int invalidDates = 0;
     int clearedBeforeReported = 0;
+    int clearedLaterThanNow = 0;
     int withoutClearedDate = 0; // whatever their other dates: the faults the open faults node lists
 };
 

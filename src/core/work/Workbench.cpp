@@ -249,6 +249,9 @@ YearStatistics Workbench::statistics() const
 
 void Workbench::reportFinished(const ReportResult& result)
 {
+    // A finished job's gauge is full before the box says so.
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(exportEndNotice(result));
     emit progressEnded();
@@ -277,6 +280,8 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
 
 void Workbench::pdfFinished(const ReportResult& result)
 {
+    if (result.ok)
+        emit progressValue(100);
     setBusy(Busy::Idle);
     emit told(pdfEndNotice(result));
     emit progressEnded();
