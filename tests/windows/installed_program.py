@@ -27,50 +27,63 @@ EXPORTED = "Данните експортирани успешно."
 
 
 class Steps:
-    def __init__(self):
+    """The steps in order; a failed step ends the run, unless known-failures.txt
+    names it (installer:KEY), when it counts as skipped and the run goes on."""
+
+    def __init__(self, known):
+        self.known = known
         self.results = []
 
-    def step(self, name, action):
+    def step(self, key, name, action):
         started = time.monotonic()
+        listed = self.known.get(f"installer:{key}")
         try:
             action()
         except Exception as error:
             reason = str(error).splitlines()[0] if str(error) else type(error).__name__
-            print(f"FAIL installer: {name} ({time.monotonic() - started:.1f} s): {reason}",
-                  flush=True)
+            seconds = time.monotonic() - started
+            if listed is not None:
+                print(f"skip installer: {name} ({seconds:.1f} s): {reason} "
+                      f"(known under Wine: {listed})", flush=True)
+                self.results.append(None)
+                return
+            print(f"FAIL installer: {name} ({seconds:.1f} s): {reason}", flush=True)
             self.results.append(False)
             raise
-        print(f"ok   installer: {name} ({time.monotonic() - started:.1f} s)", flush=True)
+        note = " (listed as known under Wine; passed this time)" if listed is not None else ""
+        print(f"ok   installer: {name} ({time.monotonic() - started:.1f} s){note}", flush=True)
         self.results.append(True)
 
 
-def run(build: Path, wine, work: Path, artifacts: Path):
+def run(build: Path, wine, work: Path, artifacts: Path, known):
     work.mkdir(parents=True, exist_ok=True)
     installers = sorted(build.glob("Quendar-*-win64-setup.exe"))
-    steps = Steps()
+    steps = Steps(known)
     if not installers:
         print(f"FAIL installer: no Quendar-*-win64-setup.exe in {build}", flush=True)
         return [False]
-    check_run = InstalledRun(installers[-1], wine, work)
+    check_run = InstalledRun(installers[-1], wine, work, artifacts / "installer")
     try:
-        steps.step("installed silently (/S)", check_run.install)
-        steps.step("the program started from its data folder on a year file",
+        steps.step("install", "installed silently (/S)", check_run.install)
+        steps.step("start", "the program started from its data folder on a year file",
                    check_run.start_program)
-        steps.step("the year uploaded to pyftpdlib on 127.0.0.1", check_run.upload)
-        steps.step("the listed faults exported, read back by openpyxl", check_run.export)
-        steps.step("the program ends when its window is closed", check_run.close)
-        steps.step("the uninstaller leaves no registry copy, keeps the data folder",
+        steps.step("upload", "the year uploaded to pyftpdlib on 127.0.0.1", check_run.upload)
+        steps.step("export", "the listed faults exported, read back by openpyxl",
+                   check_run.export)
+        steps.step("close", "the program ends when its window is closed", check_run.close)
+        steps.step("uninstall", "the uninstaller leaves no registry copy, keeps the data folder",
                    check_run.uninstall)
     except Exception:
-        check_run.keep(artifacts / "installer")
+        check_run.keep()
     finally:
         check_run.stop()
     return steps.results
 
 
 class InstalledRun:
-    def __init__(self, installer: Path, wine, work: Path):
+    def __init__(self, installer: Path, wine, work: Path, artifacts: Path):
         self.installer = installer
+        self.artifacts = artifacts
         self.wine = wine
         self.work = work
         self.user = wine.user_folder()
@@ -114,6 +127,7 @@ class InstalledRun:
         self.program = self.wine.start(self.folder / "Quendar.exe", cwd=self.data, log=self.log)
         self.window = wait_until(lambda: self._window(MAIN_TITLE), "the main window", timeout=90)
         time.sleep(1)  # the first paint; the grid is filled before the window shows
+        self._screenshot("main-window.png")  # kept, to see the program as Wine shows it
 
     def upload(self):
         self._click("Bsave")
@@ -147,8 +161,12 @@ class InstalledRun:
         try:
             self.program.wait(60)
         except subprocess.TimeoutExpired:
+            self._screenshot("after-close.png")
+            self.program.kill()
+            self.program.wait()
             raise AssertionError("the program was still running 60 s after its window closed")
-        self.program = None
+        finally:
+            self.program = None
 
     def uninstall(self):
         # The registry copy as a store of the settings leaves it.
@@ -199,11 +217,15 @@ class InstalledRun:
         wait_until(lambda: all(w.id != box.id for w in self.x.windows()),
                    f"{what} to close", timeout=30)
 
-    def keep(self, target: Path):
-        target.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["import", "-window", "root", str(target / "screen.png")],
+    def _screenshot(self, name):
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["import", "-window", "root", str(self.artifacts / name)],
                        env=self.wine.env, timeout=30, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+
+    def keep(self):
+        target = self.artifacts
+        self._screenshot("screen.png")
         (target / "windows.txt").write_text("\n".join(repr(w) for w in self.x.windows()) + "\n")
         if self.server:
             (target / "ftp-server.log").write_text(self.server.log.text())

@@ -250,7 +250,7 @@ def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifa
                     results.append(None)
                     continue
                 if ok and test.name in known:
-                    what += " -- listed in known-failures.txt: take it out"
+                    what += " (listed as known under Wine; passed this time)"
                 print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
                 if not ok:
                     (artifacts / f"{test.name}.txt").write_text(text)
@@ -270,7 +270,7 @@ def installer_checks(build: Path, pristine: Path, display: str, work: Path, arti
     import installed_program
     wine = Wine(pristine, work / "prefix-installer", display)
     try:
-        return installed_program.run(build, wine, work / "installer", artifacts)
+        return installed_program.run(build, wine, work / "installer", artifacts, known_failures())
     finally:
         wine.stop()
 
