@@ -227,6 +227,11 @@ build_cmake_package qtcharts qt6-charts qtbase . "${qtcharts_options[@]}"
 build_cmake_package libzip libzip "" . "${libzip_options[@]}"
 build_cmake_package libxlsxwriter libxlsxwriter libzip . "${libxlsxwriter_options[@]}"
 
+# Qt's Bulgarian texts beside the Qt built, where it looks for them
+# (the .qm files of Debian's qt6-translations-l10n are the same everywhere).
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qt_bg.qm /usr/share/qt6/translations/qtbase_bg.qm "$prefix/translations/"
+
 cat > "$cache/READY" <<EOF
 Windows x86_64 libraries for Quendar (Qt 6 qtbase + qtcharts, libzip, libxlsxwriter),
 built from Debian's source packages with MinGW-w64 by scripts/windows-toolchain.sh.

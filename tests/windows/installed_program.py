@@ -36,7 +36,8 @@ class Steps:
 
     def step(self, key, name, action):
         started = time.monotonic()
-        listed = self.known.get(f"installer:{key}")
+        known = self.known.get(f"installer:{key}")
+        listed = known.why if known else None
         try:
             action()
         except Exception as error:

@@ -49,6 +49,7 @@ MAIN_TITLE = "Програма за отчет на повредите на те
 UPLOAD_OK = "Предаването на данните бе осъществено успешно."
 REGISTRY_KEY = r"HKCU\Software\Kestravon"
 UNIT_TIMEOUT = 300
+FONTS = Path("/usr/share/fonts/truetype/liberation")
 # How long a test program may take to end once QtTest has written its totals.
 EXIT_GRACE = 20
 
@@ -157,6 +158,11 @@ class UnitTest:
                 continue  # Linux folders; on Windows the tests use the profile's
             # Wine hands QT_ variables to a program only as WINEQT_ copies.
             self.env["WINE" + name if name.startswith("QT_") else name] = value
+        if self.env.get("WINEQT_QPA_PLATFORM") == "offscreen":
+            # Offscreen on Windows reads font files from a folder, not the
+            # system's fonts: the Liberation fonts that fontconfig gives the
+            # same tests on Linux.
+            self.env["WINEQT_QPA_FONTDIR"] = windows_path(FONTS)
 
 
 def unit_tests(build: Path):
@@ -165,14 +171,27 @@ def unit_tests(build: Path):
     return [UnitTest(t) for t in json.loads(listing)["tests"] if t.get("command")]
 
 
+class Known:
+    """A line of tests/windows/known-failures.txt: NAME KIND WHY. KIND "fails"
+    takes any failure of the test; "no-exit" only a program that passed every
+    case and then did not end."""
+
+    def __init__(self, kind, why):
+        self.kind, self.why = kind, why
+
+    def covers(self, outcome):
+        return self.kind == "fails" or (self.kind == "no-exit" and outcome == "no-exit")
+
+
 def known_failures():
-    """tests/windows/known-failures.txt: a test name, then why, a line each."""
     known = {}
     for line in (HERE / "known-failures.txt").read_text().splitlines():
         line = line.strip()
         if line and not line.startswith("#"):
-            name, _, why = line.partition(" ")
-            known[name] = why.strip()
+            name, kind, why = (line.split(None, 2) + ["", ""])[:3]
+            if kind not in ("fails", "no-exit"):
+                raise ValueError(f"known-failures.txt: unknown kind {kind!r} for {name}")
+            known[name] = Known(kind, why)
     return known
 
 
@@ -219,14 +238,14 @@ def run_unit(wine: Wine, test: UnitTest, work: Path, dll_path):
     text = output.read_text(errors="replace") if output.exists() else ""
     line = totals(text)
     if code == 0 and line and " 0 failed" in line:
-        return True, f"{line} ({seconds:.0f} s)", text
-    if code is None and line:
-        why = f"the program did not end within {EXIT_GRACE} s after {line}"
-    elif code is None:
-        why = f"no end within {test.timeout:.0f} s"
+        return "ok", f"{line} ({seconds:.0f} s)", text
+    if code is None and line and " 0 failed" in line:
+        return "no-exit", f"the program did not end within {EXIT_GRACE} s after {line}", text
+    if code is None:
+        why = f"no end within {test.timeout:.0f} s" + (f" after {line}" if line else "")
     else:
         why = f"exit code {code}" + (f", {line}" if line else ", no QtTest totals")
-    return False, why, text
+    return "failed", why, text
 
 
 def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifacts: Path):
@@ -239,17 +258,20 @@ def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifa
     dll_path = library_path()
     results = []
     try:
-        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        # Half as many side by side as ctest runs: a test under Wine weighs more.
+        with ThreadPoolExecutor(max_workers=max(2, (os.cpu_count() or 2) // 2)) as pool:
             runs = {pool.submit(run_unit, wine, t, work / "units", dll_path): t for t in tests}
             for run in as_completed(runs):
                 test = runs[run]
-                ok, what, text = run.result()
-                if not ok and test.name in known:
-                    print(f"skip {test.name}: {what} (known under Wine: {known[test.name]})",
+                outcome, what, text = run.result()
+                ok = outcome == "ok"
+                listed = known.get(test.name)
+                if not ok and listed and listed.covers(outcome):
+                    print(f"skip {test.name}: {what} (known under Wine: {listed.why})",
                           flush=True)
                     results.append(None)
                     continue
-                if ok and test.name in known:
+                if ok and listed:
                     what += " (listed as known under Wine; passed this time)"
                 print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
                 if not ok:
