@@ -2,8 +2,8 @@
 // again to see whether another program changed it, the faults sorted as the
 // file keeps them and written atomically over the year file, under the
 // lock file. Then the same save after another program added a fault to the
-// file, merged: the file changed just before, so the save first waits for it
-// to stand still (SaveRules::quietTime).
+// file, merged: the save first waits to see the changed file stand still
+// (SaveRules::quietTime).
 //   save_bench [--file PATH | --faults N]
 #include "BenchSupport.h"
 

@@ -7,15 +7,16 @@
 // Properties: the listing read in pieces is the listing read at once, unless
 // it is over the bound of the whole, where both stop at a bound; nothing past
 // a bound is kept; every name kept is a safe one, as it was sent; every size
-// is one of eighteen digits at most, and their sum is made without overflow;
+// is one of eighteen digits at most, and the sum the centre makes of them
+// (each within a download's bound) cannot overflow;
 // every time is a valid UTC one; a SIZE or MDTM value that is read is
 // written back as the same number or time.
 #include "common/Cp1251.h"
+#include "delivery/FtpClient.h"
 #include "delivery/FtpListing.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -35,7 +36,10 @@ void checkEntries(const Reader& reader, const FtpListingLimits& limits)
 {
     if (reader.entries().size() > limits.maxNames)
         std::abort();
-    qint64 total = 0;
+    // The sizes as the centre counts them towards its progress: each within
+    // a download's bound, else nothing.
+    constexpr qint64 Bound = FtpClient::DefaultMaxDownloadBytes;
+    qint64 counted = 0;
     for (const FtpListEntry& entry : reader.entries()) {
         const std::optional<QByteArray> sent = Cp1251::fromText(entry.name);
         if (!sent || !safeListedName(*sent))
@@ -43,12 +47,14 @@ void checkEntries(const Reader& reader, const FtpListingLimits& limits)
         if (entry.size) {
             if (*entry.size < 0 || *entry.size > 999999999999999999)
                 std::abort();
-            if (__builtin_add_overflow(total, *entry.size, &total))
-                total = std::numeric_limits<qint64>::max();
+            if (__builtin_add_overflow(counted, *entry.size <= Bound ? *entry.size : 0, &counted))
+                std::abort();
         }
         if (entry.modified && (!entry.modified->isValid() || entry.modified->timeSpec() != Qt::UTC))
             std::abort();
     }
+    if (counted > qint64(limits.maxNames) * Bound)
+        std::abort();
 }
 
 void checkValues(QByteArrayView line)

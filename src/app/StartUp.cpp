@@ -5,8 +5,10 @@
 #include "settings/RegistrySettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -52,6 +54,26 @@ std::optional<QString> centreFolderArgument(const QStringList& arguments)
     if (arguments.isEmpty() || arguments.first() != QLatin1String("--centre"))
         return std::nullopt;
     return arguments.size() > 1 ? arguments.at(1) : QStringLiteral(".");
+}
+
+std::optional<QString> enterDataFolder()
+{
+#ifdef Q_OS_WIN
+    QString folder = qEnvironmentVariable("QUENDAR_DATA_DIR");
+    if (folder.isEmpty()) {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty())
+            return QStringLiteral("Папката „Документи“ на потребителя не може да бъде намерена.");
+        folder = documents + QStringLiteral("/Quendar");
+    }
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Папката за данни „%1“ не може да бъде създадена.").arg(shown);
+    if (!QDir::setCurrent(folder))
+        return QStringLiteral("Папката за данни „%1“ не може да бъде отворена.").arg(shown);
+#endif
+    return std::nullopt;
 }
 
 StartDecision decideStart(const QStringList& arguments, InstanceServer& instance,

@@ -17,6 +17,16 @@ bool isCleanupSwitch(const QStringList& arguments);
 // the program starts as the unit's window.
 std::optional<QString> centreFolderArgument(const QStringList& arguments);
 
+// Enters the data folder, where the unit's files live. On Linux the
+// launcher `quendar` starts the program there (~/Quendar, or
+// $QUENDAR_DATA_DIR), and the program keeps to its working directory. On
+// Windows, started from the Start menu, the program enters it itself:
+// $QUENDAR_DATA_DIR when set, else "Quendar" in the user's Documents, made
+// at the first start (the profile's folders are the user's own by their
+// access lists, as ~/Quendar is by its owner-only rights). nullopt once the
+// working directory is the data folder, else the message for the user.
+std::optional<QString> enterDataFolder();
+
 enum class StartDecision {
     CleanedUp, // the cleanup switch: the registry copy is deleted, the program ends
     HandedOff, // another instance runs and was sent an Escape; the program ends

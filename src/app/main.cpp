@@ -62,9 +62,20 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QString::fromLatin1(BuildConfig::AppId));
     QApplication::setWindowIcon(quendarIcon());
 
+    const QStringList arguments = app.arguments().mid(1);
+    std::optional<QString> centreFolder = centreFolderArgument(arguments);
+    if (centreFolder && arguments.size() > 1) // named from where the program was started
+        centreFolder = QDir(*centreFolder).absolutePath();
+    if (!isCleanupSwitch(arguments)) {
+        if (const std::optional<QString> problem = enterDataFolder()) {
+            QtDialogs(nullptr).message(Dialogs::Kind::Error, *problem);
+            return 1;
+        }
+    }
+
     InstanceServer instance;
-    if (const std::optional<QString> folder = centreFolderArgument(app.arguments().mid(1)))
-        return runCentreWindow(app, instance, *folder);
+    if (centreFolder)
+        return runCentreWindow(app, instance, *centreFolder);
     // The unit's window sorts and lists its year again and again, each time
     // in large blocks: they are kept for the next time. The centre holds a
     // far larger text once, and keeps what it frees from none of its steps.

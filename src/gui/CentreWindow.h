@@ -104,7 +104,7 @@ private:
     QSplitter* m_lowerSplit = nullptr; // the files not read below them
 
     bool m_shownOnce = false;
-    // Said in the heading when the year opened at start is not this year.
+    // Said in the year's heading when the year opened at start is not this year.
     QString m_yearNote;
     QString m_lastExportName;
     QString m_lastPdfName;

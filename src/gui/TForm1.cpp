@@ -37,7 +37,6 @@ namespace {
 // What the window frame takes of the height given to the whole window.
 constexpr int FrameAllowance = 26;
 constexpr int ClientWidth = 764;
-constexpr int GridRowHeight = 18;
 constexpr int GridColumnWidths[GridModel::ColumnCount] = {35, 98, 240, 98, 240, 0};
 
 // A click as a label or a picture takes it: the left button released over
@@ -153,15 +152,9 @@ void TForm1::createMainWidgets()
     TVDataChangeDelay->setInterval(50);
 
     m_grid = new GridModel(&m_work->year().lines(), this);
-    SGData = new QTableView(this);
-    SGData->setObjectName(QStringLiteral("SGData"));
-    SGData->setModel(m_grid);
+    SGData = newTable(this, "SGData", m_grid);
     SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->setGeometry(7, 207, 738, 300);
-    SGData->verticalHeader()->hide();
-    SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->verticalHeader()->setMinimumSectionSize(GridRowHeight);
-    SGData->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     QHeaderView* heading = SGData->horizontalHeader();
     heading->setFixedHeight(GridRowHeight);
     heading->setSectionsMovable(false);

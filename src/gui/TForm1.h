@@ -82,6 +82,8 @@ private:
     int chosenMonth() const;
     // The statistics node is chosen and no search is typed.
     bool statisticsChosen() const;
+    // The handover sheet is chosen and no search is typed.
+    bool shiftChosen() const;
     void SGRefresh(GridRow select);
     // Shows what is chosen: the statistics in the grid's place, or the grid.
     void showChosen(GridRow select);

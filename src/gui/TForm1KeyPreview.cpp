@@ -31,11 +31,14 @@ int typedCharacter(const QKeyEvent& event)
 }
 
 // Key preview: the window sees every key press typed in any of its widgets
-// before that widget does, and leaves the key to the widget.
+// before that widget does, and leaves the key to the widget, except an Escape
+// typed (by the user, not posted by a later start of the program) that
+// escape() takes.
 class KeyPreview final : public QObject {
 public:
-    KeyPreview(QWidget* window, std::function<void(int)> keyPress)
-        : QObject(window), m_window(window), m_keyPress(std::move(keyPress))
+    KeyPreview(QWidget* window, std::function<void(int)> keyPress, std::function<bool()> escape)
+        : QObject(window), m_window(window), m_keyPress(std::move(keyPress)),
+          m_escape(std::move(escape))
     {
         qApp->installEventFilter(this);
     }
@@ -50,7 +53,8 @@ public:
             return false;
         if (const int character = typedCharacter(*key))
             m_keyPress(character);
-        return false;
+        return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+               event->spontaneous() && m_escape();
     }
 
 private:
@@ -68,6 +72,7 @@ private:
 
     QWidget* m_window;
     std::function<void(int)> m_keyPress;
+    std::function<bool()> m_escape;
     const QKeyEvent* m_lastEvent = nullptr;
     quint64 m_lastTimestamp = 0;
     QPointer<QWidget> m_lastReceiver;
@@ -113,12 +118,6 @@ void TForm1::installKeys()
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
         buttonKey(keys, Bredo);
 
-    // Escape closes the detail panel from any of its controls, asking first
-    // about an entry typed there. A shortcut, so that the Escape that a later
-    // start of the program posts (not typed) never closes it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel_Detaili);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &TForm1::panel_DetailiEscape);
 
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
     const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {
@@ -133,7 +132,16 @@ void TForm1::installKeys()
 
 void TForm1::installKeyPreview()
 {
-    new KeyPreview(this, [this](int key) { FormKeyPress(key); });
+    // Escape typed in the detail panel closes it, asking first about an
+    // entry typed there. The Escape that a later start of the program posts
+    // only brings the window to the front.
+    const auto panelEscape = [this] {
+        if (!focusInside(*panel_Detaili))
+            return false;
+        panel_DetailiEscape();
+        return true;
+    };
+    new KeyPreview(this, [this](int key) { FormKeyPress(key); }, panelEscape);
 }
 
 void TForm1::FormKeyPress(int key)

@@ -22,8 +22,8 @@ constexpr double CausesWidth = 270;
 constexpr double CausesTitleHeight = 20;
 
 // The table's columns in the proportions the window shows them: the period
-// (or the unit, wider), three counts, three repair times, two shares and an age.
-constexpr double MonthColumnWeights[StatisticsColumnCount] = {74, 62, 66, 82, 78, 78, 78, 58, 58, 98};
+// (or the unit, wider), three counts, three repair times, three shares and an age.
+constexpr double MonthColumnWeights[StatisticsColumnCount] = {74, 58, 62, 78, 70, 70, 70, 56, 56, 60, 78};
 constexpr double UnitLabelWeight = 150;
 // The causes' columns: the cause takes what the count and the time leave.
 constexpr double CauseCountWidth = 40;

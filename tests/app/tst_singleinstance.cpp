@@ -5,6 +5,7 @@
 #include "gui/TForm1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StartedProgram.h"
+#include "support/TestConfig.h"
 #include "support/TestDir.h"
 
 #include <QDirIterator>
@@ -53,7 +54,7 @@ QStringList snapshot(const QString& dir)
 
 QSettings registryCopy()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"));
+    return registryCopySettings();
 }
 
 } // namespace
@@ -123,6 +124,10 @@ std::unique_ptr<QProcess> tst_SingleInstance::startQuendar(const QString& workin
     process->setProgram(QStringLiteral(QUENDAR_BINARY));
     process->setArguments(arguments);
     process->setWorkingDirectory(workingDir);
+    // On Windows the program enters its data folder itself: this one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDAR_DATA_DIR"), workingDir);
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start();
     return process;

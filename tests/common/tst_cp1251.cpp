@@ -3,14 +3,50 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
+#include <algorithm>
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace {
 
-// The system's codec for Windows-1251 (ICU's), where Qt has one: a Qt built
-// without ICU, as on Windows, has none.
-bool haveSystemCodec()
+// The system's own codec for Windows-1251: ICU's through Qt on Linux; on
+// Windows (where Qt has no ICU) the code page 1251 of Windows itself.
+struct SystemCodec {
+    QString text;
+    QByteArray bytes;
+    bool error = false;
+};
+
+SystemCodec systemDecode(QByteArrayView bytes)
 {
-    return QStringDecoder("windows-1251").isValid();
+#ifdef Q_OS_WIN
+    std::wstring wide(size_t(bytes.size()) + 1, L'\0');
+    const int n = MultiByteToWideChar(1251, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
+                                      wide.data(), int(wide.size()));
+    return {QString::fromWCharArray(wide.data(), std::max(n, 0)), {}, n == 0 && !bytes.empty()};
+#else
+    QStringDecoder decoder("windows-1251");
+    const QString text = decoder.decode(bytes);
+    return {text, {}, decoder.hasError()};
+#endif
+}
+
+SystemCodec systemEncode(const QString& text)
+{
+#ifdef Q_OS_WIN
+    const std::wstring wide = text.toStdWString();
+    QByteArray bytes(text.size() * 2 + 1, '\0');
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
+                                      bytes.data(), int(bytes.size()), nullptr, &usedDefault);
+    bytes.resize(std::max(n, 0));
+    return {{}, bytes, usedDefault || (n == 0 && !text.isEmpty())};
+#else
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(text);
+    return {{}, bytes, encoder.hasError()};
+#endif
 }
 
 } // namespace
@@ -59,14 +95,11 @@ void tst_Cp1251::unstorable()
 
 void tst_Cp1251::everyByteAsTheSystemCodec()
 {
-    if (!haveSystemCodec())
-        QSKIP("this Qt has no Windows-1251 codec of its own");
-    QStringDecoder decoder("windows-1251");
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
-        const QString expected = decoder.decode(QByteArrayView(&byte, 1));
-        QVERIFY(!decoder.hasError());
-        QCOMPARE(Cp1251::toText(QByteArrayView(&byte, 1)), expected);
+        const SystemCodec expected = systemDecode(QByteArrayView(&byte, 1));
+        QVERIFY(!expected.error);
+        QCOMPARE(Cp1251::toText(QByteArrayView(&byte, 1)), expected.text);
     }
     const char unassigned = char(0x98);
     QCOMPARE(Cp1251::toText(QByteArrayView(&unassigned, 1)), QString(QChar(0x0098)));
@@ -77,8 +110,6 @@ void tst_Cp1251::everyByteAsTheSystemCodec()
 // codec waits for its other half).
 void tst_Cp1251::everyCharacterAsTheSystemCodec()
 {
-    if (!haveSystemCodec())
-        QSKIP("this Qt has no Windows-1251 codec of its own");
     int storable = 0;
     for (int u = 0; u < 0x10000; ++u) {
         const QString text{QChar(char16_t(u))};
@@ -86,15 +117,14 @@ void tst_Cp1251::everyCharacterAsTheSystemCodec()
             QCOMPARE(Cp1251::fromText(text), std::nullopt);
             continue;
         }
-        QStringEncoder encoder("windows-1251");
-        const QByteArray expected = encoder.encode(text);
+        const SystemCodec expected = systemEncode(text);
         const std::optional<QByteArray> ours = Cp1251::fromText(text);
-        if (encoder.hasError()) {
+        if (expected.error) {
             QVERIFY2(!ours, qPrintable(QString::number(u, 16)));
             QCOMPARE(Cp1251::firstUnstorable(text), std::optional<QChar>(text.at(0)));
         } else {
             QVERIFY2(ours, qPrintable(QString::number(u, 16)));
-            QCOMPARE(*ours, expected);
+            QCOMPARE(*ours, expected.bytes);
             QCOMPARE(Cp1251::firstUnstorable(text), std::nullopt);
             ++storable;
         }
@@ -119,16 +149,13 @@ void tst_Cp1251::textsAsTheSystemCodec_data()
 
 void tst_Cp1251::textsAsTheSystemCodec()
 {
-    if (!haveSystemCodec())
-        QSKIP("this Qt has no Windows-1251 codec of its own");
     QFETCH(QString, text);
-    QStringEncoder encoder("windows-1251");
-    const QByteArray expected = encoder.encode(text);
+    const SystemCodec expected = systemEncode(text);
     const std::optional<QByteArray> ours = Cp1251::fromText(text);
-    QCOMPARE(ours.has_value(), !encoder.hasError());
+    QCOMPARE(ours.has_value(), !expected.error);
     if (ours) {
-        QCOMPARE(*ours, expected);
-        QCOMPARE(Cp1251::toText(*ours), QStringDecoder("windows-1251").decode(expected));
+        QCOMPARE(*ours, expected.bytes);
+        QCOMPARE(Cp1251::toText(*ours), systemDecode(expected.bytes).text);
         QCOMPARE(Cp1251::toText(*ours), text);
     }
 }

@@ -147,7 +147,11 @@ void tst_FileReason::errorsOfQtsFiles()
 
 void tst_FileReason::otherKeepsTheSystemText()
 {
+#ifdef Q_OS_WIN
+    const QString systemText = qt_error_string(ERROR_SHARING_VIOLATION);
+#else
     const QString systemText = qt_error_string(EIO);
+#endif
     QCOMPARE(fileReasonOfErrno(EIO), FileReason::Other);
     QCOMPARE(fileErrorReason(systemText), systemText);
     QCOMPARE(fileErrorReason(QStringLiteral("Something odd")), QStringLiteral("Something odd"));

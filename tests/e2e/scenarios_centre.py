@@ -114,10 +114,13 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     (ctx.data / "units.txt").write_text("abc = Звено Изток\n", encoding="utf-8")
     before = snapshot(ctx.data)
 
+    # No unit has a file of this year yet: the latest year with files opens,
+    # and the heading says why.
     program = start_centre(ctx)
-    wait_until(lambda: (program.tree_items() or [None])[0] == str(ctx.year), "this year at start")
-    program.click_named("spin button")
-    key("Down")
+    wait_until(lambda: (program.tree_items() or [None])[0] == str(year), "last year at start")
+    wait_until(lambda: program.showing(
+        f"Повреди за {year} г. — всички звена (за {ctx.year} г. още няма файлове)"),
+        "the heading that names the year without files")
     wait_tree(program, ["без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
                         "Статистика"], "the units in the tree")
     check(program.no_box(), "a box at the centre's start")

@@ -127,3 +127,25 @@ def tab_enter_and_escape_with_the_keyboard_alone(ctx):
     wait_panel(program, False, "Enter on Затвори to close the panel")
     check(program.no_box(), "Затвори asked something")
     check(program.showing(month_heading(ctx)), "the month is no longer listed")
+
+
+@scenario
+def a_second_start_leaves_the_open_panel_alone(ctx):
+    """A second start hands an Escape to the running window to bring it to
+    the front; only an Escape the user types closes the detail panel."""
+    ctx.write_settings()
+    ctx.write_year([fault(on(ctx, 2, ctx.month), "08:00", "Първа повреда")])
+    program = start_ready(ctx)
+    program.click_row(1, count=2)
+    wait_panel(program, True, "the fault to open")
+    program.fill("ed_atc", "Техник Петров")
+    second = ctx.start(name="second")
+    check(second.wait_exit() == 0, "the second start did not end cleanly")
+    # The first instance has handled the posted key once a typed one after it arrives.
+    program.take_focus()
+    key("End")
+    type_text(" 0888")
+    wait_until(lambda: program.text_of("ed_atc") == "Техник Петров 0888",
+               "the typing after the second start to reach the panel")
+    check(program.showing(DETAIL_PANEL) and program.no_box(),
+          "the second start closed the panel or asked something")

@@ -20,7 +20,7 @@ from scenarios_find import DETAIL_PANEL, fault, listed, start_focused, wait_head
 from scenarios_print import PDF_SAVED, PREVIEW_TITLE, pdf_info, pdf_text
 
 DASH = "—"
-COLUMNS = tuple(range(10))
+COLUMNS = tuple(range(11))
 
 
 def statistics_heading(ctx):
@@ -150,13 +150,14 @@ def statistics_shown_exported_and_following(ctx):
     office = shown_by_libreoffice(ctx, written)
     for row in (r, 16):
         cells = office[row - 1]
-        shown = cells[4:7] + [share_as_in_the_sheet(p) for p in cells[7:9]]
+        # The shares within 24 and 48 hours and within the repair term.
+        shown = cells[4:7] + [share_as_in_the_sheet(p) for p in cells[7:10]]
         expected = [time_as_in_the_sheet(t) for t in window[row - 4][4:7]] + \
-                   [share_as_in_the_sheet(p) for p in window[row - 4][7:9]]
+                   [share_as_in_the_sheet(p) for p in window[row - 4][7:10]]
         check(shown == expected, f"LibreOffice shows row {row} as {shown}, expected {expected}")
-        age = sheet.cell(row=row, column=10).value
-        check(office[row - 1][9] == duration_as_in_the_sheet(age),
-              f"LibreOffice shows the oldest open fault of row {row} as {office[row - 1][9]!r}, "
+        age = sheet.cell(row=row, column=11).value
+        check(office[row - 1][10] == duration_as_in_the_sheet(age),
+              f"LibreOffice shows the oldest open fault of row {row} as {office[row - 1][10]!r}, "
               f"openpyxl reads {age!r}")
 
     # The year node brings the grid back with every fault: nothing was deleted.

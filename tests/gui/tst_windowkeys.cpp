@@ -54,6 +54,7 @@ private slots:
     void escapeClosesThePanel_data();
     void escapeClosesThePanel();
     void storeReturnsToTheGrid();
+    void postedEscapeLeavesThePanel();
 };
 
 void tst_WindowKeys::windowKeysFromTheSearchEntry_data()
@@ -172,6 +173,25 @@ void tst_WindowKeys::storeReturnsToTheGrid()
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(QApplication::focusWidget(), &window.grid());
     QCOMPARE(currentRowDate(window), QStringLiteral("01.03.2024  07:00"));
+}
+
+// A later start of the program posts an Escape to the window to bring it to
+// the front: it is not typed, and the panel stays open with what it holds.
+void tst_WindowKeys::postedEscapeLeavesThePanel()
+{
+    ShownWindow window(Today, yearFileOf(Faults));
+    const WindowWidgets& f = window.widgets();
+    doubleClickRow(window.grid(), 2);
+    click(f.ed_atc);
+    QTest::keyClicks(f.ed_atc, QStringLiteral("Petrov"));
+    QCoreApplication::postEvent(f.ed_atc, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                        Qt::NoModifier, QString(QChar(27))));
+    QCoreApplication::postEvent(f.ed_atc, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
+                                                        Qt::NoModifier, QString(QChar(27))));
+    QCoreApplication::processEvents();
+    QVERIFY(window.scripted.calls.isEmpty());
+    QVERIFY(f.panel_Detaili->isVisible());
+    QCOMPARE(f.ed_atc->text(), QStringLiteral("Petrov"));
 }
 
 QTEST_MAIN(tst_WindowKeys)

@@ -64,7 +64,7 @@ def check_figure(ws, ref, kind, wanted):
     expect(f"{ref} borders", [cell.border.left.style, cell.border.top.style], ["thin", "thin"])
 
 
-KINDS = ["count", "count", "count", "time", "time", "time", "share", "share", "time"]
+KINDS = ["count", "count", "count", "time", "time", "time", "share", "share", "share", "time"]
 
 
 class Layout:
@@ -81,7 +81,7 @@ class Layout:
 def check_sheet(ws, expected, layout):
     expect("A1", ws["A1"].value, expected["heading"])
     expect("A1 font", (ws["A1"].font.name, ws["A1"].font.sz, bool(ws["A1"].font.b)), (FONT, 16, True))
-    expect("title merged", "A1:J1" in {str(r) for r in ws.merged_cells.ranges}, True)
+    expect("title merged", "A1:K1" in {str(r) for r in ws.merged_cells.ranges}, True)
     expect("A2", ws["A2"].value, expected.get("label_heading", "Период"))
     expect("B3", ws["B3"].value, "Съобщени")
     for i, row in enumerate(expected["rows"]):
@@ -89,13 +89,13 @@ def check_sheet(ws, expected, layout):
         expect(f"A{r}", ws[f"A{r}"].value, row[0])
         expect(f"A{r} bold", bool(ws[f"A{r}"].font.b), r == layout.total)
         for c, (kind, wanted) in enumerate(zip(KINDS, row[1:])):
-            check_figure(ws, f"{'BCDEFGHIJ'[c]}{r}", kind, wanted)
+            check_figure(ws, f"{'BCDEFGHIJK'[c]}{r}", kind, wanted)
         p80 = row[5]
-        hours = ws[f"K{r}"].value
+        hours = ws[f"L{r}"].value
         if p80 is None or r == layout.total:
-            expect(f"K{r}", hours, None)
+            expect(f"L{r}", hours, None)
         elif hours is None or abs(hours - p80 / 60) > 1e-9:
-            problems.append(f"K{r}: {hours!r}, expected {p80 / 60!r}")
+            problems.append(f"L{r}: {hours!r}, expected {p80 / 60!r}")
     expect(f"A{layout.note}", ws[f"A{layout.note}"].value, expected["note"] or None)
     expect(f"A{layout.causes_title}", ws[f"A{layout.causes_title}"].value, "Най-чести причини")
     causes = expected["causes"] or [[DASH, None, None]]
@@ -104,7 +104,8 @@ def check_sheet(ws, expected, layout):
         expect(f"A{r}", ws[f"A{r}"].value, text)
         check_figure(ws, f"H{r}", "count", count)
         check_figure(ws, f"I{r}", "time", median)
-    expect("K3", ws["K3"].value, "80 % (часове)")
+    expect("J3", ws["J3"].value, expected.get("term_heading", "В срок (24 ч)"))
+    expect("L3", ws["L3"].value, "80 % (часове)")
 
 
 def check_print(ws, layout):
@@ -115,7 +116,7 @@ def check_print(ws, layout):
     expect("pages wide", ps.fitToWidth in (None, 1), True)  # 1 unless written
     expect("pages tall", ps.fitToHeight, 0)
     expect("print titles", ws.print_title_rows, "$1:$3")
-    expect("print area", ws.print_area, [f"$A$1:$J${layout.print_end}"])
+    expect("print area", ws.print_area, [f"$A$1:$K${layout.print_end}"])
     expect("footer", ws.oddFooter.center.text is not None, True)
     expect("centred", ws.print_options.horizontalCentered, True)
 
@@ -134,7 +135,7 @@ def check_charts(path, layout, counts_title):
     # The rows above the total.
     rows = lambda column: f"Sheet1!${column}$4:${column}${layout.total - 1}"
     expect("bar series", refs(bar), [rows("A"), rows("B"), rows("A"), rows("C")])
-    expect("line series", refs(line), [rows("A"), rows("K")])
+    expect("line series", refs(line), [rows("A"), rows("L")])
     if counts_title is not None:
         expect("bar chart title", counts_title in bar, True)
 

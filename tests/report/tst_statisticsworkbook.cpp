@@ -50,6 +50,7 @@ QJsonArray periodRow(const QString& label, const PeriodFigures& f)
             json(f.percentile95),
             json(f.within24Hours),
             json(f.within48Hours),
+            json(f.withinTerm),
             json(f.longestOpen)};
 }
 
@@ -66,7 +67,8 @@ QJsonObject expectedOf(const YearStatistics& stats)
     return {{"heading", statisticsHeading(stats.year)},
             {"rows", rows},
             {"note", leftOutNote(stats)},
-            {"causes", causes}};
+            {"causes", causes},
+            {"term_heading", withinTermHeading(stats.repairTermHours)}};
 }
 
 // The centre's year by units, as the workbook should show it: a row a unit
@@ -129,23 +131,28 @@ private slots:
 void tst_StatisticsWorkbook::figuresReadBack_data()
 {
     QTest::addColumn<RecordList>("lines");
-    QTest::newRow("a year under way") << RecordList{
+    QTest::addColumn<int>("term");
+    const RecordList underWay = {
         fault("10.01.2026 08:00", "", ""),
         fault("20.01.2026 08:00", "05.02.2026 08:00", "Мокър кабел"),
         fault("28.02.2026 12:00", "28.02.2026 13:00", "Подменена платка"),
         fault("01.03.2026 12:00", "01.03.2026 14:30", "подменена платка"),
         fault("02.03.2026 12:00", "02.03.2026 11:00", "Авария"),
         fault("03.03.2026 12:00", "03.03.2026 1:00", "Авария"),
+        fault("04.03.2026 12:00", "05.03.2026 23:00", "Авария"),
     };
-    QTest::newRow("an empty year") << RecordList{};
-    QTest::newRow("nothing cleared") << RecordList{fault("02.02.2026 08:00", "", "")};
+    QTest::newRow("a year under way") << underWay << 24;
+    QTest::newRow("a repair term of 36 hours") << underWay << 36;
+    QTest::newRow("an empty year") << RecordList{} << 24;
+    QTest::newRow("nothing cleared") << RecordList{fault("02.02.2026 08:00", "", "")} << 24;
 }
 
 void tst_StatisticsWorkbook::figuresReadBack()
 {
     QFETCH(RecordList, lines);
+    QFETCH(int, term);
     TestDir dir;
-    const YearStatistics stats = computeYearStatistics(lines, 2026, Now);
+    const YearStatistics stats = computeYearStatistics(lines, 2026, Now, term);
     const QString name = reportFileName(dir.filePath(QStringLiteral("Статистика 2026")));
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Статистика 2026.xlsx"));
     const ReportResult written = writeStatisticsFile(name, stats);

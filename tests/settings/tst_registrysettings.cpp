@@ -34,6 +34,42 @@ private slots:
     void init() { removeRegistryCopy(); }
     void cleanup() { removeRegistryCopy(); }
 
+    // The copy of a test is its own, never the user's: named after the test
+    // program, whoever started it.
+    void copyIsTheTestsOwn()
+    {
+        QCOMPARE(registryCopyName(), QStringLiteral("Kestravon-Test-tst_registrysettings"));
+        QVERIFY(WriteRegistrySettings(sevenLines()));
+        const QString location = registrySettingsLocation();
+        QVERIFY2(location.contains(QLatin1String("Kestravon-Test-tst_registrysettings")),
+                 qPrintable(location));
+#ifdef Q_OS_WIN
+        QVERIFY(!location.endsWith(QLatin1String("\\Software\\Kestravon"), Qt::CaseInsensitive));
+#else
+        QVERIFY(!location.endsWith(QLatin1String("/Kestravon.conf")));
+#endif
+    }
+
+    void testNameMustBePlain_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("plain") << QByteArray("Kestravon-Test-x") << "Kestravon-Test-x";
+        QTest::newRow("empty") << QByteArray() << "Kestravon";
+        QTest::newRow("a slash") << QByteArray("../Kestravon") << "Kestravon";
+        QTest::newRow("a backslash") << QByteArray("Software\\Kestravon") << "Kestravon";
+    }
+    void testNameMustBePlain()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, used);
+        const QByteArray own = qgetenv(TestRegistryNameVariable);
+        qputenv(TestRegistryNameVariable, name);
+        const QString chosen = registryCopyName();
+        qputenv(TestRegistryNameVariable, own);
+        QCOMPARE(chosen, used);
+    }
+
     void writesAndReadsSevenValues()
     {
         QVERIFY(WriteRegistrySettings(sevenLines()));
@@ -107,6 +143,8 @@ private slots:
         QCOMPARE(read, (SettingsList{"host", "", "", "", "true", "", ""}));
     }
 
+#ifndef Q_OS_WIN
+    // (On Windows the key is the user's own by the registry's access list.)
     void copyIsReadableByItsOwnerOnly()
     {
         QVERIFY(WriteRegistrySettings(sevenLines()));
@@ -118,6 +156,7 @@ private slots:
         QVERIFY(WriteRegistrySettings(sevenLines()));
         QVERIFY(hasOwnerOnlyRights(registrySettingsLocation()));
     }
+#endif
 
     void deleteRemovesTheCopy()
     {
@@ -166,8 +205,7 @@ private slots:
 
     void locationIsWhereQSettingsKeepsTheCopy()
     {
-        const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
-                             QStringLiteral("Kestravon"));
+        const QSettings copy = registryCopySettings();
         QCOMPARE(registrySettingsLocation(), copy.fileName());
     }
 
@@ -188,7 +226,6 @@ private slots:
         DeleteRegistrySettings();
         QVERIFY(registryCopyExists());
     }
-#endif
 
     // QSettings reads the copy whole: one far larger than a few settings
     // (a sparse file of 64 GB) is neither read nor written.
@@ -211,6 +248,7 @@ private slots:
         QCOMPARE(QFileInfo(registrySettingsLocation()).size(), qint64(64) << 30);
     }
 
+    // A file copy only: a registry key has no folder in its way.
     void copyInTheWayOfADirectory()
     {
         QVERIFY(QDir().mkpath(registrySettingsLocation()));
@@ -222,6 +260,7 @@ private slots:
         DeleteRegistrySettings(); // leaves a directory alone
         QVERIFY(QFileInfo(registrySettingsLocation()).isDir());
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestRegistrySettings)

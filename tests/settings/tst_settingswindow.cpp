@@ -48,8 +48,7 @@ const QString PinRefused = QStringLiteral(
 
 QStringList registryValues()
 {
-    const QSettings copy(QSettings::NativeFormat, QSettings::UserScope,
-                         QStringLiteral("Kestravon"));
+    const QSettings copy = registryCopySettings();
     QStringList values;
     for (const QString& key : copy.allKeys())
         values.append(key + QLatin1Char('=') + copy.value(key).toString());

@@ -38,6 +38,8 @@ class tst_YearStatistics final : public QObject {
 private slots:
     void rules_data();
     void rules();
+    void withinTheRepairTerm_data();
+    void withinTheRepairTerm();
     void nearestRank_data();
     void nearestRank();
     void moments_data();
@@ -289,8 +291,49 @@ void tst_YearStatistics::rules()
     const YearStatistics stats = computeYearStatistics(lines, year, now);
     const std::vector<QStringList> rows = statisticsRows(stats);
     QCOMPARE(rows.size(), std::size_t(13));
-    QCOMPARE(rows[std::size_t(row)], expected);
+    // With the standard term of 24 hours, the share in time is the share
+    // within 24 hours.
+    QStringList shown = rows[std::size_t(row)];
+    constexpr int Within24Column = 7;
+    constexpr int InTimeColumn = 9;
+    QCOMPARE(shown.at(InTimeColumn), shown.at(Within24Column));
+    shown.removeAt(InTimeColumn);
+    QCOMPARE(shown, expected);
     QCOMPARE(leftOutNote(stats), note);
+}
+
+// The share cleared within the repair term, its limit included, beside the
+// shares of 24 and 48 hours; its heading names the term.
+void tst_YearStatistics::withinTheRepairTerm_data()
+{
+    QTest::addColumn<int>("term");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("24 hours") << 24 << QStringLiteral("25,0 %") << QStringLiteral("В срок (24 ч)");
+    QTest::newRow("36 hours, its limit included")
+        << 36 << QStringLiteral("50,0 %") << QStringLiteral("В срок (36 ч)");
+    QTest::newRow("8 hours") << 8 << QStringLiteral("0,0 %") << QStringLiteral("В срок (8 ч)");
+    QTest::newRow("a week") << 168 << QStringLiteral("100,0 %")
+                            << QStringLiteral("В срок (168 ч)");
+}
+void tst_YearStatistics::withinTheRepairTerm()
+{
+    QFETCH(int, term);
+    QFETCH(QString, share);
+    QFETCH(QString, heading);
+    const RecordList lines = {fault("02.03.2025 08:00", "03.03.2025 08:00"),  // 24 h
+                              fault("02.03.2025 08:00", "03.03.2025 20:00"),  // 36 h
+                              fault("02.03.2025 08:00", "03.03.2025 20:01"),  // 36 h 01 min
+                              fault("02.03.2025 08:00", "06.03.2025 08:00")}; // 96 h
+    const YearStatistics stats = computeYearStatistics(lines, 2025, at("10.01.2026 09:00"), term);
+    QCOMPARE(stats.repairTermHours, term);
+    const QStringList march = statisticsRows(stats).at(2);
+    QCOMPARE(march.at(7), QStringLiteral("25,0 %"));
+    QCOMPARE(march.at(8), QStringLiteral("75,0 %"));
+    QCOMPARE(march.at(9), share);
+    QCOMPARE(statisticsColumnHeadings(monthsTable(stats)).at(9),
+             QString(heading).replace(QStringLiteral(" ("), QStringLiteral("\n(")));
+    QCOMPARE(withinTermHeading(term), heading);
 }
 
 void tst_YearStatistics::nearestRank_data()
@@ -440,7 +483,7 @@ void tst_YearStatistics::emptyYear()
 {
     const YearStatistics stats = computeYearStatistics(RecordList{}, 2025, at("10.01.2026 09:00"));
     for (const QStringList& row : statisticsRows(stats))
-        QCOMPARE(row.mid(1), (QStringList{"0", "0", "0", "—", "—", "—", "—", "—", "—"}));
+        QCOMPARE(row.mid(1), (QStringList{"0", "0", "0", "—", "—", "—", "—", "—", "—", "—"}));
     QVERIFY(topCausesRows(stats).empty());
     QCOMPARE(leftOutNote(stats), QString());
 }
@@ -470,13 +513,13 @@ void tst_YearStatistics::unitsTableTexts()
     QCOMPARE(table.heading, QStringLiteral("Статистика по звена за 2025 г."));
     QCOMPARE(statisticsColumnHeadings(table).first(), QStringLiteral("Звено"));
     QCOMPARE(statisticsColumnHeadings(table).mid(1), statisticsColumnHeadings().mid(1));
-    const std::vector<QStringList> expected = {{"Изток", "2", "1", "1", "1 ч 00 мин", "1 ч 00 мин",
-                                                "1 ч 00 мин", "100,0 %", "100,0 %", "295 д 16 ч"},
-                                               {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин",
-                                                "2 ч 30 мин", "100,0 %", "100,0 %", "—"},
-                                               {"Централа", "4", "3", "1", "1 ч 00 мин",
-                                                "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %",
-                                                "295 д 16 ч"}};
+    const std::vector<QStringList> expected = {
+        {"Изток", "2", "1", "1", "1 ч 00 мин", "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %",
+         "100,0 %", "295 д 16 ч"},
+        {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %",
+         "100,0 %", "—"},
+        {"Централа", "4", "3", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
+         "100,0 %", "100,0 %", "295 д 16 ч"}};
     QCOMPARE(statisticsRows(table), expected);
     QCOMPARE(table.leftOutNote, leftOutNote(centre));
     QVERIFY(!table.leftOutNote.isEmpty());

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Before main, so that Qt, the C library and every program a test starts
-// (openpyxl, LibreOffice) find the locale in the environment.
-const bool localeOfThePass = [] {
-    const QByteArray locale = qgetenv("QUENDAR_TEST_LOCALE");
-    if (!locale.isEmpty()) {
-        qputenv("LANG", locale);
-        qputenv("LC_ALL", locale);
-    }
-    return true;
-}();
-
 void requireTheLocaleOfTheEnvironment()
 {
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -36,12 +25,19 @@ void requireTheLocaleOfTheEnvironment()
     std::setlocale(LC_ALL, before.c_str());
 }
 
-void startAsTheProgramDoes()
-{
+// Before main, so that Qt, the C library and every program a test starts
+// (openpyxl, LibreOffice) find the locale in the environment; a test with
+// no application object checks it too.
+const bool localeOfThePass = [] {
+    const QByteArray locale = qgetenv("QUENDAR_TEST_LOCALE");
+    if (!locale.isEmpty()) {
+        qputenv("LANG", locale);
+        qputenv("LC_ALL", locale);
+    }
     requireTheLocaleOfTheEnvironment();
-    keepNumbersInCLocale();
-}
+    return true;
+}();
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(startAsTheProgramDoes)
+Q_COREAPP_STARTUP_FUNCTION(keepNumbersInCLocale)

@@ -44,7 +44,6 @@ constexpr CodeReason Win32Reasons[] = {
     {ERROR_ACCESS_DENIED, FileReason::NoPermission},
     {ERROR_DISK_FULL, FileReason::NoSpace},
     {ERROR_HANDLE_DISK_FULL, FileReason::NoSpace},
-    {ERROR_DISK_QUOTA_EXCEEDED, FileReason::NoSpace},
     {ERROR_WRITE_PROTECT, FileReason::ReadOnlyFileSystem},
 };
 constexpr std::span<const CodeReason> SystemReasons = Win32Reasons;

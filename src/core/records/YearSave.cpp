@@ -3,13 +3,10 @@
 #include "records/RecordSort.h"
 #include "records/YearFileLock.h"
 
-#include <QDateTime>
-
 #include <thread>
 
 namespace {
 
-using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 const QString NothingSaved = QStringLiteral("\r\nДанните не са записани.");
@@ -40,14 +37,6 @@ QString keepsBeingReplacedRefusal(const QString& fileName)
            NothingSaved + QStringLiteral(" Запазете отново след малко.");
 }
 
-// How long ago the file was last written, as this computer's clock sees it;
-// negative for a time ahead of it (another computer's clock).
-milliseconds ageOf(const FileState& state)
-{
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    return milliseconds(nowMs - state.modifiedNs / 1000000);
-}
-
 // Reads the file again for the save. A read that may have caught another
 // program writing it is read again until the file stands still; Read is
 // returned only for a read that can be merged. `settled` is false when the
@@ -62,19 +51,12 @@ ReadOutcome readSettled(const QString& fileName, const YearFileStamp& known, con
         // What was written here last, byte for byte, needs no merge.
         if (outcome != ReadOutcome::Read || stamp.sameAs(known))
             return outcome;
-        if (stamp.whole) {
-            const milliseconds age = ageOf(stamp.state);
-            if (age >= rules.quietTime)
-                return outcome;
-            // Changed just now: whole only if nothing more comes for a while.
-            const milliseconds rest =
-                age < milliseconds(0) ? rules.quietTime : rules.quietTime - age;
-            std::this_thread::sleep_for(rest);
-            if (fileStateOf(fileName) == stamp.state)
-                return outcome;
-        } else {
-            std::this_thread::sleep_for(rules.quietTime);
-        }
+        // Changed by another program, which may still be writing it: whole
+        // only once nothing more comes for a while. Its time is not compared
+        // with this computer's clock: a shared drive's clock may differ.
+        std::this_thread::sleep_for(rules.quietTime);
+        if (stamp.whole && fileStateOf(fileName) == stamp.state)
+            return outcome;
         if (Clock::now() >= deadline) {
             settled = false;
             return ReadOutcome::Failed;
@@ -154,7 +136,7 @@ YearSave saveYearFile(const QString& fileName, const RecordList& mine, const Rec
         if (done.written.ok) {
             if (done.written.merged.changedAnything())
                 done.written.notice = mergeNotice(fileName, done.written.merged) +
-                                      (backup ? backupNotice(fileName) : QString());
+                                      (backedUp ? backupNotice(fileName) : QString());
             return done;
         }
         if (!done.written.error.isEmpty())

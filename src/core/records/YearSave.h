@@ -21,8 +21,8 @@ struct SaveResult : FileResult {
 struct SaveRules {
     // For another Quendar's save of the same file to end.
     std::chrono::milliseconds lockWait = YearFileLock::Wait;
-    // A file changed less than this long ago may still be being written: the
-    // save waits until it has stood still this long.
+    // A file that another program has changed may still be being written:
+    // the save merges it only once it has stood still this long.
     std::chrono::milliseconds quietTime{200};
     // For a file that another program is writing to stand still; then the
     // save is refused.
@@ -55,9 +55,10 @@ QString yearBackupFileName(const QString& fileName);
 //   - the lock file is taken (waiting up to lockWait for another save, then
 //     refused, naming the computer and the process that holds it); a lock of
 //     a process that no longer runs is taken over;
-//   - the file is read again; a read that caught another program writing it
-//     (changed while read, a last line cut off, changed within quietTime) is
-//     read again until it stands still, and refused after settleWait;
+//   - the file is read again; when another program has changed it, it is
+//     merged only once it stands still for quietTime, read whole (not changed
+//     while read, its last line not cut off); it is read again until then,
+//     and the save is refused after settleWait;
 //   - when it no longer holds `base`, the two copies are merged (mergeYearLines);
 //     a merge that drops more than backupAfterDropped faults first writes
 //     this window's year to the backup file;

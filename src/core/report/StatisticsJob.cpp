@@ -17,11 +17,12 @@ StatisticsJob::~StatisticsJob()
 }
 
 void StatisticsJob::start(const QString& fileName, const RecordList& lines, int year,
-                          const QDateTime& now)
+                          const QDateTime& now, int repairTermHours)
 {
     m_running = true;
-    m_watcher.setFuture(QtConcurrent::run(&m_worker, [fileName, lines, year, now] {
-        return writeStatisticsFile(fileName, computeYearStatistics(lines, year, now));
+    m_watcher.setFuture(QtConcurrent::run(&m_worker, [fileName, lines, year, now, repairTermHours] {
+        return writeStatisticsFile(fileName,
+                                   computeYearStatistics(lines, year, now, repairTermHours));
     }));
 }
 

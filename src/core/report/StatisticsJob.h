@@ -22,7 +22,8 @@ public:
 
     bool running() const { return m_running; }
     // The figures of the year's lines as of now, by months.
-    void start(const QString& fileName, const RecordList& lines, int year, const QDateTime& now);
+    void start(const QString& fileName, const RecordList& lines, int year, const QDateTime& now,
+               int repairTermHours = StandardRepairTermHours);
     // A table of figures drawn beforehand, such as the centre's by units.
     void start(const QString& fileName, FiguresTable table);
 

@@ -15,7 +15,7 @@
 //   rows 19-25 the most frequent causes
 // and below them two charts of the months: the faults reported and cleared
 // (columns B and C), and the 80th percentile of the repair time in hours
-// (column K, beside the table and outside what is printed; a month without
+// (column L, beside the table and outside what is printed; a month without
 // the figure is empty there, a gap in the line).
 //
 // Counts are numbers; repair times and ages are durations (days, shown as

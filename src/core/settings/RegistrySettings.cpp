@@ -21,10 +21,10 @@ class RegistryCopy final : public QSettings {
 public:
     RegistryCopy()
 #ifdef Q_OS_WIN
-        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kestravon"),
+        : QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + registryCopyName(),
                     QSettings::NativeFormat)
 #else
-        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestravon"))
+        : QSettings(QSettings::NativeFormat, QSettings::UserScope, registryCopyName())
 #endif
     {
     }
@@ -54,7 +54,7 @@ QString copyFilePath()
     return {};
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Kestravon.conf");
+           QLatin1Char('/') + registryCopyName() + QStringLiteral(".conf");
 #endif
 }
 
@@ -90,6 +90,14 @@ bool prepareOwnerOnlyFile(const QString& path)
 }
 
 } // namespace
+
+QString registryCopyName()
+{
+    const QString test = qEnvironmentVariable(TestRegistryNameVariable);
+    const bool plainName = !test.isEmpty() && !test.contains(QLatin1Char('/')) &&
+                           !test.contains(QLatin1Char('\\'));
+    return plainName ? test : QStringLiteral("Kestravon");
+}
 
 RegistryRead ReadRegistrySettings(SettingsList& list, QString* error)
 {

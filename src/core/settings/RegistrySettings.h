@@ -29,3 +29,11 @@ bool WriteRegistrySettings(const SettingsList& list);
 void DeleteRegistrySettings();
 // Where the copy lives (a file path, or a registry path on Windows).
 QString registrySettingsLocation();
+
+// The name the copy is kept under: "Kestravon", the organisation's, unless
+// the environment names another in QUENDAR_TEST_REGISTRY_NAME (a plain name,
+// without / or \). Every test program sets it as it starts (so that neither
+// it nor the program it starts can touch the user's own copy: on Windows the
+// key HKEY_CURRENT_USER\Software\<name>, elsewhere <name>.conf).
+inline constexpr char TestRegistryNameVariable[] = "QUENDAR_TEST_REGISTRY_NAME";
+QString registryCopyName();

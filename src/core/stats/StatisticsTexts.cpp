@@ -13,18 +13,29 @@ QString statisticsHeading(int year)
     return QStringLiteral("Статистика за %1 г.").arg(year);
 }
 
-QStringList statisticsColumnHeadings()
+QString withinTermHeading(int repairTermHours)
 {
-    return {QStringLiteral("Период"),         QStringLiteral("Съобщени"),
-            QStringLiteral("Отстранени"),     QStringLiteral("Неотстранени\nв края"),
-            QStringLiteral("Време\nмедиана"), QStringLiteral("Време\n80 %"),
-            QStringLiteral("Време\n95 %"),    QStringLiteral("До 24 ч"),
-            QStringLiteral("До 48 ч"),        QStringLiteral("Най-дълго\nнеотстранена")};
+    return QStringLiteral("В срок (%1 ч)").arg(repairTermHours);
+}
+
+QStringList statisticsColumnHeadings(int repairTermHours)
+{
+    return {QStringLiteral("Период"),
+            QStringLiteral("Съобщени"),
+            QStringLiteral("Отстранени"),
+            QStringLiteral("Неотстранени\nв края"),
+            QStringLiteral("Време\nмедиана"),
+            QStringLiteral("Време\n80 %"),
+            QStringLiteral("Време\n95 %"),
+            QStringLiteral("До 24 ч"),
+            QStringLiteral("До 48 ч"),
+            QStringLiteral("В срок\n(%1 ч)").arg(repairTermHours),
+            QStringLiteral("Най-дълго\nнеотстранена")};
 }
 
 QStringList statisticsColumnHeadings(const FiguresTable& table)
 {
-    QStringList headings = statisticsColumnHeadings();
+    QStringList headings = statisticsColumnHeadings(table.repairTermHours);
     headings[0] = table.labelHeading;
     return headings;
 }
@@ -53,6 +64,7 @@ FiguresTable monthsTable(const YearStatistics& stats)
     table.countsChartTitle = QStringLiteral("Повреди по месеци");
     table.leftOutNote = leftOutNote(stats);
     table.causes = stats.topCauses;
+    table.repairTermHours = stats.repairTermHours;
     for (int m = 0; m < 12; ++m) {
         table.labels.push_back(MonthNames().at(m));
         table.rows.push_back(stats.months[m]);
@@ -72,6 +84,7 @@ FiguresTable unitsTable(int year, const std::vector<QString>& names,
     table.countsChartTitle = QStringLiteral("Повреди по звена");
     table.leftOutNote = leftOutNote(centre);
     table.causes = centre.topCauses;
+    table.repairTermHours = centre.repairTermHours;
     for (size_t u = 0; u < units.size(); ++u) {
         table.labels.push_back(names.at(u));
         table.rows.push_back(units[u]);
@@ -94,6 +107,7 @@ QStringList periodRow(const QString& label, const PeriodFigures& f)
             repairTimeText(f.percentile95),
             shareText(f.within24Hours),
             shareText(f.within48Hours),
+            shareText(f.withinTerm),
             ageText(f.longestOpen)};
 }
 

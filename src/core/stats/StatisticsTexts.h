@@ -31,6 +31,7 @@ struct FiguresTable {
     std::vector<PeriodFigures> rows; // the last is the total
     QString leftOutNote;             // see leftOutNote()
     std::vector<CauseFigures> causes;
+    int repairTermHours = StandardRepairTermHours; // the share "В срок"
 };
 
 // The year of one unit by months.
@@ -47,8 +48,10 @@ QString unitsStatisticsHeading(int year);
 QString centreLabel();
 
 // The table: the period, then the figures of PeriodFigures in their order.
-inline constexpr int StatisticsColumnCount = 10;
-QStringList statisticsColumnHeadings();
+inline constexpr int StatisticsColumnCount = 11;
+// The share within the repair term: "В срок (24 ч)", as the workbook heads it.
+QString withinTermHeading(int repairTermHours);
+QStringList statisticsColumnHeadings(int repairTermHours = StandardRepairTermHours);
 // The same with the table's own first heading ("Период" or "Звено").
 QStringList statisticsColumnHeadings(const FiguresTable& table);
 // The label of the whole year's row, below the twelve months.

@@ -40,20 +40,23 @@ PeriodEnd periodEnd(qint64 firstDay, qint64 lastDay, qint64 today, Minutes now)
 
 // The repair-time figures of a period: the shares in one pass, and each
 // percentile looked for among the values above the one before it.
-void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes)
+void fillRepairFigures(PeriodFigures& figures, std::vector<Minutes>& repairTimes, Minutes term)
 {
     figures.timed = int(repairTimes.size());
     if (repairTimes.empty())
         return;
     qsizetype within24 = 0;
     qsizetype within48 = 0;
+    qsizetype withinTerm = 0;
     for (const Minutes t : repairTimes) {
         within24 += t <= Within24Hours;
         within48 += t <= Within48Hours;
+        withinTerm += t <= term;
     }
     const double all = double(repairTimes.size());
     figures.within24Hours = 100.0 * double(within24) / all;
     figures.within48Hours = 100.0 * double(within48) / all;
+    figures.withinTerm = 100.0 * double(withinTerm) / all;
     auto from = repairTimes.begin();
     const auto percentile = [&](int percent) {
         const auto nth =
@@ -133,6 +136,7 @@ struct PartTally {
 
 struct YearTally::Parts {
     YearStatistics stats;                // the counts so far; the rest is filled by statistics()
+    Minutes termMinutes() const { return Minutes(stats.repairTermHours) * 60; }
     qint64 firstDay = 0;                 // Julian day of the 1st of January
     qint64 today = 0;                    // Julian day of now
     Minutes now = 0;                     // the moment the figures are drawn at
@@ -151,9 +155,11 @@ struct YearTally::Parts {
     void addLines(std::span<const QByteArray> lines, PartTally* part);
 };
 
-YearTally::YearTally(int year, const QDateTime& now) : m(std::make_unique<Parts>())
+YearTally::YearTally(int year, const QDateTime& now, int repairTermHours)
+    : m(std::make_unique<Parts>())
 {
     m->stats.year = year;
+    m->stats.repairTermHours = repairTermHours;
     std::array<qint64, 13> monthStart{};
     for (int month = 0; month < 12; ++month)
         monthStart[month] = QDate(year, month + 1, 1).toJulianDay();
@@ -199,7 +205,7 @@ PeriodFigures YearTally::addPart(std::span<const QByteArray> lines)
     PartTally part;
     part.tally.end = m->periods[WholeYear].end;
     m->addLines(lines, &part);
-    fillRepairFigures(part.counts, part.tally.repairTimes);
+    fillRepairFigures(part.counts, part.tally.repairTimes, m->termMinutes());
     if (part.tally.end.reached) {
         part.counts.openAtEnd = part.tally.openAtEnd;
         part.counts.longestOpen = part.tally.longestOpen;
@@ -284,7 +290,7 @@ YearStatistics YearTally::statistics()
     const auto fill = [&](int p) {
         PeriodFigures& figures = p == WholeYear ? stats.wholeYear : stats.months[p];
         PeriodTally& tally = m->periods[p];
-        fillRepairFigures(figures, tally.repairTimes);
+        fillRepairFigures(figures, tally.repairTimes, m->termMinutes());
         if (tally.end.reached) {
             figures.openAtEnd = tally.openAtEnd;
             figures.longestOpen = tally.longestOpen;
@@ -307,16 +313,18 @@ YearStatistics YearTally::statistics()
     return stats;
 }
 
-YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now)
+YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now,
+                                     int repairTermHours)
 {
     return computeYearStatistics(
-        std::span<const QByteArray>(lines.constData(), size_t(lines.size())), year, now);
+        std::span<const QByteArray>(lines.constData(), size_t(lines.size())), year, now,
+        repairTermHours);
 }
 
 YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
-                                     const QDateTime& now)
+                                     const QDateTime& now, int repairTermHours)
 {
-    YearTally tally(year, now);
+    YearTally tally(year, now, repairTermHours);
     tally.reserve(qsizetype(lines.size()));
     tally.add(lines);
     return tally.statistics();

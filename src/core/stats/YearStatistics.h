@@ -21,8 +21,8 @@
 // - the repair times (cleared moment minus reported moment) of the faults
 //   reported in the period and cleared, whenever that was (the next year
 //   too): their median and 80th and 95th percentiles (nearest rank), and
-//   the shares, in percent, cleared within 24 and within 48 hours, the
-//   limits included. nullopt when no such fault has a repair time;
+//   the shares, in percent, cleared within 24 and within 48 hours and within
+//   the repair term, the limits included. nullopt when no such fault has a repair time;
 // - longestOpen: how long the oldest of the faults open at the period's end
 //   had been open then (for the period under way: now). nullopt when none
 //   was open, or for a period still to come.
@@ -36,6 +36,7 @@ struct PeriodFigures {
     std::optional<Minutes> percentile95;
     std::optional<double> within24Hours;
     std::optional<double> within48Hours;
+    std::optional<double> withinTerm; // within the repair term of the figures
     std::optional<Minutes> longestOpen;
 };
 
@@ -51,6 +52,7 @@ struct CauseFigures {
 inline constexpr Minutes Within24Hours = 24 * 60;
 inline constexpr Minutes Within48Hours = 48 * 60;
 inline constexpr int TopCauseCount = 5;
+inline constexpr int StandardRepairTermHours = 24;
 
 // The figures of the open year, drawn from its lines.
 //
@@ -77,9 +79,11 @@ struct YearStatistics {
     int clearedBeforeReported = 0;
     int clearedLaterThanNow = 0;
     int withoutClearedDate = 0; // whatever their other dates: the faults the open faults node lists
+    int repairTermHours = StandardRepairTermHours; // the term withinTerm is counted against
 };
 
-YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now);
+YearStatistics computeYearStatistics(const RecordList& lines, int year, const QDateTime& now,
+                                     int repairTermHours = StandardRepairTermHours);
 
 // The same figures gathered list by list: the tallies of several lists (the
 // units of the centre) merge into the figures of all their faults together,
@@ -88,7 +92,7 @@ YearStatistics computeYearStatistics(const RecordList& lines, int year, const QD
 // merged into it.
 class YearTally final {
 public:
-    YearTally(int year, const QDateTime& now);
+    YearTally(int year, const QDateTime& now, int repairTermHours = StandardRepairTermHours);
     ~YearTally();
     YearTally(YearTally&&) noexcept;
     YearTally& operator=(YearTally&&) noexcept;
@@ -110,4 +114,5 @@ private:
     std::unique_ptr<Parts> m;
 };
 YearStatistics computeYearStatistics(std::span<const QByteArray> lines, int year,
-                                     const QDateTime& now);
+                                     const QDateTime& now,
+                                     int repairTermHours = StandardRepairTermHours);

@@ -238,13 +238,15 @@ std::optional<Workbench::Refusal> Workbench::startStatisticsExport(const QString
         return refusal;
     setBusy(Busy::Exporting);
     emit progressBegan(ExportingText, 100);
-    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now());
+    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now(),
+                        m_settings.repairTermHours);
     return std::nullopt;
 }
 
 YearStatistics Workbench::statistics() const
 {
-    return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now());
+    return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now(),
+                                 m_settings.repairTermHours);
 }
 
 void Workbench::reportFinished(const ReportResult& result)
@@ -274,7 +276,7 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
     setBusy(Busy::Printing);
     emit progressBegan(PdfWritingText, 100);
     m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                 std::move(order.units));
+                 std::move(order.units), order.signatureLines);
     return std::nullopt;
 }
 

@@ -55,6 +55,7 @@ public:
         std::vector<int> indexes; // the listed faults, as shown
         int gridRows = 0;         // the grid's rows with its heading row, for the gauge
         std::vector<QString> units = {}; // the centre's: the unit of each listed fault
+        bool signatureLines = false;      // the handover sheet's, printed at its foot
     };
     // The settings panel's store: whether the panel closes, the values as
     // stored (to show again), and what to tell.
