@@ -5,10 +5,6 @@
 #include <span>
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
-// MinGW-w64's winerror.h does not name this one.
-#ifndef ERROR_DISK_QUOTA_EXCEEDED
-#define ERROR_DISK_QUOTA_EXCEEDED 1295L
-#endif
 #endif
 
 namespace {
