@@ -266,19 +266,19 @@ def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifa
                 outcome, what, text = run.result()
                 ok = outcome == "ok"
                 listed = known.get(test.name)
-                if not ok and listed and listed.covers(outcome):
+                skipped = not ok and listed is not None and listed.covers(outcome)
+                if skipped:
                     print(f"skip {test.name}: {what} (known under Wine: {listed.why})",
                           flush=True)
-                    results.append(None)
-                    continue
-                if ok and listed:
-                    what += " (listed as known under Wine; passed this time)"
-                print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
+                else:
+                    if ok and listed:
+                        what += " (listed as known under Wine; passed this time)"
+                    print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
                 if not ok:
                     (artifacts / f"{test.name}.txt").write_text(text)
                     for failure in [l for l in text.splitlines() if l.startswith("FAIL!")][:5]:
                         print(f"     {failure}", flush=True)
-                results.append(ok)
+                results.append(None if skipped else ok)
     finally:
         wine.stop()
     return results
