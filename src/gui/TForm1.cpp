@@ -9,6 +9,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
 #include "gui/OverdueMarks.h"
+#include "gui/WordOffer.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
@@ -228,9 +229,27 @@ void TForm1::createMainWidgets()
     Bpdf->setToolTip(QStringLiteral("Запис на показаните повреди в PDF файл"));
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
+    offerEarlierEntries();
 
     chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch,
                    Bundo, Bredo});
+}
+
+// The description, the cause and the opposite side offer their earlier
+// entries as they are typed; dates and times offer nothing.
+void TForm1::offerEarlierEntries()
+{
+    const auto offer = [this](const char* name, OfferedWords EntryWords::*field) {
+        auto* widget = panel_Detaili->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!widget)
+            return;
+        m_wordOffers.push_back(new WordOffer(widget, [this, field](const QString& typed) {
+            return offeredWords(m_work->entryWords().*field, typed);
+        }));
+    };
+    offer("memo_in", &EntryWords::description);
+    offer("memo_out", &EntryWords::cause);
+    offer("ed_atc", &EntryWords::oppositeSide);
 }
 
 void TForm1::wireEvents()

@@ -150,3 +150,42 @@ def handover_sheet_listed_and_exported(ctx):
     check(title == heading, f"the report's title is {title!r}, expected {heading!r}")
     wanted = [report_row(f) for f in expected]
     check(rows == wanted, f"the report's rows are {rows}, expected {wanted}")
+
+
+OFFERED = "Предложения"  # the accessible name of the list of offered entries
+
+
+@scenario
+def cause_offered_after_three_letters(ctx):
+    ctx.write_settings()
+    m = ctx.month
+    faults = [
+        fault(on(ctx, 2, m), "08:15", "Няма тон", on(ctx, 2, m), "09:00", "Мокър кабел в шахта"),
+        fault(on(ctx, 3, m), "10:30", "Шум", on(ctx, 3, m), "11:00", "мокър кабел в шахта"),
+        fault(on(ctx, 4, m), "11:45", "Пука", on(ctx, 4, m), "12:00", "Подменена платка"),
+    ]
+    ctx.write_year(faults)
+    program = start_focused(ctx)
+    wait_listed(program, faults, "this month's faults")
+
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата"), "the detail panel")
+    program.click("ed_inDate")
+    check(not program.showing(OFFERED), "a date field offers entries")
+    # Escape closes the offer alone; the panel stays.
+    program.fill("memo_out", "пла")
+    wait_until(lambda: program.showing(OFFERED), "the causes offered")
+    key("Escape")
+    wait_until(lambda: not program.showing(OFFERED), "the offer closed by Escape")
+    check(program.showing("Завеждане на повредата"), "Escape closed the detail panel")
+    program.fill("memo_out", "мок")
+    wait_until(lambda: program.showing(OFFERED), "the causes offered")
+    key("Down")
+    key("Return")
+    wait_until(lambda: program.text_of("memo_out") == "Мокър кабел в шахта",
+               "the offered cause taken into the field")
+    wait_until(lambda: not program.showing(OFFERED), "the offer to close")
+    # The memo's own Enter again once nothing is offered.
+    key("Return")
+    wait_until(lambda: program.text_of("memo_out") == "Мокър кабел в шахта\n",
+               "a new line in the memo")
