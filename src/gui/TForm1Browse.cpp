@@ -54,11 +54,10 @@ void TForm1::TVDataRefresh()
     int month = 0;
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, ++month);
-    const YearListings& listings = m_work->listings();
-    addNode(TVData, nullptr, openFaultsNodeText(listings.openCount(), listings.overdueCount()),
-            OpenFaultsNode);
+    addNode(TVData, nullptr, QString(), OpenFaultsNode);
     addNode(TVData, nullptr, shiftNodeText(), ShiftNode);
     addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
+    showOverdue(); // the open faults node's text and tooltip
     TVData->setUpdatesEnabled(true);
 }
 
