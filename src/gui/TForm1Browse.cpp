@@ -60,11 +60,10 @@ void TForm1::TVDataRefresh()
     int month = 0;
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, Node::Month, ++month);
-    const YearListings& listings = m_work->listings();
-    addNode(TVData, nullptr, openFaultsNodeText(listings.openCount(), listings.overdueCount()),
-            Node::OpenFaults);
+    addNode(TVData, nullptr, QString(), Node::OpenFaults);
     addNode(TVData, nullptr, shiftNodeText(), Node::Shift);
     addNode(TVData, nullptr, statisticsNodeText(), Node::Statistics);
+    showOverdue(); // the open faults node's text and tooltip
     TVData->setUpdatesEnabled(true);
 }
 
