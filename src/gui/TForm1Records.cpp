@@ -18,6 +18,7 @@ void TForm1::BopenClick()
         return returnToHeldYear();
     }
     ButtonsEn();
+    m_work->prepareEntryWords();
     TVDataRefresh();
     TVData->setFocus();
     TVData->expandAll();

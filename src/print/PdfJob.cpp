@@ -24,26 +24,28 @@ PdfJob::~PdfJob()
 }
 
 void PdfJob::start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-                   const RecordList& records, std::vector<QString> unitOfIndex)
+                   const RecordList& records, std::vector<QString> unitOfIndex,
+                   bool signatureLines)
 {
     m_stop = false;
     m_shown = -1;
     m_watcher.setFuture(QtConcurrent::run(
         &m_worker, [this, fileName, heading, indexes = std::move(indexes), records,
-                     unitOfIndex = std::move(unitOfIndex)] {
-            return write(fileName, heading, indexes, records, unitOfIndex);
+                     unitOfIndex = std::move(unitOfIndex), signatureLines] {
+            return write(fileName, heading, indexes, records, unitOfIndex, signatureLines);
         }));
 }
 
 // Runs on the worker thread.
 ReportResult PdfJob::write(const QString& fileName, const QString& heading,
                            const std::vector<int>& indexes, const RecordList& records,
-                           std::vector<QString> unitOfIndex)
+                           std::vector<QString> unitOfIndex, bool signatureLines)
 {
     ExportRows listed = collectExportRows(indexes, records, std::move(unitOfIndex));
     if (!listed.status.ok)
         return listed.status;
-    const ReportContent content = reportContentOf(heading, std::move(listed));
+    ReportContent content = reportContentOf(heading, std::move(listed));
+    content.signatureLines = signatureLines;
     const auto measured = [this](int done, int total) {
         showGauge(done * MeasuredShare / std::max(total, 1));
         return !m_stop;

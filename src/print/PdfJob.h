@@ -19,12 +19,13 @@ public:
     ~PdfJob() override;
 
     void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-               const RecordList& records, std::vector<QString> unitOfIndex = {}) override;
+               const RecordList& records, std::vector<QString> unitOfIndex = {},
+               bool signatureLines = false) override;
 
 private:
     ReportResult write(const QString& fileName, const QString& heading,
                        const std::vector<int>& indexes, const RecordList& records,
-                       std::vector<QString> unitOfIndex);
+                       std::vector<QString> unitOfIndex, bool signatureLines);
     void showGauge(int value);
     void end();
 

@@ -79,7 +79,7 @@ public:
 class HeldPdfJob final : public DocumentJob {
 public:
     void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-               const RecordList&, std::vector<QString> = {}) override
+               const RecordList&, std::vector<QString> = {}, bool = false) override
     {
         started.append(fileName + QLatin1Char('|') + heading + QLatin1Char('|') +
                        QString::number(indexes.size()));

@@ -5,6 +5,7 @@
 #include "common/HeapReuse.h"
 #include "report/ReportJob.h"
 #include "report/StatisticsJob.h"
+#include "settings/SettingsFile.h"
 #include "work/DocumentJob.h"
 #include "work/DocumentNotices.h"
 
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString SettingsFileName = QStringLiteral("Quendar.ini");
 
 Notice error(const QString& text)
 {
@@ -73,7 +72,7 @@ int CentreDesk::firstYear(int thisYear) const
 
 void CentreDesk::loadSettings()
 {
-    const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(SettingsFileName));
+    const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(settingsFileName()));
     if (load.source == SettingsLoad::Source::File || load.source == SettingsLoad::Source::Registry)
         m_settings = settingsFromList(load.lines);
     else

@@ -76,13 +76,7 @@ void Delivery::archiveWritten()
     m_client->abort();
     m_client->setLocalFileName(m_archive);
     m_client->setHostFileName(m_archive);
-    m_client->setHostDirName(settings.directory);
-    m_client->setHostName(settings.host);
-    m_client->setUserName(settings.user);
-    m_client->setPassWord(settings.password);
-    m_client->setPassive(settings.passive);
-    m_client->setTls(settings.tls);
-    m_client->setPinnedSha256(fingerprintDigest(settings.fingerprint));
+    m_client->useServerSettings(settings);
     if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
         return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
     // A TLS setting that cannot be read, or a pin that is none, whether typed

@@ -19,9 +19,11 @@ public:
 
     // Starts writing the faults at `indexes` (as listed) of `records` into
     // fileName under the heading; with the unit of each in a column of its
-    // own when unitOfIndex names them (aligned with indexes).
+    // own when unitOfIndex names them (aligned with indexes); with the
+    // handover's signature lines at the foot when signatureLines is set.
     virtual void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-                       const RecordList& records, std::vector<QString> unitOfIndex = {}) = 0;
+                       const RecordList& records, std::vector<QString> unitOfIndex = {},
+                       bool signatureLines = false) = 0;
 
 signals:
     // The gauge's new value, 0 to 100, once for each change.

@@ -16,6 +16,7 @@
 #include "work/DocumentNotices.h"
 
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -48,6 +49,13 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     connect(m_report, &ReportJob::gauge, this, &Workbench::progressValue);
     connect(m_report, &ReportJob::finished, this, &Workbench::reportFinished);
     connect(m_statistics, &StatisticsJob::finished, this, &Workbench::reportFinished);
+    connect(&m_wordsGathering, &QFutureWatcher<EntryWords>::finished, this,
+            &Workbench::entryWordsGathered);
+    const auto wordsStale = [this] { m_wordsStale = true; };
+    connect(m_year, &FaultYear::linesReplaced, this, wordsStale);
+    connect(m_year, &FaultYear::lineAdded, this, wordsStale);
+    connect(m_year, &FaultYear::lineChanged, this, wordsStale);
+    connect(m_year, &FaultYear::lineRemoved, this, wordsStale);
 
     // Half a minute: a fault becomes overdue on the minute, and is marked
     // within one minute of it, however the timer falls against the clock.
@@ -69,7 +77,38 @@ void Workbench::takeSettings(const SettingsValues& values)
     m_listings->setRepairTerm(values.repairTermHours);
 }
 
-Workbench::~Workbench() = default;
+Workbench::~Workbench()
+{
+    m_wordsGathering.waitForFinished();
+}
+
+void Workbench::prepareEntryWords()
+{
+    if (!m_wordsStale || m_wordsGathering.isRunning() || m_year->year() == 0)
+        return;
+    m_wordsStale = false;
+    const RecordList lines = m_year->lines(); // shared, not copied
+    // The year before is read again only when it is another one than last time.
+    const QString before = yearFileName(m_year->year() - 1, m_settings.suffix);
+    const bool readBefore = before != m_wordsYearBefore;
+    m_wordsYearBefore = before;
+    const RecordList known = m_words->yearBefore;
+    m_wordsGathering.setFuture(QtConcurrent::run([lines, before, readBefore, known] {
+        RecordList earlier = known;
+        if (readBefore) {
+            earlier.clear();
+            if (readYearFile(before, earlier, nullptr) != ReadOutcome::Read)
+                earlier.clear(); // a year before that cannot be read offers nothing
+        }
+        return collectEntryWords(lines, earlier);
+    }));
+}
+
+void Workbench::entryWordsGathered()
+{
+    m_words = std::make_shared<const EntryWords>(m_wordsGathering.result());
+    emit entryWordsReady();
+}
 
 void Workbench::setSettings(const SettingsValues& values)
 {
@@ -276,7 +315,7 @@ std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
     setBusy(Busy::Printing);
     emit progressBegan(PdfWritingText, 100);
     m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                 std::move(order.units));
+                 std::move(order.units), order.signatureLines);
     return std::nullopt;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "browse/EntryWords.h"
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
 #include "stats/YearStatistics.h"
 #include "work/Notice.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +58,7 @@ public:
         std::vector<int> indexes; // the listed faults, as shown
         int gridRows = 0;         // the grid's rows with its heading row, for the gauge
         std::vector<QString> units = {}; // the centre's: the unit of each listed fault
+        bool signatureLines = false;      // the handover sheet's, printed at its foot
     };
     // The settings panel's store: whether the panel closes, the values as
     // stored (to show again), and what to tell.
@@ -118,6 +122,13 @@ public:
     // the panel or the window then asks first.
     bool entryTyped(const FaultEntry& typed) const { return typed != m_openedEntry; }
 
+    // --- the words the detail panel offers ---
+    // The entries as last gathered; none before the first gathering ends.
+    const EntryWords& entryWords() const { return *m_words; }
+    // Gathers them again on a worker thread when the year was opened or
+    // changed since the last time; entryWordsReady() follows.
+    void prepareEntryWords();
+
     // --- closing ---
     // typed: the detail panel's entry while the panel is open.
     Closing closing(const std::optional<FaultEntry>& typed = std::nullopt) const;
@@ -128,6 +139,8 @@ signals:
     // A minute of the clock has passed: the overdue faults are counted again
     // (the listings tell when the count changed) and the marks are to follow.
     void minutePassed();
+    // entryWords() holds the entries of the year as it was when asked.
+    void entryWordsReady();
     void busyChanged(Busy busy);
     // The year file is written and the lines hold its sorted order.
     void yearSaved();
@@ -140,6 +153,7 @@ signals:
 private:
     std::optional<Notice> suffixProblem() const;
     void takeSettings(const SettingsValues& values);
+    void entryWordsGathered();
     void minuteTick();
     void setBusy(Busy busy);
     void saveWritten(const SaveResult& written);
@@ -161,4 +175,8 @@ private:
     qint32 m_archiveSize = 0; // the gauge's end during a transfer
     FaultEntry m_openedEntry; // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
+    std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
+    QFutureWatcher<EntryWords> m_wordsGathering;
+    bool m_wordsStale = true;
+    QString m_wordsYearBefore; // the year file the entries' year before was read from
 };
