@@ -18,7 +18,7 @@
 #include "settings/SettingsFile.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
-#include "work/DocumentNotices.h"
+#include "document/DocumentNotices.h"
 
 #include <QCloseEvent>
 #include <QDir>

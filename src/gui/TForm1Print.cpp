@@ -7,7 +7,7 @@
 #include "print/PdfWriter.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
-#include "work/DocumentNotices.h"
+#include "document/DocumentNotices.h"
 
 // On the statistics node the figures are printed, in the report's look.
 void TForm1::BprintClick()

@@ -3,6 +3,7 @@
 // every page, and every fault's texts once, in order.
 #include "print/PdfWriter.h"
 #include "print/ReportPages.h"
+#include "support/PermissionBits.h"
 #include "support/TestDir.h"
 
 #include "PdfText.h"
@@ -254,8 +255,8 @@ void tst_PdfWriter::unwritableFolderLeavesNothing()
     TestDir dir;
     QVERIFY(QDir().mkdir(QStringLiteral("locked")));
     QFile::setPermissions(QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(QStringLiteral("locked")).isWritable() && ::geteuid() == 0)
-        QSKIP("root writes into any folder");
+    if (QFileInfo(QStringLiteral("locked")).isWritable() && !permissionBitsBind())
+        QSKIP("neither root nor a Windows user is kept out of a folder by its bits");
     const ReportResult result = writePdfFile(QStringLiteral("locked/a.pdf"), markedContent(3));
     QVERIFY(!result.ok);
     QVERIFY(filesIn(QStringLiteral("locked")).isEmpty());

@@ -25,11 +25,8 @@ Delivery::Delivery(QObject* parent) : QObject(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(TickMs);
-    m_worker.setMaxThreadCount(1);
     connect(m_client, &FtpClient::finished, this, &Delivery::operationFinished);
     connect(m_timer, &QTimer::timeout, this, &Delivery::tick);
-    connect(&m_archiveWriter, &QFutureWatcher<ArchiveResult>::finished, this,
-            &Delivery::archiveWritten);
 }
 
 // An archive under way is finished, so that no half-written one is left.
@@ -51,8 +48,7 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
     m_archive = dataFile + QStringLiteral(".zip");
     m_settings = settings;
     m_dataFile = dataFile;
-    m_archiveWriter.setFuture(
-        QtConcurrent::run(&m_worker, writeLockedDataArchive, m_archive, dataFile));
+    m_archiveWriter.run(writeLockedDataArchive, m_archive, dataFile);
 }
 
 void Delivery::archiveWritten()

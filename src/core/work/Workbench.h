@@ -1,10 +1,10 @@
 #pragma once
 
 #include "browse/EntryWords.h"
+#include "document/DocumentDesk.h"
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
 #include "stats/YearStatistics.h"
-#include "work/Notice.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -16,8 +16,6 @@ class Delivery;
 class QTimer;
 class DocumentJob;
 class FaultYear;
-class ReportJob;
-class StatisticsJob;
 class YearListings;
 struct DeliveryResult;
 struct FileResult;
@@ -51,15 +49,9 @@ public:
         AskTypedEntry, // the detail panel holds an entry not yet stored: the user is asked first
         AskUnsaved,    // the year holds changes: the user is asked first
     };
-    // What an export writes.
-    struct ExportOrder {
-        QString fileName;
-        QString heading;
-        std::vector<int> indexes; // the listed faults, as shown
-        int gridRows = 0;         // the grid's rows with its heading row, for the gauge
-        std::vector<QString> units = {}; // the centre's: the unit of each listed fault
-        bool signatureLines = false;      // the handover sheet's, printed at its foot
-    };
+    // What an export or a PDF writes; its gaugeRows are the grid's rows with
+    // its heading row.
+    using ExportOrder = DocumentOrder;
     // The settings panel's store: whether the panel closes, the values as
     // stored (to show again), and what to tell.
     struct SettingsStored {
@@ -94,9 +86,6 @@ public:
     // --- long steps ---
     // Why `step` may not start now: nullopt when it may; a refusal with no
     // notice when it is already under way and nothing needs saying.
-    struct Refusal {
-        std::optional<Notice> notice;
-    };
     std::optional<Refusal> refusalToStart(Busy step) const;
     // Saves the year, then delivers the saved file to the server.
     std::optional<Refusal> startSave();
@@ -111,7 +100,7 @@ public:
 
     // The job that writes the PDF; the workbench takes it over.
     void setPdfJob(DocumentJob* job);
-    // Writes the PDF of the order's faults (its gridRows aside).
+    // Writes the PDF of the order's faults.
     std::optional<Refusal> startPdf(ExportOrder order);
 
     // --- the detail panel's entry ---
@@ -160,15 +149,12 @@ private:
     void deliveryConnecting(qint32 archiveSize);
     void deliveryProgress(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
-    void reportFinished(const ReportResult& result);
-    void pdfFinished(const ReportResult& result);
+    void documentWorkChanged(DocumentDesk::Work work);
 
     FaultYear* m_year = nullptr;
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
-    ReportJob* m_report = nullptr;
-    StatisticsJob* m_statistics = nullptr;
-    DocumentJob* m_pdf = nullptr;
+    DocumentDesk* m_documents = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
     QString m_savedFile;     // the year file the save under way writes
