@@ -72,7 +72,7 @@ double stallWhileWriting(const RecordList& records, const QString& pdf)
     QEventLoop loop;
     QObject::connect(&job, &PdfJob::finished, &loop, &QEventLoop::quit);
     const bench::StallMeter meter;
-    job.start(pdf, QStringLiteral("Повреди за 2024 г."), listed, records);
+    job.start({pdf, QStringLiteral("Повреди за 2024 г."), listed}, records);
     loop.exec();
     return meter.longestSeconds();
 }

@@ -1,31 +1,35 @@
-# Fails when a file of the core library includes a header of a core folder
-# that its own folder may not use. The folders build on each other in layers:
-#   common <- records <- browse, stats, edit, report, settings <- delivery <- work <- centre
-# with three edges inside the middle layer: report may include stats (the
-# statistics workbook writes the figures that stats draws), edit may too
-# (an entry's dates are checked against the calendar the figures count by),
-# and so may browse (the lists mark and count the open faults past the
-# repair term).
-# a folder may include its own headers and those of the layers below it.
+# Fails when a file of the core library or of src/print includes a header of
+# a folder that its own folder may not use. The folders build on each other
+# in layers, and each may include its own headers and those of the folders
+# named for it below, which are the ones it uses:
+#   common <- records <- stats, settings <- browse, edit, report <- delivery
+#   <- document <- work, centre; print stands on document, report and stats.
+# No folder here may include the windows (gui) or the program (app).
 # Run by the build before the core library; writes STAMP when all is well.
-#   cmake -DFILES=a;b -DCORE_DIR=src/core -DSTAMP=f -P CoreIncludeEdges.cmake
+#   cmake -DFILES=a;b -DCORE_DIR=src/core -DPRINT_DIR=src/print -DSTAMP=f -P CoreIncludeEdges.cmake
 cmake_minimum_required(VERSION 3.22)
 set(below_common)
 set(below_records common)
-set(below_browse common records stats)
 set(below_stats common records)
+set(below_settings common records)
+set(below_browse common records stats)
 set(below_edit common records stats)
 set(below_report common records stats)
-set(below_settings common records)
-set(below_delivery common records browse stats edit report settings)
-set(below_work common records browse stats edit report settings delivery)
-set(below_centre common records browse stats edit report settings delivery work)
-set(folders common records browse stats edit report settings delivery work centre)
+set(below_delivery common records settings)
+set(below_document common records stats report)
+set(below_work common records browse stats edit settings delivery document)
+set(below_centre common records browse stats settings delivery document)
+set(below_print stats report document)
+set(folders common records browse stats edit report settings delivery document work centre print)
+set(known ${folders} gui app)
 
 set(found)
 foreach(file ${FILES})
     file(RELATIVE_PATH relative ${CORE_DIR} ${file})
     string(REGEX MATCH "^[^/]+" folder "${relative}")
+    if(PRINT_DIR AND file MATCHES "^${PRINT_DIR}/")
+        set(folder print)
+    endif()
     if(NOT folder IN_LIST folders)
         list(APPEND found "${file}: the folder ${folder} has no place in the core's layers")
         continue()
@@ -34,7 +38,7 @@ foreach(file ${FILES})
     foreach(line ${includes})
         string(REGEX MATCH "\"([^/\"]+)/[^\"]+\"" matched "${line}")
         set(used ${CMAKE_MATCH_1})
-        if(NOT used OR NOT used IN_LIST folders OR used STREQUAL folder)
+        if(NOT used OR NOT used IN_LIST known OR used STREQUAL folder)
             continue()
         endif()
         if(NOT used IN_LIST below_${folder})

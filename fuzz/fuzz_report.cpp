@@ -57,19 +57,13 @@ std::vector<int> listedIndexesFor(quint8 mode, qsizetype recordCount)
     return indexes;
 }
 
+// The bytes of the named entry; none when the archive has no such entry.
 QByteArray entryBytes(const ZipArchive& zip, const char* name)
 {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(zip.get(), name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        return {};
-    zip_file_t* file = zip_fopen(zip.get(), name, 0);
-    if (!file)
+    const std::optional<qint64> index = zip.indexOf(name);
+    QByteArray bytes;
+    if (index && !zip.readEntry(*index, bytes))
         std::abort();
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    if (zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
-        std::abort();
-    zip_fclose(file);
     return bytes;
 }
 

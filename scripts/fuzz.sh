@@ -20,7 +20,7 @@ max_len() {
     case "$1" in
         fuzz_yearfile) echo 4096 ;;
         fuzz_settings) echo 1024 ;;
-        fuzz_report) echo 32768 ;;
+        fuzz_report) echo 8192 ;;
         fuzz_ftpreply) echo 20000 ;;
         fuzz_ftplisting) echo 20000 ;;
         fuzz_textorder) echo 65536 ;;
@@ -35,9 +35,8 @@ max_len() {
 
 # Seeds too large to keep in the repository, written into the fuzzing copy of
 # a target's corpus: more lines than the size from which the search and the
-# sort take two threads (4,096 and 20,000), than the report's rows take two
-# (5,000), and more distinct causes than the cause table's first size holds
-# (512).
+# sort take two threads (4,096 and 20,000), and more distinct causes than the
+# cause table's first size holds (512).
 generated_seeds() {
     local target=$1 dir=$2
     case "$target" in
@@ -47,9 +46,6 @@ generated_seeds() {
         fuzz_textorder)
             { printf '\x00'; awk 'BEGIN { for (i = 0; i < 20500; i++) printf "%c%c\n", 97 + i % 26, 97 + i % 7 }'; } \
                 >"$dir/generated-many-lines" ;;
-        fuzz_report)
-            { printf '\x00heading\r\n'; awk 'BEGIN { for (i = 0; i < 5100; i++) printf "%d^\r\n", i % 10 }'; } \
-                >"$dir/generated-many-rows" ;;
         fuzz_statistics)
             { printf '\x41'; awk 'BEGIN { for (i = 0; i < 700; i++)
                 printf "%02d.03.2026^08:00^^%02d.03.2026^09:%02d^c%d^\n", i % 28 + 1, i % 28 + 1, i % 60, i }'; } \

@@ -5,6 +5,7 @@
 #   docs/search.png        the faults of the year that hold a searched word,
 #                          the tree scrolled to the node of the open faults
 #   docs/statistics.png    the figures of the year on the statistics node
+#   docs/shift.png         the handover sheet of the last shift, an overdue fault marked
 #   docs/printed-page.png  the first page of the month's PDF (the PDF button),
 #                          rendered with pdftoppm
 #   docs/centre.png        the centre's window on three units' archives,
@@ -73,6 +74,19 @@ fault() { # date time description cleared-date cleared-time cause opposite-side 
           "" "" "" "Централа Юг, 02 981 50" "Чака резервна част"
     fault "12.$month.$year" "11:15" "Пращене по линии 2-45-xx" \
           "12.$month.$year" "15:00" "Повреден разпределител" "Техник Иванов, 0888 112 233" ""
+    # The last shift: one fault open past the repair term, one cleared in
+    # the shift and one reported in it, counted from now.
+    at() { date -d "$1" "+%d.%m.%Y^%H:%M" | tr '^' ' '; }
+    read -r day1 time1 <<<"$(at '-30 hours')"
+    read -r day2 time2 <<<"$(at '-5 hours')"
+    read -r day3 time3 <<<"$(at '-1 hours')"
+    read -r day4 time4 <<<"$(at '-2 hours')"
+    read -r day5 time5 <<<"$(at '-40 hours')"
+    fault "$day1" "$time1" "Няма тон на линии 2-51-xx" "" "" "" "Техник Петров, 0888 123 456" ""
+    fault "$day5" "$time5" "Бавен интернет по ADSL, 5 абоната" "" "" "" "" ""
+    fault "$day2" "$time2" "Мига аварийна индикация на статив 3" \
+          "$day3" "$time3" "Подменена платка" "Централа Север, 02 981 44" ""
+    fault "$day4" "$time4" "Абонат 3-17-22 чува чужд разговор" "" "" "" "" ""
 } | to1251 > "$work/data/$year.dat"
 printf '%s\r\n' "ftp.example.org" "otchet" "" "/otchet" "true" "" "Поддръжка" \
     | to1251 > "$work/data/Quendar.ini"
@@ -156,6 +170,15 @@ xdotool key End
 xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
 sleep 1
 shot "$out/statistics$suffix.png"
+
+# The node above it, the handover sheet: the last shift's faults, then every
+# fault still open, the overdue ones marked.
+xdotool mousemove --window "$window" $(( 100 * scale )) $(( 100 * scale ))
+xdotool click 1
+xdotool key End Up
+xdotool mousemove --window "$window" $(( 740 * scale )) $(( 100 * scale ))
+sleep 1
+shot "$out/shift$suffix.png"
 
 # --- The centre's window: the year's archives of three units. ---------------
 kill "$quendar_pid" 2>/dev/null || true

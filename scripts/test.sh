@@ -17,3 +17,9 @@ if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ]; then bash "$root/s
 if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ] || [ "${QUENDAR_PACKAGE_CHECK:-}" = 1 ]; then
     bash "$root/scripts/package-check.sh"
 fi
+# The Windows build and its installer (the Windows command), then its tests
+# under Wine: under CI or when asked (QUENDAR_WINDOWS_CHECK=1).
+if [ "${CI:-}" = true ] || [ "${QUENDAR_FULL_CHECK:-}" = 1 ] || [ "${QUENDAR_WINDOWS_CHECK:-}" = 1 ]; then
+    bash "$root/scripts/windows.sh"
+    bash "$root/scripts/windows-test.sh"
+fi

@@ -20,11 +20,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${QUENDAR_WIN_CACHE:-/var/cache/quendar-windows}"
 prefix="$cache/prefix"
 jobs="${QUENDAR_WIN_JOBS:-$(nproc)}"
-toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+# The libraries are built with a copy of the toolchain file kept in the cache:
+# what Qt records of it must not point into a checkout that may go away.
+toolchain="$cache/mingw-w64-x86_64.cmake"
 triplet=x86_64-w64-mingw32
 host_cmake=/usr/lib/x86_64-linux-gnu/cmake
 
 mkdir -p "$cache/downloads" "$cache/stamps" "$prefix"
+cp "$root/cmake/mingw-w64-x86_64.cmake" "$toolchain"
 
 log() { echo "windows-toolchain: $*" >&2; }
 
@@ -89,7 +92,8 @@ stamp_for() {
     shift 3
     {
         echo "$name $version"
-        printf '%s\n' "$@"
+        # Where the checkout lies is no part of how a library is built.
+        printf '%s\n' "$@" | sed "s|$root/|<checkout>/|g"
         cat "$root"/packaging/windows/patches/"$name"-*.patch 2>/dev/null || true
         sha256sum < "$toolchain"
         compiler_version
@@ -222,6 +226,11 @@ SKIP_PATCHES="" build_cmake_package qtbase qt6-base "" . "${qtbase_options[@]}"
 build_cmake_package qtcharts qt6-charts qtbase . "${qtcharts_options[@]}"
 build_cmake_package libzip libzip "" . "${libzip_options[@]}"
 build_cmake_package libxlsxwriter libxlsxwriter libzip . "${libxlsxwriter_options[@]}"
+
+# Qt's Bulgarian texts beside the Qt built, where it looks for them
+# (the .qm files of Debian's qt6-translations-l10n are the same everywhere).
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qt_bg.qm /usr/share/qt6/translations/qtbase_bg.qm "$prefix/translations/"
 
 cat > "$cache/READY" <<EOF
 Windows x86_64 libraries for Quendar (Qt 6 qtbase + qtcharts, libzip, libxlsxwriter),

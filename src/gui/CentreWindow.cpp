@@ -15,9 +15,10 @@
 #include "print/PdfJob.h"
 #include "print/PdfWriter.h"
 #include "report/ReportWriter.h"
+#include "settings/SettingsFile.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
-#include "work/DocumentNotices.h"
+#include "document/DocumentNotices.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -62,7 +63,6 @@ Node nodeOf(const QTreeWidgetItem* item)
     return item ? Node(item->data(0, NodeRole).toInt()) : Node::Year;
 }
 
-constexpr int GridRowHeight = 18;
 constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44, 260, 130,
                                                                  88, 44, 240};
 // The long texts: the unit, the description, the opposite side and the cause.
@@ -118,13 +118,7 @@ CentreWindow::~CentreWindow() = default;
 void CentreWindow::createWidgets()
 {
     m_grid = new CentreGridModel(this);
-    SGData = new QTableView;
-    SGData->setObjectName(QStringLiteral("SGData"));
-    SGData->setModel(m_grid);
-    SGData->verticalHeader()->hide();
-    SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->verticalHeader()->setMinimumSectionSize(GridRowHeight);
-    SGData->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    SGData = newTable(nullptr, "SGData", m_grid);
     SGData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     SGData->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < CentreGridModel::ColumnCount; ++c)
@@ -250,11 +244,7 @@ QWidget* CentreWindow::createNotReadPanel()
     m_notReadTitle = new QLabel;
     m_notReadTitle->setObjectName(QStringLiteral("NotReadTitle"));
     m_notRead = new TextTableModel({QStringLiteral("Файл"), QStringLiteral("Причина")}, this);
-    SGNotRead = new QTableView;
-    SGNotRead->setObjectName(QStringLiteral("SGNotRead"));
-    SGNotRead->setModel(m_notRead);
-    SGNotRead->verticalHeader()->hide();
-    SGNotRead->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    SGNotRead = newTable(nullptr, "SGNotRead", m_notRead);
     SGNotRead->horizontalHeader()->setStretchLastSection(true);
     SGNotRead->setColumnWidth(0, 300);
     SGNotRead->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -471,8 +461,8 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     Bfetch->setEnabled(idle && m_desk->canFetch());
     Bfetch->setToolTip(m_desk->canFetch()
                            ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
-                           : QStringLiteral("Изтеглянето иска настройките на сървъра: файл Quendar.ini в папката %1")
-                                 .arg(QDir::toNativeSeparators(m_desk->folder())));
+                           : QStringLiteral("Изтеглянето иска настройките на сървъра: файл %1 в папката %2")
+                                 .arg(settingsFileName(), QDir::toNativeSeparators(m_desk->folder())));
     const bool fetching = busy == CentreDesk::Busy::Fetching;
     Bstop->setVisible(fetching);
     Bstop->setEnabled(fetching);

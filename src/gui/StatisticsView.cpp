@@ -2,6 +2,7 @@
 
 #include "gui/CutTextTips.h"
 #include "gui/FiguresChart.h"
+#include "gui/WidgetFactory.h"
 
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
@@ -17,22 +18,15 @@
 
 namespace {
 
-constexpr int RowHeight = 18;
 constexpr int HeadingHeight = 34; // two lines
 constexpr int Gap = 4;
 constexpr int MinimumCausesWidth = 270;
 // Rows of the units' table kept in view while the chart takes the rest.
 constexpr int UnitRowsInView = 8;
 
-QTableView* newTable(QWidget* parent, QAbstractItemModel* model, const QString& name)
+QTableView* newFiguresTable(QWidget* parent, QAbstractItemModel* model, const char* name)
 {
-    auto* view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setModel(model);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setMinimumSectionSize(RowHeight);
-    view->verticalHeader()->setDefaultSectionSize(RowHeight);
+    QTableView* view = newTable(parent, name, model);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setFixedHeight(HeadingHeight);
     view->horizontalHeader()->setSectionsClickable(false);
@@ -81,7 +75,7 @@ bool fitColumns(QTableView* view, int width)
 StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
 {
     m_table = new TextTableModel(statisticsColumnHeadings(), this);
-    m_tableView = newTable(this, m_table, QStringLiteral("StatisticsTable"));
+    m_tableView = newFiguresTable(this, m_table, "StatisticsTable");
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -102,7 +96,7 @@ StatisticsView::StatisticsView(QWidget* parent) : QWidget(parent)
     bold.setBold(true);
     m_causesTitle->setFont(bold);
     m_causes = new TextTableModel(topCausesHeadings(), this);
-    m_causesView = newTable(this, m_causes, QStringLiteral("CausesTable"));
+    m_causesView = newFiguresTable(this, m_causes, "CausesTable");
     m_causesView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -149,24 +143,24 @@ void StatisticsView::placeChildren()
 {
     const int rows = std::max(1, m_table->rowCount());
     const int rowsInView =
-        m_unitsShown ? std::min(rows, std::max(3, std::min(UnitRowsInView, (height() / 2 - HeadingHeight) / RowHeight)))
+        m_unitsShown ? std::min(rows, std::max(3, std::min(UnitRowsInView, (height() / 2 - HeadingHeight) / GridRowHeight)))
                      : rows;
     m_tableView->resize(width(), m_tableView->height());
     const bool fits = fitColumns(m_tableView, cellsWidth(m_tableView, rowsInView));
     const int scrollBar = fits ? 0 : m_tableView->horizontalScrollBar()->sizeHint().height();
     const int tableHeight =
-        HeadingHeight + rowsInView * RowHeight + scrollBar + 2 * m_tableView->frameWidth();
+        HeadingHeight + rowsInView * GridRowHeight + scrollBar + 2 * m_tableView->frameWidth();
     m_tableView->setGeometry(0, 0, width(), tableHeight);
     const int noteTop = tableHeight + 2;
-    m_note->setGeometry(2, noteTop, width() - 4, RowHeight);
-    const int lowerTop = noteTop + RowHeight + Gap;
+    m_note->setGeometry(2, noteTop, width() - 4, GridRowHeight);
+    const int lowerTop = noteTop + GridRowHeight + Gap;
     const int lowerHeight = std::max(0, height() - lowerTop);
     const int causesWidth = std::max(MinimumCausesWidth, width() * 2 / 5);
     m_chartView->setGeometry(0, lowerTop, width() - causesWidth - Gap, lowerHeight);
     const int causesLeft = width() - causesWidth;
-    m_causesTitle->setGeometry(causesLeft, lowerTop, causesWidth, RowHeight);
-    m_causesView->setGeometry(causesLeft, lowerTop + RowHeight, causesWidth,
-                              std::max(0, lowerHeight - RowHeight));
+    m_causesTitle->setGeometry(causesLeft, lowerTop, causesWidth, GridRowHeight);
+    m_causesView->setGeometry(causesLeft, lowerTop + GridRowHeight, causesWidth,
+                              std::max(0, lowerHeight - GridRowHeight));
     fitCauses();
 }
 
@@ -183,6 +177,6 @@ void StatisticsView::fitCauses()
         m_causesView->setColumnWidth(c, width);
         figures += width;
     }
-    const int shown = (m_causesView->height() - HeadingHeight) / RowHeight;
+    const int shown = (m_causesView->height() - HeadingHeight) / GridRowHeight;
     m_causesView->setColumnWidth(0, std::max(60, cellsWidth(m_causesView, shown) - figures));
 }

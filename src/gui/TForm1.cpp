@@ -9,6 +9,7 @@
 #include "gui/Dialogs.h"
 #include "gui/Icons.h"
 #include "gui/OverdueMarks.h"
+#include "gui/WordOffer.h"
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
@@ -37,7 +38,6 @@ namespace {
 // What the window frame takes of the height given to the whole window.
 constexpr int FrameAllowance = 26;
 constexpr int ClientWidth = 764;
-constexpr int GridRowHeight = 18;
 constexpr int GridColumnWidths[GridModel::ColumnCount] = {35, 98, 240, 98, 240, 0};
 
 // A click as a label or a picture takes it: the left button released over
@@ -153,15 +153,9 @@ void TForm1::createMainWidgets()
     TVDataChangeDelay->setInterval(50);
 
     m_grid = new GridModel(&m_work->year().lines(), this);
-    SGData = new QTableView(this);
-    SGData->setObjectName(QStringLiteral("SGData"));
-    SGData->setModel(m_grid);
+    SGData = newTable(this, "SGData", m_grid);
     SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->setGeometry(7, 207, 738, 300);
-    SGData->verticalHeader()->hide();
-    SGData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    SGData->verticalHeader()->setMinimumSectionSize(GridRowHeight);
-    SGData->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     QHeaderView* heading = SGData->horizontalHeader();
     heading->setFixedHeight(GridRowHeight);
     heading->setSectionsMovable(false);
@@ -235,9 +229,27 @@ void TForm1::createMainWidgets()
     Bpdf->setToolTip(QStringLiteral("Запис на показаните повреди в PDF файл"));
     GBsave = new ProgressBox(this);
     panel_Detaili = new DetailPanel(this);
+    offerEarlierEntries();
 
     chainTabOrder({TVData, SGData, Badd, Bdel, SEyear, Bopen, Bsave, Bexport, Bprint, Bpdf, Esearch,
                    Bundo, Bredo});
+}
+
+// The description, the cause and the opposite side offer their earlier
+// entries as they are typed; dates and times offer nothing.
+void TForm1::offerEarlierEntries()
+{
+    const auto offer = [this](const char* name, OfferedWords EntryWords::*field) {
+        auto* widget = panel_Detaili->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!widget)
+            return;
+        m_wordOffers.push_back(new WordOffer(widget, [this, field](const QString& typed) {
+            return offeredWords(m_work->entryWords().*field, typed);
+        }));
+    };
+    offer("memo_in", &EntryWords::description);
+    offer("memo_out", &EntryWords::cause);
+    offer("ed_atc", &EntryWords::oppositeSide);
 }
 
 void TForm1::wireEvents()

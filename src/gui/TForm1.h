@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class DetailPanel;
 class Dialogs;
@@ -23,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SettingsPanel;
 class StatisticsView;
+class WordOffer;
 struct Listing;
 
 // Geometry of the main window that follows the primary screen's height.
@@ -59,6 +61,7 @@ private:
     void FormCreate();
     void createMainWidgets();
     void wireEvents();
+    void offerEarlierEntries();
     void installKeyPreview(); // TForm1KeyPreview.cpp
     void installKeys();       // TForm1KeyPreview.cpp
     bool FormClose();         // true when the window may close
@@ -82,6 +85,8 @@ private:
     int chosenMonth() const;
     // The statistics node is chosen and no search is typed.
     bool statisticsChosen() const;
+    // The handover sheet is chosen and no search is typed.
+    bool shiftChosen() const;
     void SGRefresh(GridRow select);
     // Shows what is chosen: the statistics in the grid's place, or the grid.
     void showChosen(GridRow select);
@@ -164,6 +169,7 @@ private:
     bool m_shownOnce = false; // the first showing has opened a year
     GridRow m_rowToReselect;  // after a save from the detail panel
     int m_rowAtSave = 0;      // the grid's current row when the save began
+    std::vector<WordOffer*> m_wordOffers; // the detail panel's offered entries
     QString m_lastExportName;
     QString m_lastPdfName;
 };

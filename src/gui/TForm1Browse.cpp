@@ -24,13 +24,14 @@
 namespace {
 
 // The tree's top-level nodes: the year with its months, the open faults,
-// then the statistics.
+// the handover sheet of the shift, then the statistics.
 constexpr int OpenFaultsNodeIndex = 1;
 // Each node keeps what it lists: a month's number, 0 for the year,
-// OpenFaultsNode or StatisticsNode.
+// OpenFaultsNode, ShiftNode or StatisticsNode.
 constexpr int NodeRole = Qt::UserRole;
 constexpr int OpenFaultsNode = -1;
 constexpr int StatisticsNode = -2;
+constexpr int ShiftNode = -3;
 
 QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int node)
 {
@@ -53,10 +54,10 @@ void TForm1::TVDataRefresh()
     int month = 0;
     for (const QString& name : MonthNames())
         addNode(TVData, yearNode, name, ++month);
-    const YearListings& listings = m_work->listings();
-    addNode(TVData, nullptr, openFaultsNodeText(listings.openCount(), listings.overdueCount()),
-            OpenFaultsNode);
+    addNode(TVData, nullptr, QString(), OpenFaultsNode);
+    addNode(TVData, nullptr, shiftNodeText(), ShiftNode);
     addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
+    showOverdue(); // the open faults node's text and tooltip
     TVData->setUpdatesEnabled(true);
 }
 
@@ -117,6 +118,11 @@ Listing TForm1::shownListing() const
     const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
     if (chosen == OpenFaultsNode)
         return Listing::openFaults();
+    if (chosen == ShiftNode) {
+        const QDateTime now = Clock::now();
+        return Listing::shift(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())),
+                              m_work->settings().shiftHours);
+    }
     return Listing::period(chosen);
 }
 
@@ -131,6 +137,12 @@ bool TForm1::statisticsChosen() const
 {
     const QTreeWidgetItem* node = TVData->currentItem();
     return Esearch->text().isEmpty() && node && node->data(0, NodeRole).toInt() == StatisticsNode;
+}
+
+bool TForm1::shiftChosen() const
+{
+    const QTreeWidgetItem* node = TVData->currentItem();
+    return Esearch->text().isEmpty() && node && node->data(0, NodeRole).toInt() == ShiftNode;
 }
 
 void TForm1::SGRefresh(GridRow select)

@@ -18,6 +18,7 @@ void TForm1::BaddClick()
     entry.inDate = reportedDatePrefill(chosenMonth(), m_work->year().year());
     panel_Detaili->setEntry(entry);
     m_work->year().editNew();
+    m_work->prepareEntryWords();
     panel_Detaili->open(DetailPanel::Caret::AtStart);
     m_work->editingStarted(panel_Detaili->entry());
 }
@@ -30,6 +31,7 @@ void TForm1::SGDataDblClick()
     if (!index || !year.editExisting(*index))
         return;
     m_rowToReselect = GridRow::numbered(*row);
+    m_work->prepareEntryWords();
     panel_Detaili->setEntry(entryFromRecordLine(year.lines().at(*index)));
     panel_Detaili->open(DetailPanel::Caret::AllSelected);
     m_work->editingStarted(panel_Detaili->entry());

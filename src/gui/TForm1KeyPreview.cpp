@@ -5,6 +5,7 @@
 
 #include "gui/DetailPanel.h"
 #include "gui/SettingsPanel.h"
+#include "gui/WordOffer.h"
 #include "gui/WindowKeys.h"
 
 #include <QApplication>
@@ -134,10 +135,14 @@ void TForm1::installKeyPreview()
 {
     // Escape typed in the detail panel closes it, asking first about an
     // entry typed there. The Escape that a later start of the program posts
-    // only brings the window to the front.
+    // only brings the window to the front. While entries are offered below a
+    // field, Escape closes only their list.
     const auto panelEscape = [this] {
         if (!focusInside(*panel_Detaili))
             return false;
+        for (WordOffer* offer : m_wordOffers)
+            if (offer->dismiss())
+                return true;
         panel_DetailiEscape();
         return true;
     };

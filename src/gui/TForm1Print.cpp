@@ -7,7 +7,7 @@
 #include "print/PdfWriter.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
-#include "work/DocumentNotices.h"
+#include "document/DocumentNotices.h"
 
 // On the statistics node the figures are printed, in the report's look.
 void TForm1::BprintClick()
@@ -19,7 +19,7 @@ void TForm1::BprintClick()
         m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
         return;
     }
-    printReport(m_dialogs, {m_grid->heading(), std::move(listed.rows)});
+    printReport(m_dialogs, {m_grid->heading(), std::move(listed.rows), {}, shiftChosen()});
 }
 
 void TForm1::BpdfClick()
@@ -38,6 +38,7 @@ void TForm1::BpdfClick()
     if (statisticsChosen())
         return tell(pdfEndNotice(writeStatisticsPdf(fileName, monthsTable(m_work->statistics()))));
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
+    order.signatureLines = shiftChosen();
     if (const auto refused = m_work->startPdf(std::move(order)); refused && refused->notice)
         tell(*refused->notice);
 }

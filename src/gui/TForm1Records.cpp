@@ -18,6 +18,7 @@ void TForm1::BopenClick()
         return returnToHeldYear();
     }
     ButtonsEn();
+    m_work->prepareEntryWords();
     TVDataRefresh();
     TVData->setFocus();
     TVData->expandAll();
@@ -64,7 +65,7 @@ void TForm1::ButtonsEn()
 void TForm1::BsaveClick()
 {
     const int row = currentRow().value_or(0);
-    if (const std::optional<Workbench::Refusal> refused = m_work->startSave()) {
+    if (const std::optional<Refusal> refused = m_work->startSave()) {
         if (refused->notice)
             tell(*refused->notice);
         return;

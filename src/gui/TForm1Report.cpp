@@ -23,8 +23,8 @@ void TForm1::BexportClick()
         return;
     }
     // The grid's rows with its heading row count for the gauge.
-    Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes(),
-                                 m_grid->rowCount() + 1};
+    Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
+    order.gaugeRows = m_grid->rowCount() + 1;
     if (const auto refused = m_work->startExport(std::move(order)); refused && refused->notice)
         tell(*refused->notice);
 }

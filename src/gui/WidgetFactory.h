@@ -5,11 +5,13 @@
 #include <QString>
 #include <initializer_list>
 
+class QAbstractItemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 // The one place where the window's and the panels' children are made and
@@ -32,6 +34,12 @@ QPlainTextEdit* addMemo(QWidget* parent, const char* name, QRect rect);
 // gives just the text's size).
 QLabel* addLabel(QWidget* parent, const QString& text, QRect rect, const char* name = nullptr);
 QGroupBox* addGroup(QWidget* parent, const char* name, const QString& title, QRect rect);
+
+// The height of a row in every grid and table of the program.
+constexpr int GridRowHeight = 18;
+// A table view of the model without row numbers, its rows GridRowHeight
+// high and not resizable.
+QTableView* newTable(QWidget* parent, const char* name, QAbstractItemModel* model);
 
 // Tab goes from each widget to the next, in the order given.
 void chainTabOrder(std::initializer_list<QWidget*> widgets);

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The handover's signature lines: a gap below the table, then two lines.
+constexpr double SignatureGap = 24;
+constexpr double SignatureLineHeight = 30;
+constexpr double SignatureBlockHeight = SignatureGap + 2 * SignatureLineHeight;
+
 // The space between a cell's border and its text, in points.
 constexpr double CellPaddingX = 2.5;
 constexpr double CellPaddingY = 1.5;
@@ -112,6 +117,16 @@ bool ReportPages::layOut(const Progress& progress)
     }
     m_rowHeights.push_back(DefaultRowHeight * m_unitY); // the table's closing empty row
     m_pages = paginate(rowHeightsInPoints(), bodyHeightInPoints());
+    // The signature lines go below the last row, on a page of their own
+    // when the last page has no room left for them.
+    if (m_content.signatureLines) {
+        const PageRows& last = m_pages.back();
+        double used = 0;
+        for (int r = last.first; r < last.first + last.count; ++r)
+            used += m_rowHeights[r] / m_unitY;
+        if (used + SignatureBlockHeight > bodyHeightInPoints())
+            m_pages.push_back({last.first + last.count, 0});
+    }
     return true;
 }
 
@@ -181,8 +196,25 @@ void ReportPages::paintPage(QPainter& painter, int page) const
         paintRow(painter, r < dataRows ? rowTexts(r) : closingRow, top, height);
         top += height;
     }
+    if (m_content.signatureLines && page == pageCount() - 1)
+        paintSignatureLines(painter, top);
     painter.restore();
     paintFooter(painter, page);
+}
+
+void ReportPages::paintSignatureLines(QPainter& painter, double top) const
+{
+    const QStringList lines = handoverSignatureTexts();
+    const double lineHeight = SignatureLineHeight * m_unitY;
+    const double width = m_columnLeft.back();
+    painter.save();
+    painter.setFont(reportFont(11, false));
+    double y = top + SignatureGap * m_unitY;
+    for (const QString& text : lines) {
+        painter.drawText(QRectF(0, y, width, lineHeight), Qt::AlignLeft | Qt::AlignBottom, text);
+        y += lineHeight;
+    }
+    painter.restore();
 }
 
 void ReportPages::paintCell(QPainter& painter, const QRectF& cell, const QString& text) const

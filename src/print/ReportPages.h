@@ -25,7 +25,8 @@ void paintPageFooter(QPainter& painter, QPagedPaintDevice& device, int page, int
 // the two heading rows and the seven columns of the workbook (eight with the
 // centre's unit column), the data rows
 // with their texts wrapped in their cells, and "стр. N от M" at the foot of
-// every page. The rows are measured in the device's own fonts and dealt out
+// every page; the handover sheet's last page ends with lines for the two
+// technicians' names and signatures. The rows are measured in the device's own fonts and dealt out
 // to pages of the device's paper; a table wider than the paper is scaled down
 // to fit across it. The device's origin must be the paper's corner (no
 // margins of its own): the margins are the report's.
@@ -62,6 +63,8 @@ private:
     void paintUnitHeading(QPainter& painter, double top, double height) const;
     void paintRow(QPainter& painter, const QStringList& texts, double top, double height) const;
     void paintFooter(QPainter& painter, int page) const;
+    // The handover's lines for names and signatures, from `top` down.
+    void paintSignatureLines(QPainter& painter, double top) const;
     // The text centred in the cell, in the painter's font.
     void paintCell(QPainter& painter, const QRectF& cell, const QString& text) const;
 

@@ -1,3 +1,4 @@
+#include "common/OneLineText.h"
 #include "browse/GridModel.h"
 #include "common/MonthNames.h"
 #include "browse/Period.h"
@@ -65,7 +66,7 @@ void TestGridModel::longFieldIsShownCut()
     GridModel model(&records);
     model.appendRecord(0);
     const QString shown = model.index(0, GridModel::DescriptionColumn).data().toString();
-    QCOMPARE(shown, QString::fromLatin1(description.first(GridModel::MaxShownFieldBytes)));
+    QCOMPARE(shown, QString::fromLatin1(description.first(MaxShownFieldBytes)));
     QCOMPARE(model.index(0, GridModel::CauseColumn).data().toString(), shown);
     QCOMPARE(model.index(0, GridModel::ReportedColumn).data().toString(),
              QString("05.03.2010  07:30"));

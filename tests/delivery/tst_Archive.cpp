@@ -156,8 +156,8 @@ void tst_Archive::namesOutsideTheCodePage()
     const QByteArray bytes = readAllBytes(archive);
     const ZipArchive zip(bytes);
     QVERIFY(zip.isOpen());
-    QCOMPARE(zip_get_num_entries(zip.get(), 0), zip_int64_t(1));
-    QCOMPARE(zip_name_locate(zip.get(), Data.toUtf8().constData(), 0), zip_int64_t(0));
+    QCOMPARE(zip.entryCount(), qint64(1));
+    QCOMPARE(zip.indexOf(Data.toUtf8().constData()), std::optional<qint64>(0));
     QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{folder});
 }

@@ -449,7 +449,14 @@ class Program:
         key("End")
 
     def choose_open_faults_node(self):
-        """Chooses the node of the open faults, the one above the last."""
+        """Chooses the node of the open faults, the third from the end
+        (above the handover sheet and the statistics)."""
+        self.choose_last_tree_node()
+        key("Up")
+        key("Up")
+
+    def choose_shift_node(self):
+        """Chooses the node of the handover sheet, the one above the last."""
         self.choose_last_tree_node()
         key("Up")
 

@@ -7,7 +7,7 @@ import datetime
 import subprocess
 
 from harness import check, key, wait_until
-from scenarios import DELETE_QUESTION, record_line, scenario
+from scenarios import DELETE_QUESTION, export_as, read_report, record_line, report_row, scenario
 from scenarios_find import (fault, on, open_heading, open_node, start_focused, wait_heading,
                             wait_listed, wait_tree_node)
 import layout
@@ -99,3 +99,93 @@ def delete_undone_by_ctrl_z(ctx):
     wait_listed(program, faults, "the fault back once more")
     wait_until(lambda: not program.showing(UNSAVED_MARKER), "the marker cleared once more")
     check(ctx.year_file().read_bytes() == before, "the year file was changed")
+
+
+def shift_heading(start, end):
+    end_text = end.strftime("%H:%M") if start.date() == end.date() else \
+        end.strftime("%d.%m.%Y %H:%M")
+    return f"Смяна {start.strftime('%d.%m.%Y %H:%M')} – {end_text}"
+
+
+@scenario
+def handover_sheet_listed_and_exported(ctx):
+    ctx.write_settings()
+    now = datetime.datetime.now().replace(second=0, microsecond=0)
+    year_start = datetime.datetime(now.year, 1, 1)
+    start = now - datetime.timedelta(hours=12)
+
+    def back(**delta):
+        return max(now - datetime.timedelta(**delta), year_start)
+
+    faults = [
+        fault(*stamp(back(hours=60)), "Отворена от преди", side="Техник Петров"),
+        fault(*stamp(back(hours=50)), "Отстранена по-рано", *stamp(back(hours=49)), "Влага"),
+        fault(*stamp(back(hours=2)), "Съобщена в смяната"),
+        fault(*stamp(back(hours=30)), "Отстранена в смяната", *stamp(back(minutes=30)), "Платка"),
+    ]
+    ctx.write_year(faults)
+
+    def reported(f):
+        return datetime.datetime.strptime(f"{f[0]} {f[1]}", "%d.%m.%Y %H:%M")
+
+    def cleared(f):
+        return datetime.datetime.strptime(f"{f[3]} {f[4]}", "%d.%m.%Y %H:%M") if f[3] else None
+
+    in_shift = [f for f in faults
+                if start <= reported(f) <= now or (cleared(f) and start <= cleared(f) <= now)]
+    still_open = [f for f in faults if f not in in_shift and not f[3]]
+    expected = in_shift + still_open
+
+    program = start_focused(ctx)
+    program.choose_shift_node()
+    # The shift ends when the sheet is listed: this minute or, past it, the next.
+    one = datetime.timedelta(minutes=1)
+    headings = [shift_heading(start, now), shift_heading(start + one, now + one)]
+    wait_until(lambda: any(program.showing(h) for h in headings), f"the heading {headings[0]!r}")
+    heading = next(h for h in headings if program.showing(h))
+    wait_listed(program, expected, "the handover sheet")
+
+    export_as(program, ctx, "смяна.xlsx")
+    title, rows = read_report(ctx.export_dir / "смяна.xlsx")
+    check(title == heading, f"the report's title is {title!r}, expected {heading!r}")
+    wanted = [report_row(f) for f in expected]
+    check(rows == wanted, f"the report's rows are {rows}, expected {wanted}")
+
+
+OFFERED = "Предложения"  # the accessible name of the list of offered entries
+
+
+@scenario
+def cause_offered_after_three_letters(ctx):
+    ctx.write_settings()
+    m = ctx.month
+    faults = [
+        fault(on(ctx, 2, m), "08:15", "Няма тон", on(ctx, 2, m), "09:00", "Мокър кабел в шахта"),
+        fault(on(ctx, 3, m), "10:30", "Шум", on(ctx, 3, m), "11:00", "мокър кабел в шахта"),
+        fault(on(ctx, 4, m), "11:45", "Пука", on(ctx, 4, m), "12:00", "Подменена платка"),
+    ]
+    ctx.write_year(faults)
+    program = start_focused(ctx)
+    wait_listed(program, faults, "this month's faults")
+
+    program.click("Badd")
+    wait_until(lambda: program.showing("Завеждане на повредата"), "the detail panel")
+    program.click("ed_inDate")
+    check(not program.showing(OFFERED), "a date field offers entries")
+    # Escape closes the offer alone; the panel stays.
+    program.fill("memo_out", "пла")
+    wait_until(lambda: program.showing(OFFERED), "the causes offered")
+    key("Escape")
+    wait_until(lambda: not program.showing(OFFERED), "the offer closed by Escape")
+    check(program.showing("Завеждане на повредата"), "Escape closed the detail panel")
+    program.fill("memo_out", "мок")
+    wait_until(lambda: program.showing(OFFERED), "the causes offered")
+    key("Down")
+    key("Return")
+    wait_until(lambda: program.text_of("memo_out") == "Мокър кабел в шахта",
+               "the offered cause taken into the field")
+    wait_until(lambda: not program.showing(OFFERED), "the offer to close")
+    # The memo's own Enter again once nothing is offered.
+    key("Return")
+    wait_until(lambda: program.text_of("memo_out") == "Мокър кабел в шахта\n",
+               "a new line in the memo")

@@ -81,6 +81,7 @@ private slots:
     void escapeAndTheTreeReturnToThePeriod();
     void changedFaultLeavesTheSearch();
     void openFaultsNodeFollowsAddClearDelete();
+    void shiftNodeListsTheHandover();
 };
 
 void tst_FindFaults::entryCoversNothing()
@@ -263,4 +264,31 @@ void tst_FindFaults::openFaultsNodeFollowsAddClearDelete()
 }
 
 QTEST_MAIN(tst_FindFaults)
+// The node after the open faults lists the last shift's faults, then the
+// other open ones; it works like any listing.
+void tst_FindFaults::shiftNodeListsTheHandover()
+{
+    // The shift of 12 hours ends at 20:30 on the 15th; the fault of the 7th
+    // is still open, the one of the 2nd was cleared long before.
+    Clock::setFixedNow(QDateTime(Today, QTime(20, 30, 40)));
+    const auto clockBack = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    QList<QByteArray> faults = Faults;
+    faults << fault({"15.03.2024", "09:00", "Днес", "15.03.2024", "10:00", "Влага"});
+    ShownWindow window(Today, yearFileOf(faults));
+    auto* tree = window.child<QTreeWidget>(QStringLiteral("TVData"));
+    QTreeWidgetItem* node = tree->topLevelItem(2);
+    QCOMPARE(node->text(0), QStringLiteral("Смяна"));
+    QCOMPARE(tree->topLevelItem(3)->text(0), QStringLiteral("Статистика"));
+    clickTreeItem(window, node);
+    QTRY_COMPARE(window.heading(), QStringLiteral("Смяна 15.03.2024 08:30 – 20:30"));
+    QCOMPARE(listedIndexes(window), QStringList({"4", "1", "2", "3"}));
+
+    // Deleted from the sheet: it leaves it.
+    window.scripted.answers.enqueue(Dialogs::Answer::Yes);
+    clickRow(window.grid(), 1);
+    click(window.child(QStringLiteral("Bdel")));
+    QCOMPARE(listedIndexes(window), QStringList({"1", "2", "3"}));
+    QCOMPARE(window.heading(), QStringLiteral("Смяна 15.03.2024 08:30 – 20:30"));
+}
+
 #include "tst_findfaults.moc"

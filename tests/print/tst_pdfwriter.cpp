@@ -3,6 +3,7 @@
 // every page, and every fault's texts once, in order.
 #include "print/PdfWriter.h"
 #include "print/ReportPages.h"
+#include "support/PermissionBits.h"
 #include "support/TestDir.h"
 
 #include "PdfText.h"
@@ -73,6 +74,8 @@ private slots:
     void pagesHoldTheReport();
     void emptyListingIsTheHeadingsAlone();
     void fontsEmbedded();
+    void handoverEndsWithSignatureLines_data();
+    void handoverEndsWithSignatureLines();
     void name_data();
     void name();
     void stoppedLeavesTheEarlierFile();
@@ -157,6 +160,51 @@ void tst_PdfWriter::emptyListingIsTheHeadingsAlone()
     QVERIFY(pages.first().contains(QStringLiteral("стр. 1 от 1")));
 }
 
+// The handover sheet's last page ends with the lines for the two
+// technicians, below the last fault; a page of its own when the last page is
+// full. Other listings have none.
+void tst_PdfWriter::handoverEndsWithSignatureLines_data()
+{
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<bool>("signatures");
+    QTest::newRow("a few faults") << 3 << true;
+    QTest::newRow("no fault") << 0 << true;
+    QTest::newRow("pages of faults") << 60 << true;
+    QTest::newRow("another listing") << 3 << false;
+}
+
+void tst_PdfWriter::handoverEndsWithSignatureLines()
+{
+    QFETCH(int, faults);
+    QFETCH(bool, signatures);
+    TestDir dir;
+    ReportContent content = markedContent(faults);
+    if (faults == 0)
+        content.rows = {ReportRow{}};
+    content.signatureLines = signatures;
+    const int withoutLines = [&] {
+        ReportContent plain = content;
+        plain.signatureLines = false;
+        return predictedPages(plain);
+    }();
+    QVERIFY(writePdfFile(QStringLiteral("смяна.pdf"), content).ok);
+    const QStringList pages = pdfPages(QStringLiteral("смяна.pdf"));
+    QCOMPARE(pages.size(), predictedPages(content));
+    QVERIFY(pages.size() == withoutLines || pages.size() == withoutLines + 1);
+    for (int p = 0; p < pages.size(); ++p) {
+        const bool last = p == pages.size() - 1;
+        QCOMPARE(pages[p].contains(QStringLiteral("Предал смяната:")), signatures && last);
+        QCOMPARE(pages[p].contains(QStringLiteral("Приел смяната:")), signatures && last);
+        QVERIFY(pages[p].contains(QStringLiteral("стр. %1 от %2").arg(p + 1).arg(pages.size())));
+    }
+    if (signatures) {
+        const QString& lastPage = pages.last();
+        QVERIFY(lastPage.indexOf(QStringLiteral("Предал смяната:")) <
+                lastPage.indexOf(QStringLiteral("Приел смяната:")));
+        QVERIFY(lastPage.contains(QStringLiteral("Подпис:")));
+    }
+}
+
 void tst_PdfWriter::fontsEmbedded()
 {
     TestDir dir;
@@ -207,8 +255,8 @@ void tst_PdfWriter::unwritableFolderLeavesNothing()
     TestDir dir;
     QVERIFY(QDir().mkdir(QStringLiteral("locked")));
     QFile::setPermissions(QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(QStringLiteral("locked")).isWritable() && ::geteuid() == 0)
-        QSKIP("root writes into any folder");
+    if (QFileInfo(QStringLiteral("locked")).isWritable() && !permissionBitsBind())
+        QSKIP("neither root nor a Windows user is kept out of a folder by its bits");
     const ReportResult result = writePdfFile(QStringLiteral("locked/a.pdf"), markedContent(3));
     QVERIFY(!result.ok);
     QVERIFY(filesIn(QStringLiteral("locked")).isEmpty());

@@ -1,5 +1,6 @@
 // Year files that no editor would write: each opens, lists what it holds, and a
 // save without edits writes the same bytes back.
+#include "common/OneLineText.h"
 #include "browse/GridModel.h"
 #include "common/Clock.h"
 #include "common/Cp1251.h"
@@ -164,7 +165,7 @@ void tst_BadYearFiles::longDescriptionShownCutKeptWhole()
     const QTableView& grid = window.grid();
     QCOMPARE(shownColumn(grid, GridModel::NumberColumn).size(), 2);
     const QString shown = shownColumn(grid, GridModel::DescriptionColumn).first();
-    QCOMPARE(shown.size(), GridModel::MaxShownFieldBytes);
+    QCOMPARE(shown.size(), MaxShownFieldBytes);
     QVERIFY(QString::fromUtf8(description).startsWith(shown));
     (void)window.form().grab(); // the window draws at once
 

@@ -2,12 +2,12 @@
 // the edited fault followed through what happens to the list around it.
 #include "records/FaultYear.h"
 #include "records/RecordSort.h"
+#include "support/PermissionBits.h"
 #include "support/TestDir.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -493,8 +493,8 @@ void tst_FaultYear::saveRefusesAFileItCannotRead_data()
         QVERIFY(QDir().mkdir(QStringLiteral("2024.dat")));
     }) << QStringLiteral("не е обикновен файл");
     QTest::newRow("made unreadable") << FileStep([] {
-        if (geteuid() == 0)
-            QSKIP("root reads files without read permission");
+        if (!permissionBitsBind())
+            QSKIP("neither root nor a Windows user is kept out by permission bits");
         QVERIFY(QFile::setPermissions(QStringLiteral("2024.dat"), QFile::WriteOwner));
     }) << QStringLiteral("няма права за достъп до него");
 }

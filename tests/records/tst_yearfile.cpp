@@ -1,11 +1,13 @@
 #include "records/RecordSort.h"
 #include "records/YearFile.h"
+#include "support/PermissionBits.h"
 #include "support/TestDir.h"
 
 #include <QtTest>
 #ifdef Q_OS_UNIX
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 #endif
 
 class TestYearFile : public QObject {
@@ -178,8 +180,8 @@ void TestYearFile::readTellsWhetherItIsWhole()
 
 void TestYearFile::failedWriteKeepsOldFile()
 {
-    if (geteuid() == 0)
-        QSKIP("root writes into read-only folders");
+    if (!permissionBitsBind())
+        QSKIP("read-only folders stop neither root nor a Windows user");
     TestDir dir;
     QVERIFY(writeAllBytes("2024.dat", "old^\r\n"));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);

@@ -81,24 +81,15 @@ QMap<QString, QByteArray> xmlParts(const QString& workbook)
     const QByteArray bytes = file.readAll();
     ZipArchive archive(bytes);
     QMap<QString, QByteArray> parts;
-    const zip_int64_t count = archive.isOpen() ? zip_get_num_entries(archive.get(), 0) : 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
-        if (!name.startsWith(QLatin1String("xl/worksheets/")) &&
-            !name.startsWith(QLatin1String("xl/charts/")))
+    const qint64 count = archive.isOpen() ? archive.entryCount() : 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const std::optional<ZipEntryInfo> entry = archive.entryInfo(i);
+        if (!entry || (!entry->name.startsWith(QLatin1String("xl/worksheets/")) &&
+                       !entry->name.startsWith(QLatin1String("xl/charts/"))))
             continue;
-        zip_stat_t stat;
-        zip_file_t* entry = zip_fopen_index(archive.get(), zip_uint64_t(i), 0);
-        if (!entry || zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0) {
-            if (entry)
-                zip_fclose(entry);
-            continue;
-        }
-        QByteArray xml(qsizetype(stat.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_fread(entry, xml.data(), stat.size);
-        zip_fclose(entry);
-        if (read == zip_int64_t(stat.size))
-            parts.insert(name, xml);
+        QByteArray xml;
+        if (archive.readEntry(i, xml))
+            parts.insert(entry->name, xml);
     }
     return parts;
 }

@@ -10,7 +10,7 @@
 #include "records/FaultYear.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
-#include "work/DocumentJob.h"
+#include "document/DocumentJob.h"
 #include "work/Workbench.h"
 
 #include <QtTest>
@@ -63,8 +63,9 @@ public:
         std::vector<int> indexes;
         for (int k = 0; k < work.year().lines().size(); ++k)
             indexes.push_back(k);
-        return {fileName, QStringLiteral("Повреди за 2026 г."), indexes,
-                int(indexes.size()) + 1};
+        Workbench::ExportOrder order{fileName, QStringLiteral("Повреди за 2026 г."), indexes};
+        order.gaugeRows = int(indexes.size()) + 1;
+        return order;
     }
     bool waitIdle() { return QTest::qWaitFor([this] { return work.busy() == Busy::Idle; }, 20000); }
 
@@ -78,12 +79,12 @@ public:
 // A PDF job that writes nothing and ends when told, as the print library's would.
 class HeldPdfJob final : public DocumentJob {
 public:
-    void start(const QString& fileName, const QString& heading, std::vector<int> indexes,
-               const RecordList&, std::vector<QString> = {}) override
+    void start(DocumentOrder order, const RecordList&) override
     {
-        started.append(fileName + QLatin1Char('|') + heading + QLatin1Char('|') +
-                       QString::number(indexes.size()));
+        started.append(order.fileName + QLatin1Char('|') + order.heading + QLatin1Char('|') +
+                       QString::number(order.indexes.size()));
     }
+    ReportResult write(const DocumentOrder&, const ReportContent&) override { return {}; }
     void end(bool ok)
     {
         emit gauge(50);
@@ -144,7 +145,7 @@ void tst_Workbench::exportRightAfterSaveIsRefusedUntilTheDeliveryEnds()
     QVERIFY(!w.work.openYear(2026));
     w.openWithFaults(3);
     QVERIFY(!w.work.startSave());
-    const std::optional<Workbench::Refusal> refused =
+    const std::optional<Refusal> refused =
         w.work.startExport(w.exportOrder(dir.filePath(QStringLiteral("r.xlsx"))));
     QVERIFY(refused && refused->notice);
     QCOMPARE(refused->notice->text, ExportWhileDelivering);
@@ -168,11 +169,11 @@ void tst_Workbench::saveDuringExportIsRefusedThenRuns()
     QVERIFY(!w.work.openYear(2026));
     w.openWithFaults(3);
     QVERIFY(!w.work.startExport(w.exportOrder(dir.filePath(QStringLiteral("r.xlsx")))));
-    const std::optional<Workbench::Refusal> refused = w.work.startSave();
+    const std::optional<Refusal> refused = w.work.startSave();
     QVERIFY(refused && refused->notice);
     QCOMPARE(refused->notice->text, SaveWhileExporting);
     // The same step again is the one under way: nothing to say.
-    const std::optional<Workbench::Refusal> again =
+    const std::optional<Refusal> again =
         w.work.startExport(w.exportOrder(dir.filePath(QStringLiteral("s.xlsx"))));
     QVERIFY(again && !again->notice);
     QVERIFY(w.waitIdle());
@@ -191,10 +192,10 @@ void tst_Workbench::secondSaveDuringDeliveryIsTold()
     QVERIFY(!w.work.openYear(2026));
     w.openWithFaults(1);
     QVERIFY(!w.work.startSave());
-    const std::optional<Workbench::Refusal> whileSaving = w.work.startSave();
+    const std::optional<Refusal> whileSaving = w.work.startSave();
     QVERIFY(whileSaving && !whileSaving->notice);
     QVERIFY(QTest::qWaitFor([&] { return w.work.busy() == Busy::Delivering; }, 10000));
-    const std::optional<Workbench::Refusal> whileDelivering = w.work.startSave();
+    const std::optional<Refusal> whileDelivering = w.work.startSave();
     QVERIFY(whileDelivering && whileDelivering->notice);
     QCOMPARE(whileDelivering->notice->text, SaveWhileDelivering);
     QVERIFY(w.waitIdle());
@@ -278,7 +279,7 @@ void tst_Workbench::badSuffixRefusesOpenAndSave()
     SettingsValues bad;
     bad.suffix = QStringLiteral("../x");
     work.setSettings(bad);
-    const std::optional<Workbench::Refusal> save = work.startSave();
+    const std::optional<Refusal> save = work.startSave();
     QVERIFY(save && save->notice);
     QVERIFY(save->notice->text.contains(QStringLiteral("суфиксът на файла")));
     QCOMPARE(work.busy(), Busy::Idle);

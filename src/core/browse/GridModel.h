@@ -66,10 +66,8 @@ public:
     template <typename Put> void forEachCellPiece(int row, Put&& put) const;
     // What the grid draws of a cell: its text on one line (a memo's line
     // breaks as spaces), of which a field longer than MaxShownFieldBytes
-    // shows only its beginning. A damaged file can hold a
-    // field of megabytes, and the view draws its cells at every repaint.
+    // shows only its beginning.
     QString shownCell(int row, int column) const;
-    static constexpr qsizetype MaxShownFieldBytes = 500;
     // The record index of a row, or nullopt for a blank row.
     std::optional<int> recordIndexAt(int row) const;
     // The record indexes of the filled rows, in the order shown.

@@ -2,6 +2,7 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/Period.h"
+#include "stats/RepairTerm.h"
 #include "common/CountText.h"
 
 #include <numeric>
@@ -42,6 +43,52 @@ Listing Listing::openFaults()
     return {Kind::OpenFaults, 0, {}};
 }
 
+Listing Listing::shift(const QDateTime& end, int hours)
+{
+    return {Kind::Shift, 0, {}, end, hours};
+}
+
+std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, int hours)
+{
+    const Minutes last = minuteOf(end);
+    const Minutes first = last - Minutes(hours) * 60;
+    const auto within = [&](Minutes moment) { return moment >= first && moment <= last; };
+    std::vector<int> duringShift;
+    std::vector<int> stillOpen;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const FaultMoments fault = faultMoments(records.at(i));
+        const bool reported = fault.kind != FaultMoments::Kind::NoFault &&
+                              fault.kind != FaultMoments::Kind::InvalidDates &&
+                              within(fault.reported);
+        const bool cleared = (fault.kind == FaultMoments::Kind::Cleared ||
+                              fault.kind == FaultMoments::Kind::ClearedBeforeReported) &&
+                             within(fault.cleared);
+        if (reported || cleared)
+            duringShift.push_back(static_cast<int>(i));
+        else if (isOpenFault(records.at(i)))
+            stillOpen.push_back(static_cast<int>(i));
+    }
+    duringShift.insert(duringShift.end(), stillOpen.begin(), stillOpen.end());
+    return duringShift;
+}
+
+QString shiftHeading(const QDateTime& end, int hours)
+{
+    const QDateTime start = end.addSecs(-qint64(hours) * 3600);
+    const QString day = QStringLiteral("dd.MM.yyyy");
+    const QString time = QStringLiteral("hh:mm");
+    const QString endText = start.date() == end.date()
+                                ? end.toString(time)
+                                : end.toString(day) + QLatin1Char(' ') + end.toString(time);
+    return QStringLiteral("Смяна %1 %2 – %3")
+        .arg(start.toString(day), start.toString(time), endText);
+}
+
+QString shiftNodeText()
+{
+    return QStringLiteral("Смяна");
+}
+
 Listed listFaults(const Listing& what, const RecordList& records, const QString& yearText,
                   QDate today, FaultSearch& search)
 {
@@ -62,6 +109,10 @@ Listed listFaults(const Listing& what, const RecordList& records, const QString&
     case Listing::Kind::OpenFaults:
         listed.indexes = openFaults(records);
         listed.heading = openFaultsHeading(today);
+        break;
+    case Listing::Kind::Shift:
+        listed.indexes = shiftFaults(records, what.shiftEnd, what.shiftHours);
+        listed.heading = shiftHeading(what.shiftEnd, what.shiftHours);
         break;
     }
     return listed;

@@ -3,6 +3,7 @@
 #include "records/RecordCodec.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -16,15 +17,19 @@ struct Listing {
         Month,      // the faults reported in `month`
         Search,     // the faults that hold `text`
         OpenFaults, // the faults without a cleared date
+        Shift,      // the handover sheet: the shift's faults, then every open one
     };
     Kind kind = Kind::Year;
     int month = 0; // 1 to 12, for Month
     QString text;  // for Search
+    QDateTime shiftEnd; // for Shift: the shift ends then (now), to the minute
+    int shiftHours = 0; // and lasted so many hours
 
     // The whole year when month is 0, else that month.
     static Listing period(int month);
     static Listing search(const QString& text);
     static Listing openFaults();
+    static Listing shift(const QDateTime& end, int hours);
 
     friend bool operator==(const Listing&, const Listing&) = default;
 };
@@ -45,6 +50,15 @@ Listed listFaults(const Listing& what, const RecordList& records, const QString&
 QString searchHeading(const QString& text, int count);
 // "Неотстранени повреди към dd.mm.yyyy".
 QString openFaultsHeading(QDate today);
+
+// The handover sheet of the shift of `hours` that ends at `end`: the faults
+// reported or cleared within it (its start and end included), in the order of
+// the year's lines, then every other fault still open, in that order.
+std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, int hours);
+// "Смяна 03.01.2027 08:00 – 20:00", the end's date too when it is another day.
+QString shiftHeading(const QDateTime& end, int hours);
+// The tree's node of the handover sheet: "Смяна".
+QString shiftNodeText();
 // The tree's node of the open faults: "Неотстранени (<count>)", with the
 // overdue ones when there are any: "Неотстранени (12, 3 просрочени)".
 QString openFaultsNodeText(int count, int overdue = 0);

@@ -3,10 +3,7 @@
 #include "centre/CentreFetch.h"
 #include "common/Clock.h"
 #include "common/HeapReuse.h"
-#include "report/ReportJob.h"
-#include "report/StatisticsJob.h"
-#include "work/DocumentJob.h"
-#include "work/DocumentNotices.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString SettingsFileName = QStringLiteral("Quendar.ini");
 
 Notice error(const QString& text)
 {
@@ -26,17 +21,17 @@ Notice error(const QString& text)
 
 CentreDesk::CentreDesk(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(QDir(folder).absolutePath()),
-      m_year(std::make_unique<CentreYear>()), m_report(new ReportJob(this)),
-      m_fetch(new CentreFetch(this)), m_statistics(new StatisticsJob(this))
+      m_year(std::make_unique<CentreYear>()), m_documents(new DocumentDesk(this)),
+      m_fetch(new CentreFetch(this))
 {
-    connect(m_statistics, &StatisticsJob::finished, this, &CentreDesk::reportFinished);
+    connect(m_documents, &DocumentDesk::workChanged, this, &CentreDesk::documentWorkChanged);
+    connect(m_documents, &DocumentDesk::progressBegan, this, &CentreDesk::progressBegan);
+    connect(m_documents, &DocumentDesk::progressValue, this, &CentreDesk::progressValue);
+    connect(m_documents, &DocumentDesk::progressEnded, this, &CentreDesk::progressEnded);
+    connect(m_documents, &DocumentDesk::told, this, &CentreDesk::told);
     connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
     connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
     connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
-    m_worker.setMaxThreadCount(1);
-    connect(&m_reader, &QFutureWatcherBase::finished, this, &CentreDesk::yearRead);
-    connect(m_report, &ReportJob::gauge, this, &CentreDesk::progressValue);
-    connect(m_report, &ReportJob::finished, this, &CentreDesk::reportFinished);
 }
 
 CentreDesk::~CentreDesk()
@@ -73,7 +68,7 @@ int CentreDesk::firstYear(int thisYear) const
 
 void CentreDesk::loadSettings()
 {
-    const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(SettingsFileName));
+    const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(settingsFileName()));
     if (load.source == SettingsLoad::Source::File || load.source == SettingsLoad::Source::Registry)
         m_settings = settingsFromList(load.lines);
     else
@@ -99,14 +94,14 @@ bool CentreDesk::openYear(int year)
     const QString folder = m_folder;
     const QDateTime now = Clock::now();
     // The names too are read off the window's thread: the table is outside input.
-    m_reader.setFuture(QtConcurrent::run(&m_worker, [folders, folder, year, now] {
+    m_reader.run([folders, folder, year, now] {
         auto opened = std::make_shared<Opened>();
         opened->year =
             CentreYear(readCentreYear(folders, year), year, UnitNames::readFrom(folder));
         opened->figures = computeCentreFigures(opened->year, now);
         giveBackFreedMemory();
         return opened;
-    }));
+    });
     return true;
 }
 
@@ -126,55 +121,37 @@ Listed CentreDesk::list(const CentreListing& what, QDate today)
     return listCentre(*m_year, what, today, m_search);
 }
 
-bool CentreDesk::startExport(ExportOrder order)
+std::optional<Refusal> CentreDesk::startExport(ExportOrder order)
 {
     if (m_busy != Busy::Idle)
-        return false;
-    setBusy(Busy::Exporting);
-    emit progressBegan(ExportingText, 100);
-    const int rows = std::max<int>(int(order.indexes.size()), 1);
-    m_report->start(
-        order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-        [rows](int k) { return k * 100 / rows; }, std::move(order.units));
-    return true;
+        return Refusal{};
+    m_documents->startReport(std::move(order), m_year->lines());
+    return std::nullopt;
 }
 
-void CentreDesk::reportFinished(const ReportResult& result)
+void CentreDesk::documentWorkChanged(DocumentDesk::Work work)
 {
-    // A finished job's gauge is full before the box says so.
-    if (result.ok)
-        emit progressValue(100);
-    setBusy(Busy::Idle);
-    emit told(exportEndNotice(result));
-    emit progressEnded();
+    switch (work) {
+    case DocumentDesk::Work::None:
+        return setBusy(Busy::Idle);
+    case DocumentDesk::Work::Exporting:
+        return setBusy(Busy::Exporting);
+    case DocumentDesk::Work::Printing:
+        return setBusy(Busy::Printing);
+    }
 }
 
 void CentreDesk::setPdfJob(DocumentJob* job)
 {
-    m_pdf = job;
-    m_pdf->setParent(this);
-    connect(m_pdf, &DocumentJob::gauge, this, &CentreDesk::progressValue);
-    connect(m_pdf, &DocumentJob::finished, this, &CentreDesk::pdfFinished);
+    m_documents->setPdfJob(job);
 }
 
-bool CentreDesk::startPdf(ExportOrder order)
+std::optional<Refusal> CentreDesk::startPdf(ExportOrder order)
 {
-    if (m_busy != Busy::Idle || !m_pdf)
-        return false;
-    setBusy(Busy::Printing);
-    emit progressBegan(PdfWritingText, 100);
-    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                 std::move(order.units));
-    return true;
-}
-
-void CentreDesk::pdfFinished(const ReportResult& result)
-{
-    if (result.ok)
-        emit progressValue(100);
-    setBusy(Busy::Idle);
-    emit told(pdfEndNotice(result));
-    emit progressEnded();
+    if (m_busy != Busy::Idle || !m_documents->canWritePdf())
+        return Refusal{};
+    m_documents->startPdf(std::move(order), m_year->lines());
+    return std::nullopt;
 }
 
 bool CentreDesk::startFetch()
@@ -257,12 +234,10 @@ FiguresTable CentreDesk::figuresTable() const
     return unitsTable(m_year->year(), names, m_figures.units, m_figures.all);
 }
 
-bool CentreDesk::startStatisticsExport(const QString& fileName)
+std::optional<Refusal> CentreDesk::startStatisticsExport(const QString& fileName)
 {
     if (m_busy != Busy::Idle)
-        return false;
-    setBusy(Busy::Exporting);
-    emit progressBegan(ExportingText, 0);
-    m_statistics->start(fileName, figuresTable());
-    return true;
+        return Refusal{};
+    m_documents->startStatistics(fileName, figuresTable());
+    return std::nullopt;
 }

@@ -2,23 +2,18 @@
 
 #include "centre/CentreFigures.h"
 #include "centre/CentreYear.h"
+#include "common/OneWorker.h"
+#include "document/DocumentDesk.h"
 #include "settings/SettingsStore.h"
 #include "stats/StatisticsTexts.h"
-#include "work/Notice.h"
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CentreFetch;
-class DocumentJob;
 struct FetchOutcome;
-class ReportJob;
-class StatisticsJob;
-struct ReportResult;
 
 // The centre's work on the units' year: the folder read, the year held with
 // its figures, and the exports. One step runs at a time, and this object
@@ -36,12 +31,7 @@ public:
         Printing,  // a PDF of the listed faults is written
     };
     // What an export or a PDF writes: the listed faults, as shown, with their units.
-    struct ExportOrder {
-        QString fileName;
-        QString heading;
-        std::vector<int> indexes;
-        std::vector<QString> units;
-    };
+    using ExportOrder = DocumentOrder;
 
     // folder: where the units' files are, which is also where the download
     // cache lives.
@@ -89,10 +79,12 @@ public:
 
     Listed list(const CentreListing& what, QDate today);
 
-    bool startExport(ExportOrder order);
-    bool startPdf(ExportOrder order);
+    // Each starts its step and gives nullopt, or gives a refusal (with no
+    // notice: the step under way is shown) while another runs.
+    std::optional<Refusal> startExport(ExportOrder order);
+    std::optional<Refusal> startPdf(ExportOrder order);
     // The statistics of the units and the centre as a workbook.
-    bool startStatisticsExport(const QString& fileName);
+    std::optional<Refusal> startStatisticsExport(const QString& fileName);
     // The pdf job is the window's to make: it paints, which the core does not link.
     void setPdfJob(DocumentJob* job);
 
@@ -115,8 +107,7 @@ private:
     void yearRead();
     void fetchProgress(qint64 done, qint64 total);
     void fetchFinished(const FetchOutcome& outcome);
-    void reportFinished(const ReportResult& result);
-    void pdfFinished(const ReportResult& result);
+    void documentWorkChanged(DocumentDesk::Work work);
 
     QString m_folder;
     std::optional<SettingsValues> m_settings;
@@ -124,12 +115,9 @@ private:
     std::unique_ptr<CentreYear> m_year;
     CentreFigures m_figures;
     LineSearch m_search;
-    QThreadPool m_worker;
-    QFutureWatcher<std::shared_ptr<Opened>> m_reader;
-    ReportJob* m_report = nullptr;
-    DocumentJob* m_pdf = nullptr;
+    OneWorker<std::shared_ptr<Opened>> m_reader{this, [this] { yearRead(); }};
+    DocumentDesk* m_documents = nullptr;
     CentreFetch* m_fetch = nullptr;
-    StatisticsJob* m_statistics = nullptr;
     int m_chosenYear = 0; // the year read last, or being read
 };
 

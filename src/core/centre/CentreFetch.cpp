@@ -147,14 +147,8 @@ std::optional<QString> CentreFetch::cacheFolderProblem() const
 
 void CentreFetch::configureClient()
 {
-    m_client->setHostName(m_settings.host);
-    m_client->setUserName(m_settings.user);
-    m_client->setPassWord(m_settings.password);
-    m_client->setHostDirName(m_settings.directory);
+    m_client->useServerSettings(m_settings);
     m_client->setHostFileName(QString());
-    m_client->setPassive(m_settings.passive);
-    m_client->setTls(m_settings.tls);
-    m_client->setPinnedSha256(fingerprintDigest(m_settings.fingerprint));
 }
 
 QString CentreFetch::cachePath(const QString& name) const

@@ -26,10 +26,6 @@ public:
         CauseColumn,
     };
     static constexpr int ColumnCount = 9;
-    // A field longer than this shows only its beginning: a damaged file can
-    // hold a field of megabytes, and the view draws its cells at every repaint.
-    static constexpr qsizetype MaxShownFieldBytes = 500;
-
     explicit CentreGridModel(QObject* parent = nullptr);
 
     static QStringList headings();

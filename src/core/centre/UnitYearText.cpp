@@ -1,10 +1,10 @@
 #include "centre/UnitYearText.h"
 
+#include "common/LineBreaks.h"
 #include "common/ZipArchive.h"
 
 #include <algorithm>
 #include <cstring>
-#include <zip.h>
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,17 +26,18 @@ QString quoted(const QString& name)
 // No more than a compressed entry can hold: Deflate makes at most 1032 bytes
 // of one; a stored entry is its own size. For other methods the buffer starts
 // smaller and grows as the text comes.
-qint64 likelyInflatedSize(const zip_stat_t& entry)
+qint64 likelyInflatedSize(const ZipEntryInfo& entry)
 {
-    const qint64 compressed = qint64(std::min<zip_uint64_t>(entry.comp_size, qint64(1) << 40));
-    switch (entry.comp_method) {
-    case ZIP_CM_STORE:
+    const qint64 compressed = qint64(std::min<quint64>(entry.compressedSize, qint64(1) << 40));
+    switch (entry.method) {
+    case ZipEntryInfo::Method::Stored:
         return compressed;
-    case ZIP_CM_DEFLATE:
+    case ZipEntryInfo::Method::Deflated:
         return compressed * 1032 + 1024;
-    default:
-        return compressed * 16 + (1 << 16);
+    case ZipEntryInfo::Method::Other:
+        break;
     }
+    return compressed * 16 + (1 << 16);
 }
 
 // Makes the pages of a fresh buffer present in one call rather than one page
@@ -63,7 +64,7 @@ YearText failed(const QString& problem)
 
 // Inflates the entry into a buffer that never grows past one byte more than
 // the entry declares: that byte tells a lying entry.
-YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryName)
+YearText inflateEntry(const ZipArchive& zip, const ZipEntryInfo& entry, const QString& entryName)
 {
     const qint64 declared = qint64(entry.size);
     const auto damaged = [&] {
@@ -71,8 +72,8 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
                                      "разархивиран.")
                           .arg(quoted(entryName)));
     };
-    zip_file_t* file = zip_fopen_index(zip, 0, 0);
-    if (!file)
+    const std::unique_ptr<ZipEntryReader> file = zip.openEntry(0);
+    if (!file->isOpen())
         return damaged();
     QByteArray text(std::min(declared, likelyInflatedSize(entry)) + 1, Qt::Uninitialized);
     makePagesPresent(text);
@@ -85,7 +86,7 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
             text.resize(std::min(declared + 1, qint64(text.size()) * 2));
             makePagesPresent(text);
         }
-        const zip_int64_t got = zip_fread(file, text.data() + filled, zip_uint64_t(text.size() - filled));
+        const qint64 got = file->read(text.data() + filled, text.size() - filled);
         if (got < 0) {
             readFailed = true;
             break;
@@ -94,7 +95,6 @@ YearText inflateEntry(zip_t* zip, const zip_stat_t& entry, const QString& entryN
             break;
         filled += got;
     }
-    zip_fclose(file);
     if (filled > declared)
         return failed(QStringLiteral("Файлът %1 в архива се разархивира до повече от обявените "
                                      "%2. Архивът е повреден или подправен и не е прочетен.")
@@ -113,7 +113,7 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
     const ZipArchive zip(archive);
     if (!zip.isOpen())
         return failed(QStringLiteral("Архивът е повреден и не може да бъде прочетен."));
-    const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+    const qint64 entries = zip.entryCount();
     if (entries <= 0)
         return failed(
             QStringLiteral("Архивът е празен, а трябва да съдържа %1.").arg(quoted(entryName)));
@@ -121,10 +121,10 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
         return failed(QStringLiteral("Архивът съдържа %1 файла, а трябва да съдържа само %2.")
                           .arg(entries)
                           .arg(quoted(entryName)));
-    const char* rawName = zip_get_name(zip.get(), 0, 0);
-    if (!rawName)
+    const std::optional<ZipEntryInfo> entry = zip.entryInfo(0);
+    if (!entry)
         return failed(QStringLiteral("Архивът е повреден и не може да бъде прочетен."));
-    const QString name = QString::fromUtf8(rawName);
+    const QString& name = entry->name;
     if (hasPath(name))
         return failed(QStringLiteral("Файлът %1 в архива има път в името си, а архивът трябва "
                                      "да съдържа само %2.")
@@ -132,37 +132,25 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
     if (name != entryName)
         return failed(QStringLiteral("Архивът съдържа %1, а трябва да съдържа %2.")
                           .arg(quoted(name), quoted(entryName)));
-    zip_stat_t entry;
-    zip_stat_init(&entry);
-    if (zip_stat_index(zip.get(), 0, 0, &entry) != 0 ||
-        (entry.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) !=
-            (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD))
-        return failed(QStringLiteral("Архивът е повреден и не може да бъде прочетен."));
-    if ((entry.valid & ZIP_STAT_ENCRYPTION_METHOD) && entry.encryption_method != ZIP_EM_NONE)
+    if (entry->encrypted)
         return failed(QStringLiteral("Файлът %1 в архива е шифрован и не може да бъде прочетен.")
                           .arg(quoted(name)));
-    if (!zip_compression_method_supported(entry.comp_method, 0))
+    if (!entry->methodSupported)
         return failed(QStringLiteral("Файлът %1 в архива е компресиран по начин, който "
                                      "програмата не може да разархивира.")
                           .arg(quoted(name)));
-    if (entry.size > zip_uint64_t(maxYearBytes))
+    if (entry->size > quint64(maxYearBytes))
         return failed(QStringLiteral("Файлът %1 в архива е %2, а годишен файл може да бъде до %3.")
-                          .arg(quoted(name), byteSizeText(qint64(std::min<zip_uint64_t>(
-                                                 entry.size, zip_uint64_t(1) << 62))),
+                          .arg(quoted(name), byteSizeText(qint64(std::min<quint64>(
+                                                 entry->size, quint64(1) << 62))),
                                byteSizeText(maxYearBytes)));
     if (admit)
-        if (const QString refused = admit(qint64(entry.size)); !refused.isEmpty())
+        if (const QString refused = admit(qint64(entry->size)); !refused.isEmpty())
             return failed(refused);
-    return inflateEntry(zip.get(), entry, name);
+    return inflateEntry(zip, *entry, name);
 }
 
 namespace {
-
-const char* findByte(const char* from, const char* end, char c)
-{
-    const void* found = std::memchr(from, c, size_t(end - from));
-    return found ? static_cast<const char*>(found) : end;
-}
 
 bool hasAllFieldClosers(const char* at, const char* lineEnd)
 {
@@ -192,15 +180,9 @@ FaultLines splitFaultLines(const QByteArray& text)
     result.lines.reserve(text.size() / 160 + 1);
     qsizetype lineNumber = 0;
     const char* at = begin;
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
+    LineEndFinder lines(end);
     while (at < end) {
-        // The next CR and the next LF, each looked for again only once passed.
-        if (nextCr != end && nextCr < at)
-            nextCr = findByte(at, end, '\r');
-        if (nextLf != end && nextLf < at)
-            nextLf = findByte(at, end, '\n');
-        const char* const lineEnd = std::min(nextCr, nextLf);
+        const char* const lineEnd = lines.lineEnd(at);
         ++lineNumber;
         if (lineEnd == at) {
             // an empty line holds nothing to tell
@@ -211,9 +193,7 @@ FaultLines splitFaultLines(const QByteArray& text)
         }
         if (lineEnd == end)
             break;
-        at = lineEnd + 1;
-        if (*lineEnd == '\r' && at < end && *at == '\n')
-            ++at;
+        at = lines.nextLine(lineEnd);
     }
     return result;
 }

@@ -9,26 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <zip.h>
-
 namespace {
-
-// Adds the file, read from the disk only while committing, under the entry
-// name, to be compressed with Deflate at level 9.
-bool addFile(ZipArchive& zip, const QString& path, const QString& entryName)
-{
-    zip_source_t* source = zip_source_file(zip.get(), libraryPath(path).constData(), 0, -1);
-    if (!source)
-        return false;
-    const zip_int64_t index =
-        zip_file_add(zip.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                    9) == 0;
-}
 
 ArchiveResult failure(const QString& archivePath, const QString& reason)
 {
@@ -76,7 +57,7 @@ ArchiveResult writeDataArchive(const QString& archivePath, const QString& dataFi
     ZipArchive zip(libraryPath(archivePath), ZipArchive::Open::Replace);
     if (!zip.isOpen())
         return failure(archivePath, zip.error());
-    if (!addFile(zip, dataFile, data.fileName()) || !zip.commit())
+    if (!zip.addFile(libraryPath(dataFile), data.fileName(), 9) || !zip.commit())
         return failure(archivePath, zip.error());
     return {};
 }

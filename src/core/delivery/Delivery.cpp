@@ -25,11 +25,8 @@ Delivery::Delivery(QObject* parent) : QObject(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(TickMs);
-    m_worker.setMaxThreadCount(1);
     connect(m_client, &FtpClient::finished, this, &Delivery::operationFinished);
     connect(m_timer, &QTimer::timeout, this, &Delivery::tick);
-    connect(&m_archiveWriter, &QFutureWatcher<ArchiveResult>::finished, this,
-            &Delivery::archiveWritten);
 }
 
 // An archive under way is finished, so that no half-written one is left.
@@ -51,8 +48,7 @@ void Delivery::start(const QString& dataFile, const SettingsValues& settings)
     m_archive = dataFile + QStringLiteral(".zip");
     m_settings = settings;
     m_dataFile = dataFile;
-    m_archiveWriter.setFuture(
-        QtConcurrent::run(&m_worker, writeLockedDataArchive, m_archive, dataFile));
+    m_archiveWriter.run(writeLockedDataArchive, m_archive, dataFile);
 }
 
 void Delivery::archiveWritten()
@@ -76,13 +72,7 @@ void Delivery::archiveWritten()
     m_client->abort();
     m_client->setLocalFileName(m_archive);
     m_client->setHostFileName(m_archive);
-    m_client->setHostDirName(settings.directory);
-    m_client->setHostName(settings.host);
-    m_client->setUserName(settings.user);
-    m_client->setPassWord(settings.password);
-    m_client->setPassive(settings.passive);
-    m_client->setTls(settings.tls);
-    m_client->setPinnedSha256(fingerprintDigest(settings.fingerprint));
+    m_client->useServerSettings(settings);
     if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
         return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
     // A TLS setting that cannot be read, or a pin that is none, whether typed

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "common/OneWorker.h"
 #include "delivery/Archive.h"
 #include "delivery/FtpClient.h"
 #include "settings/SettingsStore.h"
 
-#include <QFutureWatcher>
-#include <QThreadPool>
 #include <QObject>
 #include <QString>
 
@@ -87,10 +86,7 @@ private:
 
     FtpClient* m_client = nullptr;
     QTimer* m_timer = nullptr;
-    // The archive's own thread: it ends with the object, not at the process's
-    // exit, so what a library keeps for it is freed while the library lives.
-    QThreadPool m_worker;
-    QFutureWatcher<ArchiveResult> m_archiveWriter;
+    OneWorker<ArchiveResult> m_archiveWriter{this, [this] { archiveWritten(); }};
     SettingsValues m_settings;
     Phase m_phase = Phase::Idle;
     QString m_archive;

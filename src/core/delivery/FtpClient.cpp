@@ -1,6 +1,8 @@
 #include "delivery/FtpClient.h"
 
 #include "common/Cp1251.h"
+#include "settings/CertificatePin.h"
+#include "settings/SettingsStore.h"
 
 #include <QHostAddress>
 #include "common/FolderWriter.h"
@@ -500,4 +502,15 @@ void FtpClient::handleQueryReply(const FtpReply& reply)
     if (size ? !m_remoteSize : !m_remoteModified)
         return failOperation(QStringLiteral("unreadable %1 reply").arg(QLatin1String(verb)));
     finishOperation(true);
+}
+
+void FtpClient::useServerSettings(const SettingsValues& settings)
+{
+    setHostName(settings.host);
+    setUserName(settings.user);
+    setPassWord(settings.password);
+    setHostDirName(settings.directory);
+    setPassive(settings.passive);
+    setTls(settings.tls);
+    setPinnedSha256(fingerprintDigest(settings.fingerprint));
 }

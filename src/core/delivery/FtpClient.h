@@ -15,6 +15,7 @@
 #include <optional>
 
 class FolderWriter;
+struct SettingsValues;
 class QSocketNotifier;
 class QSslError;
 class QSslSocket;
@@ -119,6 +120,9 @@ public:
     void setKeepIdenticalFile(bool keep) { m_keepIdenticalFile = keep; }
     // True when the last download came to the bytes the local file held.
     bool downloadIdentical() const { return m_downloadIdentical; }
+    // The server, account, directory, passive mode, TLS and pinned certificate
+    // of the stored settings, as an upload and a fetch both connect with them.
+    void useServerSettings(const SettingsValues& settings);
     void setHostDirName(const QString& name) { m_hostDirName = name; }
     void setHostName(const QString& name) { m_hostName = name; }
     void setUserName(const QString& name) { m_userName = name; }

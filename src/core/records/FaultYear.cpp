@@ -1,13 +1,8 @@
 #include "records/FaultYear.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-FaultYear::FaultYear(QObject* parent) : QObject(parent)
-{
-    m_worker.setMaxThreadCount(1);
-    connect(&m_saveWriter, &QFutureWatcher<YearSave>::finished, this, &FaultYear::saveWritten);
-}
+FaultYear::FaultYear(QObject* parent) : QObject(parent) {}
 
 FaultYear::~FaultYear()
 {
@@ -47,8 +42,7 @@ void FaultYear::startSave(const QString& fileName)
     m_savedOpening = m_opening;
     m_savedStep = m_history.position();
     // The worker has copies of its own; a change here leaves them alone.
-    m_saveWriter.setFuture(
-        QtConcurrent::run(&m_worker, saveYearFile, fileName, m_lines, m_base, m_stamp, m_rules));
+    m_saveWriter.run(saveYearFile, fileName, m_lines, m_base, m_stamp, m_rules);
 }
 
 void FaultYear::takeSaved(const YearSave& done)

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "common/OneWorker.h"
 #include "records/EditHistory.h"
 #include "records/RecordCodec.h"
 #include "records/YearFile.h"
 #include "records/YearMerge.h"
 #include "records/YearSave.h"
 
-#include <QFutureWatcher>
-#include <QThreadPool>
 #include <QObject>
 #include <optional>
 
@@ -139,10 +138,7 @@ private:
     EditedFault m_edited;
     EditHistory m_history;
     qsizetype m_savedStep = 0; // the history's step the save under way writes
-    // The save's own thread: it ends with the object, not at the process's
-    // exit, so what a library keeps for it is freed while the library lives.
-    QThreadPool m_worker;
-    QFutureWatcher<YearSave> m_saveWriter;
+    OneWorker<YearSave> m_saveWriter{this, [this] { saveWritten(); }};
     SaveRules m_rules;
     quint64 m_savedRevision = 0; // the revision the save under way writes
     RecordList m_savedLines;     // the lines of that revision

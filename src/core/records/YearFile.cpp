@@ -2,6 +2,7 @@
 
 #include "common/FileReason.h"
 #include "common/HeapReuse.h"
+#include "common/LineBreaks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,27 +31,17 @@ public:
         if (m_afterCr && at < end && *at == '\n')
             ++at;
         m_afterCr = false;
-        const char* nextCr = nullptr;
-        const char* nextLf = nullptr;
+        LineEndFinder lines(end);
         while (at < end) {
-            // The next CR and the next LF, each looked for again only once passed.
-            if (nextCr != end && nextCr < at)
-                nextCr = find(at, end, '\r');
-            if (nextLf != end && nextLf < at)
-                nextLf = find(at, end, '\n');
-            const char* const lineEnd = std::min(nextCr, nextLf);
+            const char* const lineEnd = lines.lineEnd(at);
             if (lineEnd == end) {
                 m_partial.append(at, end - at);
                 return;
             }
             takeLine(QByteArrayView(at, lineEnd));
-            at = lineEnd + 1;
-            if (*lineEnd == '\r') {
-                if (at == end)
-                    m_afterCr = true;
-                else if (*at == '\n')
-                    ++at;
-            }
+            // a CR that ends the piece may have its LF at the next one's start
+            m_afterCr = *lineEnd == '\r' && lineEnd + 1 == end;
+            at = lines.nextLine(lineEnd);
         }
     }
 
@@ -63,12 +54,6 @@ public:
     }
 
 private:
-    static const char* find(const char* from, const char* end, char c)
-    {
-        const void* found = std::memchr(from, c, end - from);
-        return found ? static_cast<const char*>(found) : end;
-    }
-
     void takeLine(QByteArrayView rest)
     {
         if (m_partial.isEmpty()) {

@@ -137,3 +137,11 @@ ReportContent reportContentOf(const QString& heading, ExportRows listed)
 {
     return {heading, std::move(listed.rows), std::move(listed.units)};
 }
+
+QStringList handoverSignatureTexts()
+{
+    const QString blanks(36, QLatin1Char('_'));
+    const QString shortBlanks(22, QLatin1Char('_'));
+    return {QStringLiteral("Предал смяната: %1   Подпис: %2").arg(blanks, shortBlanks),
+            QStringLiteral("Приел смяната:  %1   Подпис: %2").arg(blanks, shortBlanks)};
+}

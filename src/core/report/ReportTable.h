@@ -35,6 +35,9 @@ struct ReportContent {
     QString heading;
     std::vector<ReportRow> rows;
     std::vector<QString> units = {};
+    // The handover sheet: its last page ends with lines for the outgoing and
+    // the incoming technician's names and signatures.
+    bool signatureLines = false;
 
     bool hasUnitColumn() const { return !units.empty(); }
     int columnCount() const { return ReportColumnCount + (hasUnitColumn() ? 1 : 0); }
@@ -96,3 +99,7 @@ ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& 
 
 // The report of the listed rows under the heading.
 ReportContent reportContentOf(const QString& heading, ExportRows listed);
+
+// The handover sheet's two lines at its foot, for the outgoing and the
+// incoming technician.
+QStringList handoverSignatureTexts();

@@ -4,6 +4,7 @@
 #include "report/ReportLook.h"
 #include "report/SheetRowsXml.h"
 #include "report/WorkbookRows.h"
+#include "report/XlsxWorkbook.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,50 +23,6 @@ QString reportFileName(const QString& chosen)
 }
 
 namespace {
-
-ReportResult libraryFailure(lxw_error error, const char* step)
-{
-    return ReportResult::failure(
-        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(error))));
-}
-
-// One workbook of libxlsxwriter. The file is written by close(); a workbook
-// that is never closed is freed without writing anything.
-class XlsxWorkbook final {
-public:
-    explicit XlsxWorkbook(const QByteArray& path) : m_book(newWorkbook(path)) {}
-    ~XlsxWorkbook()
-    {
-        if (m_book)
-            lxw_workbook_free(m_book);
-    }
-    XlsxWorkbook(const XlsxWorkbook&) = delete;
-    XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
-
-    bool isValid() const { return m_book != nullptr; }
-    lxw_worksheet* addWorksheet() { return workbook_add_worksheet(m_book, nullptr); }
-    lxw_format* addFormat() { return workbook_add_format(m_book); }
-
-    ReportResult close()
-    {
-        const lxw_error error = workbook_close(m_book); // frees the workbook in any case
-        m_book = nullptr;
-        return error == LXW_NO_ERROR ? ReportResult::success()
-                                     : libraryFailure(error, "writing the workbook");
-    }
-
-private:
-    // The few rows the library writes keep their texts inline, as the data
-    // rows put in later do: the workbook needs no table of shared strings.
-    static lxw_workbook* newWorkbook(const QByteArray& path)
-    {
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        return workbook_new_opt(path.constData(), &options);
-    }
-
-    lxw_workbook* m_book;
-};
 
 constexpr lxw_row_t FirstDataRow = 3; // row 4
 
@@ -229,7 +186,7 @@ ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
         return ReportResult::failure(QStringLiteral("%1 units for %2 data rows")
                                          .arg(content.units.size())
                                          .arg(content.rows.size()));
-    XlsxWorkbook book(path);
+    XlsxWorkbook book(path, XlsxWorkbook::Rows::InOrder);
     if (!book.isValid())
         return ReportResult::failure(QStringLiteral("the workbook could not be created"));
     lxw_worksheet* sheet = book.addWorksheet();

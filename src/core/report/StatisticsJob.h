@@ -1,13 +1,12 @@
 #pragma once
 
+#include "common/OneWorker.h"
 #include "records/RecordCodec.h"
 #include "report/ReportTable.h"
 #include "stats/StatisticsTexts.h"
 
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
 
 // The statistics workbook written on a worker thread: the figures are drawn
 // from a copy of the year's lines and written there, so nothing the window
@@ -31,10 +30,9 @@ signals:
     void finished(const ReportResult& result);
 
 private:
-    void end();
-
-    // Its own thread, ended with the job (see ReportJob).
-    QThreadPool m_worker;
-    QFutureWatcher<ReportResult> m_watcher;
     bool m_running = false;
+    OneWorker<ReportResult> m_worker{this, [this](const ReportResult& result) {
+                                         m_running = false;
+                                         emit finished(result);
+                                     }};
 };

@@ -2,6 +2,7 @@
 
 #include "report/ReportLook.h"
 #include "report/ReportWriter.h"
+#include "report/XlsxWorkbook.h"
 #include "stats/StatisticsTexts.h"
 
 #include <QStringList>
@@ -37,16 +38,10 @@ const char* const DurationFormat = "[h]:mm";
 const char* const ShareFormat = "0.0%";
 const char* const CountFormat = "0";
 
-ReportResult failure(lxw_error error, const char* step)
-{
-    return ReportResult::failure(
-        QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(error))));
-}
-
 // Fails the write at the first step of the library that fails.
 #define STEP(call, what)                                                                           \
     if (lxw_error e = (call))                                                                      \
-    return failure(e, what)
+    return libraryFailure(e, what)
 
 // Where the blocks of a table of n rows lie: the rows of figures from row 4,
 // the total last; the note below them, then the causes and the charts.
@@ -76,7 +71,7 @@ double labelColumnWidth(const std::vector<QString>& labels)
 
 class StatisticsSheet final {
 public:
-    StatisticsSheet(lxw_workbook* book, lxw_worksheet* sheet, const FiguresTable& table)
+    StatisticsSheet(XlsxWorkbook& book, lxw_worksheet* sheet, const FiguresTable& table)
         : m_book(book), m_sheet(sheet), m_table(table), m_rows(table.rows.size())
     {
         m_title = format(16, true);
@@ -145,7 +140,7 @@ public:
 private:
     lxw_format* format(double size, bool bold)
     {
-        lxw_format* f = workbook_add_format(m_book);
+        lxw_format* f = m_book.addFormat();
         setFont(f, size, LXW_COLOR_BLACK, bold);
         setCentred(f);
         return f;
@@ -322,7 +317,7 @@ private:
 
     lxw_chart* newChart(uint8_t type, const QString& title)
     {
-        lxw_chart* chart = workbook_add_chart(m_book, type);
+        lxw_chart* chart = m_book.addChart(type);
         if (!chart)
             return nullptr;
         m_names.append(title.toUtf8());
@@ -384,7 +379,7 @@ private:
         return ReportResult::success();
     }
 
-    lxw_workbook* m_book;
+    XlsxWorkbook& m_book;
     lxw_worksheet* m_sheet;
     const FiguresTable& m_table;
     const SheetRows m_rows;
@@ -411,23 +406,16 @@ private:
 
 ReportResult writeWorkbook(const QByteArray& path, const FiguresTable& table)
 {
-    lxw_workbook* book = workbook_new(path.constData());
-    if (!book)
+    XlsxWorkbook book(path, XlsxWorkbook::Rows::AnyOrder);
+    if (!book.isValid())
         return ReportResult::failure(QStringLiteral("the workbook could not be created"));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    if (!sheet) {
-        lxw_workbook_free(book);
+    lxw_worksheet* sheet = book.addWorksheet();
+    if (!sheet)
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
-    }
     StatisticsSheet content(book, sheet, table);
-    const ReportResult written = content.write();
-    if (!written.ok) {
-        lxw_workbook_free(book);
+    if (const ReportResult written = content.write(); !written.ok)
         return written;
-    }
-    const lxw_error closed = workbook_close(book); // frees the workbook in any case
-    return closed == LXW_NO_ERROR ? ReportResult::success()
-                                  : failure(closed, "writing the workbook");
+    return book.close();
 }
 
 } // namespace

@@ -6,16 +6,13 @@
 #include "delivery/TransferReadOut.h"
 #include "records/FaultYear.h"
 #include "records/YearFile.h"
-#include "report/ReportJob.h"
-#include "report/StatisticsJob.h"
 #include "settings/CertificatePin.h"
 #include "settings/FileSuffix.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
-#include "work/DocumentJob.h"
-#include "work/DocumentNotices.h"
 
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -37,17 +34,25 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     m_year->setObjectName(QStringLiteral("Records"));
     m_listings = new YearListings(*m_year, this);
     m_delivery = new Delivery(this);
-    m_report = new ReportJob(this);
-    m_statistics = new StatisticsJob(this);
+    m_documents = new DocumentDesk(this);
 
     connect(m_year, &FaultYear::saved, this, &Workbench::saveWritten);
     connect(m_delivery, &Delivery::connecting, this, &Workbench::deliveryConnecting);
     connect(m_delivery, &Delivery::progress, this, &Workbench::deliveryProgress);
     connect(m_delivery, &Delivery::readOut, this, &Workbench::progressText);
     connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
-    connect(m_report, &ReportJob::gauge, this, &Workbench::progressValue);
-    connect(m_report, &ReportJob::finished, this, &Workbench::reportFinished);
-    connect(m_statistics, &StatisticsJob::finished, this, &Workbench::reportFinished);
+    connect(m_documents, &DocumentDesk::workChanged, this, &Workbench::documentWorkChanged);
+    connect(m_documents, &DocumentDesk::progressBegan, this, &Workbench::progressBegan);
+    connect(m_documents, &DocumentDesk::progressValue, this, &Workbench::progressValue);
+    connect(m_documents, &DocumentDesk::progressEnded, this, &Workbench::progressEnded);
+    connect(m_documents, &DocumentDesk::told, this, &Workbench::told);
+    connect(&m_wordsGathering, &QFutureWatcher<EntryWords>::finished, this,
+            &Workbench::entryWordsGathered);
+    const auto wordsStale = [this] { m_wordsStale = true; };
+    connect(m_year, &FaultYear::linesReplaced, this, wordsStale);
+    connect(m_year, &FaultYear::lineAdded, this, wordsStale);
+    connect(m_year, &FaultYear::lineChanged, this, wordsStale);
+    connect(m_year, &FaultYear::lineRemoved, this, wordsStale);
 
     // Half a minute: a fault becomes overdue on the minute, and is marked
     // within one minute of it, however the timer falls against the clock.
@@ -69,7 +74,38 @@ void Workbench::takeSettings(const SettingsValues& values)
     m_listings->setRepairTerm(values.repairTermHours);
 }
 
-Workbench::~Workbench() = default;
+Workbench::~Workbench()
+{
+    m_wordsGathering.waitForFinished();
+}
+
+void Workbench::prepareEntryWords()
+{
+    if (!m_wordsStale || m_wordsGathering.isRunning() || m_year->year() == 0)
+        return;
+    m_wordsStale = false;
+    const RecordList lines = m_year->lines(); // shared, not copied
+    // The year before is read again only when it is another one than last time.
+    const QString before = yearFileName(m_year->year() - 1, m_settings.suffix);
+    const bool readBefore = before != m_wordsYearBefore;
+    m_wordsYearBefore = before;
+    const RecordList known = m_words->yearBefore;
+    m_wordsGathering.setFuture(QtConcurrent::run([lines, before, readBefore, known] {
+        RecordList earlier = known;
+        if (readBefore) {
+            earlier.clear();
+            if (readYearFile(before, earlier, nullptr) != ReadOutcome::Read)
+                earlier.clear(); // a year before that cannot be read offers nothing
+        }
+        return collectEntryWords(lines, earlier);
+    }));
+}
+
+void Workbench::entryWordsGathered()
+{
+    m_words = std::make_shared<const EntryWords>(m_wordsGathering.result());
+    emit entryWordsReady();
+}
 
 void Workbench::setSettings(const SettingsValues& values)
 {
@@ -135,7 +171,7 @@ std::optional<Notice> Workbench::openYear(int year)
     return std::nullopt;
 }
 
-std::optional<Workbench::Refusal> Workbench::refusalToStart(Busy step) const
+std::optional<Refusal> Workbench::refusalToStart(Busy step) const
 {
     if (m_busy == Busy::Idle)
         return std::nullopt;
@@ -161,7 +197,7 @@ std::optional<Workbench::Refusal> Workbench::refusalToStart(Busy step) const
     return Refusal{};
 }
 
-std::optional<Workbench::Refusal> Workbench::startSave()
+std::optional<Refusal> Workbench::startSave()
 {
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Saving))
         return refusal;
@@ -220,26 +256,20 @@ void Workbench::deliveryFinished(const DeliveryResult& result)
     setBusy(Busy::Idle);
 }
 
-std::optional<Workbench::Refusal> Workbench::startExport(ExportOrder order)
+std::optional<Refusal> Workbench::startExport(ExportOrder order)
 {
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
         return refusal;
-    setBusy(Busy::Exporting);
-    emit progressBegan(ExportingText, 100);
-    const int gridRows = std::max(order.gridRows, 1);
-    m_report->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                    [gridRows](int k) { return (k + 1) * 100 / gridRows; }, std::move(order.units));
+    m_documents->startReport(std::move(order), m_year->lines());
     return std::nullopt;
 }
 
-std::optional<Workbench::Refusal> Workbench::startStatisticsExport(const QString& fileName)
+std::optional<Refusal> Workbench::startStatisticsExport(const QString& fileName)
 {
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Exporting))
         return refusal;
-    setBusy(Busy::Exporting);
-    emit progressBegan(ExportingText, 100);
-    m_statistics->start(fileName, m_year->lines(), m_year->year(), Clock::now(),
-                        m_settings.repairTermHours);
+    m_documents->startStatistics(fileName, m_year->lines(), m_year->year(), Clock::now(),
+                                 m_settings.repairTermHours);
     return std::nullopt;
 }
 
@@ -249,44 +279,31 @@ YearStatistics Workbench::statistics() const
                                  m_settings.repairTermHours);
 }
 
-void Workbench::reportFinished(const ReportResult& result)
+void Workbench::documentWorkChanged(DocumentDesk::Work work)
 {
-    // A finished job's gauge is full before the box says so.
-    if (result.ok)
-        emit progressValue(100);
-    setBusy(Busy::Idle);
-    emit told(exportEndNotice(result));
-    emit progressEnded();
+    switch (work) {
+    case DocumentDesk::Work::None:
+        return setBusy(Busy::Idle);
+    case DocumentDesk::Work::Exporting:
+        return setBusy(Busy::Exporting);
+    case DocumentDesk::Work::Printing:
+        return setBusy(Busy::Printing);
+    }
 }
 
 void Workbench::setPdfJob(DocumentJob* job)
 {
-    m_pdf = job;
-    m_pdf->setParent(this);
-    connect(m_pdf, &DocumentJob::gauge, this, &Workbench::progressValue);
-    connect(m_pdf, &DocumentJob::finished, this, &Workbench::pdfFinished);
+    m_documents->setPdfJob(job);
 }
 
-std::optional<Workbench::Refusal> Workbench::startPdf(ExportOrder order)
+std::optional<Refusal> Workbench::startPdf(ExportOrder order)
 {
     if (std::optional<Refusal> refusal = refusalToStart(Busy::Printing))
         return refusal;
-    if (!m_pdf)
+    if (!m_documents->canWritePdf())
         return Refusal{};
-    setBusy(Busy::Printing);
-    emit progressBegan(PdfWritingText, 100);
-    m_pdf->start(order.fileName, order.heading, std::move(order.indexes), m_year->lines(),
-                 std::move(order.units));
+    m_documents->startPdf(std::move(order), m_year->lines());
     return std::nullopt;
-}
-
-void Workbench::pdfFinished(const ReportResult& result)
-{
-    if (result.ok)
-        emit progressValue(100);
-    setBusy(Busy::Idle);
-    emit told(pdfEndNotice(result));
-    emit progressEnded();
 }
 
 Workbench::Closing Workbench::closing(const std::optional<FaultEntry>& typed) const

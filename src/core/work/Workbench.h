@@ -1,11 +1,14 @@
 #pragma once
 
+#include "browse/EntryWords.h"
+#include "document/DocumentDesk.h"
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
 #include "stats/YearStatistics.h"
-#include "work/Notice.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,8 +16,6 @@ class Delivery;
 class QTimer;
 class DocumentJob;
 class FaultYear;
-class ReportJob;
-class StatisticsJob;
 class YearListings;
 struct DeliveryResult;
 struct FileResult;
@@ -48,14 +49,9 @@ public:
         AskTypedEntry, // the detail panel holds an entry not yet stored: the user is asked first
         AskUnsaved,    // the year holds changes: the user is asked first
     };
-    // What an export writes.
-    struct ExportOrder {
-        QString fileName;
-        QString heading;
-        std::vector<int> indexes; // the listed faults, as shown
-        int gridRows = 0;         // the grid's rows with its heading row, for the gauge
-        std::vector<QString> units = {}; // the centre's: the unit of each listed fault
-    };
+    // What an export or a PDF writes; its gaugeRows are the grid's rows with
+    // its heading row.
+    using ExportOrder = DocumentOrder;
     // The settings panel's store: whether the panel closes, the values as
     // stored (to show again), and what to tell.
     struct SettingsStored {
@@ -90,9 +86,6 @@ public:
     // --- long steps ---
     // Why `step` may not start now: nullopt when it may; a refusal with no
     // notice when it is already under way and nothing needs saying.
-    struct Refusal {
-        std::optional<Notice> notice;
-    };
     std::optional<Refusal> refusalToStart(Busy step) const;
     // Saves the year, then delivers the saved file to the server.
     std::optional<Refusal> startSave();
@@ -107,7 +100,7 @@ public:
 
     // The job that writes the PDF; the workbench takes it over.
     void setPdfJob(DocumentJob* job);
-    // Writes the PDF of the order's faults (its gridRows aside).
+    // Writes the PDF of the order's faults.
     std::optional<Refusal> startPdf(ExportOrder order);
 
     // --- the detail panel's entry ---
@@ -117,6 +110,13 @@ public:
     // Whether the panel's entry holds anything typed since it opened: closing
     // the panel or the window then asks first.
     bool entryTyped(const FaultEntry& typed) const { return typed != m_openedEntry; }
+
+    // --- the words the detail panel offers ---
+    // The entries as last gathered; none before the first gathering ends.
+    const EntryWords& entryWords() const { return *m_words; }
+    // Gathers them again on a worker thread when the year was opened or
+    // changed since the last time; entryWordsReady() follows.
+    void prepareEntryWords();
 
     // --- closing ---
     // typed: the detail panel's entry while the panel is open.
@@ -128,6 +128,8 @@ signals:
     // A minute of the clock has passed: the overdue faults are counted again
     // (the listings tell when the count changed) and the marks are to follow.
     void minutePassed();
+    // entryWords() holds the entries of the year as it was when asked.
+    void entryWordsReady();
     void busyChanged(Busy busy);
     // The year file is written and the lines hold its sorted order.
     void yearSaved();
@@ -140,25 +142,27 @@ signals:
 private:
     std::optional<Notice> suffixProblem() const;
     void takeSettings(const SettingsValues& values);
+    void entryWordsGathered();
     void minuteTick();
     void setBusy(Busy busy);
     void saveWritten(const SaveResult& written);
     void deliveryConnecting(qint32 archiveSize);
     void deliveryProgress(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
-    void reportFinished(const ReportResult& result);
-    void pdfFinished(const ReportResult& result);
+    void documentWorkChanged(DocumentDesk::Work work);
 
     FaultYear* m_year = nullptr;
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
-    ReportJob* m_report = nullptr;
-    StatisticsJob* m_statistics = nullptr;
-    DocumentJob* m_pdf = nullptr;
+    DocumentDesk* m_documents = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
     QString m_savedFile;     // the year file the save under way writes
     qint32 m_archiveSize = 0; // the gauge's end during a transfer
     FaultEntry m_openedEntry; // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
+    std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
+    QFutureWatcher<EntryWords> m_wordsGathering;
+    bool m_wordsStale = true;
+    QString m_wordsYearBefore; // the year file the entries' year before was read from
 };

@@ -1,0 +1,71 @@
+#include "document/DocumentDesk.h"
+
+#include "document/DocumentNotices.h"
+#include "document/ReportJob.h"
+#include "report/StatisticsJob.h"
+
+DocumentDesk::DocumentDesk(QObject* parent)
+    : QObject(parent), m_report(new ReportJob(this)), m_statistics(new StatisticsJob(this))
+{
+    connect(m_report, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
+    connect(m_report, &DocumentJob::finished, this,
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+    connect(m_statistics, &StatisticsJob::finished, this,
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+}
+
+DocumentDesk::~DocumentDesk() = default;
+
+void DocumentDesk::setPdfJob(DocumentJob* job)
+{
+    m_pdf = job;
+    m_pdf->setParent(this);
+    connect(m_pdf, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
+    connect(m_pdf, &DocumentJob::finished, this,
+            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok); });
+}
+
+void DocumentDesk::startReport(DocumentOrder order, const RecordList& records)
+{
+    begin(Work::Exporting, ExportingText);
+    m_report->start(std::move(order), records);
+}
+
+void DocumentDesk::startPdf(DocumentOrder order, const RecordList& records)
+{
+    begin(Work::Printing, PdfWritingText);
+    m_pdf->start(std::move(order), records);
+}
+
+// The workbook of figures is written in one step: its gauge stays at 0 until
+// it is full at the end, as the others are.
+void DocumentDesk::startStatistics(const QString& fileName, const RecordList& lines, int year,
+                                   const QDateTime& now, int repairTermHours)
+{
+    begin(Work::Exporting, ExportingText);
+    m_statistics->start(fileName, lines, year, now, repairTermHours);
+}
+
+void DocumentDesk::startStatistics(const QString& fileName, FiguresTable table)
+{
+    begin(Work::Exporting, ExportingText);
+    m_statistics->start(fileName, std::move(table));
+}
+
+void DocumentDesk::begin(Work work, const QString& text)
+{
+    m_work = work;
+    emit workChanged(work);
+    emit progressBegan(text, 100);
+}
+
+void DocumentDesk::end(const Notice& notice, bool ok)
+{
+    // A finished job's gauge is full before the box says so.
+    if (ok)
+        emit progressValue(100);
+    m_work = Work::None;
+    emit workChanged(Work::None);
+    emit told(notice);
+    emit progressEnded();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "document/DocumentJob.h"
+#include "document/Notice.h"
+#include "stats/StatisticsTexts.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <optional>
+
+class ReportJob;
+class StatisticsJob;
+
+// Why a step may not start now; no notice when it is already under way and
+// nothing needs saying.
+struct Refusal {
+    std::optional<Notice> notice;
+};
+
+// The documents of the listed faults, the same in both windows: the report
+// workbook, the statistics workbook and the PDF, one at a time. It starts
+// the jobs, follows their gauges and tells how each ended; whether one may
+// start now its owner decides (the Workbench, the CentreDesk), who follows
+// work() into its own state.
+class DocumentDesk final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DocumentDesk)
+public:
+    enum class Work {
+        None,
+        Exporting, // a report workbook, or the statistics workbook, is written
+        Printing,  // a PDF of the listed faults is written
+    };
+
+    explicit DocumentDesk(QObject* parent = nullptr);
+    ~DocumentDesk() override;
+
+    Work work() const { return m_work; }
+    // The job that writes the PDF, made by the window (it needs painting);
+    // the desk takes it over.
+    void setPdfJob(DocumentJob* job);
+    bool canWritePdf() const { return m_pdf != nullptr; }
+
+    // Each starts at once; the owner has made sure that nothing else runs.
+    void startReport(DocumentOrder order, const RecordList& records);
+    void startPdf(DocumentOrder order, const RecordList& records);
+    // The figures of the year's lines as of `now`, by months.
+    void startStatistics(const QString& fileName, const RecordList& lines, int year,
+                         const QDateTime& now, int repairTermHours);
+    // A table of figures drawn beforehand, such as the centre's by units.
+    void startStatistics(const QString& fileName, FiguresTable table);
+
+signals:
+    void workChanged(DocumentDesk::Work work);
+    // A progress box with its text and a gauge from 0 to maximum.
+    void progressBegan(const QString& text, int maximum);
+    void progressValue(int value);
+    void progressEnded();
+    void told(const Notice& notice);
+
+private:
+    void begin(Work work, const QString& text);
+    void end(const Notice& notice, bool ok);
+
+    ReportJob* m_report = nullptr;
+    StatisticsJob* m_statistics = nullptr;
+    DocumentJob* m_pdf = nullptr;
+    Work m_work = Work::None;
+};
