@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "app/ProcessEnd.h"
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 #include "common/HeapReuse.h"
@@ -47,9 +48,8 @@ int runCentreWindow(QApplication& app, InstanceServer& instance, const QString& 
     return app.exec();
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The whole run of the program, from the application object to its end.
+int runProgram(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     // Made after the application object, which has set every category of
@@ -81,4 +81,11 @@ int main(int argc, char* argv[])
     // far larger text once, and keeps what it frees from none of its steps.
     keepFreedMemoryForReuse();
     return runUnitWindow(app, instance);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return endProcess(runProgram(argc, argv));
 }

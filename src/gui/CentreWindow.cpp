@@ -10,6 +10,7 @@
 #include "gui/Icons.h"
 #include "gui/ReportPrint.h"
 #include "gui/StatisticsView.h"
+#include "gui/TreeNodes.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
@@ -45,22 +46,12 @@ namespace {
 
 // What a node of the tree lists.
 enum class Node { Year, Unit, UnitMonth, OpenFaults, Statistics };
-constexpr int NodeRole = Qt::UserRole;
-constexpr int UnitRole = Qt::UserRole + 1;
-constexpr int MonthRole = Qt::UserRole + 2;
 
 QTreeWidgetItem* newNode(const QString& text, Node node, int unit = -1, int month = 0)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, NodeRole, int(node));
-    item->setData(0, UnitRole, unit);
-    item->setData(0, MonthRole, month);
+    setTreeNode(item, node, unit, month);
     return item;
-}
-
-Node nodeOf(const QTreeWidgetItem* item)
-{
-    return item ? Node(item->data(0, NodeRole).toInt()) : Node::Year;
 }
 
 constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44, 260, 130,
@@ -258,6 +249,7 @@ void CentreWindow::wireEvents()
 {
     connect(SEyear, &QSpinBox::valueChanged, this, &CentreWindow::SEyearChange);
     connect(TVData, &QTreeWidget::currentItemChanged, this, &CentreWindow::TVDataChange);
+    connect(TVData, &QTreeWidget::itemClicked, this, &CentreWindow::TVDataClick);
     connect(Esearch, &QLineEdit::textChanged, this, &CentreWindow::EsearchChange);
     connect(Bfetch, &QPushButton::clicked, this, &CentreWindow::BfetchClick);
     connect(Bstop, &QPushButton::clicked, this, &CentreWindow::BstopClick);
@@ -478,23 +470,21 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
 
 void CentreWindow::tell(const Notice& notice)
 {
-    m_dialogs.message(Dialogs::Kind(int(notice.kind)), notice.text);
+    m_dialogs.tell(notice);
 }
 
 std::optional<CentreListing> CentreWindow::shownListing() const
 {
     if (!Esearch->text().isEmpty())
         return CentreListing::search(Esearch->text());
-    const QTreeWidgetItem* item = TVData->currentItem();
-    const int unit = item ? item->data(0, UnitRole).toInt() : -1;
-    const int month = item ? item->data(0, MonthRole).toInt() : 0;
-    switch (nodeOf(item)) {
+    const TreeNode node = treeNodeOf(TVData->currentItem(), Node::Year);
+    switch (Node(node.kind)) {
     case Node::Year:
         return CentreListing::year();
     case Node::Unit:
-        return CentreListing::unitYear(unit);
+        return CentreListing::unitYear(node.unit);
     case Node::UnitMonth:
-        return CentreListing::unitMonth(unit, month);
+        return CentreListing::unitMonth(node.unit, node.month);
     case Node::OpenFaults:
         return CentreListing::openFaults();
     case Node::Statistics:
@@ -541,6 +531,13 @@ void CentreWindow::TVDataChange()
     showChosen();
 }
 
+// A click on the node already chosen ends a search too, as in the unit's window.
+void CentreWindow::TVDataClick()
+{
+    if (!Esearch->text().isEmpty())
+        TVDataChange();
+}
+
 void CentreWindow::EsearchChange()
 {
     showChosen();
@@ -584,13 +581,7 @@ void CentreWindow::BprintClick()
 {
     if (m_pages->currentWidget() == m_statistics)
         return printStatistics(m_dialogs, m_desk->figuresTable());
-    ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_desk->year().lines(),
-                                          m_grid->listedUnits());
-    if (!listed.status.ok) {
-        m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
-        return;
-    }
-    printReport(m_dialogs, reportContentOf(m_grid->heading(), std::move(listed)));
+    printListed(m_dialogs, listedOrder(QString()), m_desk->year().lines());
 }
 
 void CentreWindow::BpdfClick()

@@ -67,6 +67,7 @@ private:
 private slots:
     void SEyearChange();
     void TVDataChange();
+    void TVDataClick();
     void EsearchChange();
     void EsearchEscape();
     void BfetchClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/Notice.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <functional>
@@ -13,17 +15,16 @@ class QWidget;
 // scripted implementation that records each call and answers as told.
 class Dialogs {
 public:
-    enum class Kind {
-        Plain,       // application title as caption, no icon, OK
-        Information, // information icon, OK
-        Warning,     // warning icon, OK
-        Error,       // error icon, OK
-    };
+    // The box of a message: the core's kinds of notice, each with OK (Plain:
+    // the application's title as caption and no icon).
+    using Kind = Notice::Kind;
     enum class Answer { Yes, No, Closed };
 
     virtual ~Dialogs() = default;
 
     virtual void message(Kind kind, const QString& text) = 0;
+    // The box that tells the notice.
+    void tell(const Notice& notice) { message(notice.kind, notice.text); }
     // A warning box with Yes and No; Enter answers Yes, Escape No. Closed when
     // the box was closed by its close box, without an answer.
     virtual Answer question(const QString& text) = 0;

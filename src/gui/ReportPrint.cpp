@@ -75,3 +75,15 @@ ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& tab
         return ReportResult::success();
     });
 }
+
+void printListed(Dialogs& dialogs, const DocumentOrder& order, const RecordList& records)
+{
+    ExportRows listed = collectExportRows(order.indexes, records, order.units);
+    if (!listed.status.ok) {
+        dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
+        return;
+    }
+    ReportContent content = reportContentOf(order.heading, std::move(listed));
+    content.signatureLines = order.signatureLines;
+    printReport(dialogs, content);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/DocumentJob.h"
+
 #include <QString>
 
 class Dialogs;
@@ -10,6 +12,9 @@ struct ReportResult;
 // The print preview of a report's pages, from which the user prints them on
 // any printer of the system.
 void printReport(Dialogs& dialogs, const ReportContent& content);
+// The same for the order's faults of the year's lines (its file aside); an
+// error box when they cannot be listed.
+void printListed(Dialogs& dialogs, const DocumentOrder& order, const RecordList& records);
 
 // The same for the pages of the figures: the table, the chart and the causes.
 void printStatistics(Dialogs& dialogs, const FiguresTable& table);

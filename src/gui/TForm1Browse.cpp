@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/MonthNames.h"
 #include "gui/StatisticsView.h"
+#include "gui/TreeNodes.h"
 #include "stats/RepairTerm.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
@@ -26,19 +27,24 @@ namespace {
 // The tree's top-level nodes: the year with its months, the open faults,
 // the handover sheet of the shift, then the statistics.
 constexpr int OpenFaultsNodeIndex = 1;
-// Each node keeps what it lists: a month's number, 0 for the year,
-// OpenFaultsNode, ShiftNode or StatisticsNode.
-constexpr int NodeRole = Qt::UserRole;
-constexpr int OpenFaultsNode = -1;
-constexpr int StatisticsNode = -2;
-constexpr int ShiftNode = -3;
+// What a node lists; a month's node keeps its month too.
+enum class Node { Year, Month, OpenFaults, Shift, Statistics };
 
-QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int node)
+QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, Node node,
+                         int month = 0)
 {
     auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
-    item->setData(0, NodeRole, node);
+    setTreeNode(item, node, -1, month);
     item->setToolTip(0, text); // the tree is narrow: a long count is cut
     return item;
+}
+
+Node chosenNode(const QTreeWidget* tree, int* month = nullptr)
+{
+    const TreeNode node = treeNodeOf(tree->currentItem(), Node::Year);
+    if (month)
+        *month = node.month;
+    return Node(node.kind);
 }
 // The heading ends this far before the buttons beside it.
 constexpr int HeadingGap = 6;
@@ -50,13 +56,13 @@ void TForm1::TVDataRefresh()
     TVData->setUpdatesEnabled(false);
     TVData->clear();
     QTreeWidgetItem* yearNode =
-        addNode(TVData, nullptr, QString::number(m_work->year().year()), 0);
+        addNode(TVData, nullptr, QString::number(m_work->year().year()), Node::Year);
     int month = 0;
     for (const QString& name : MonthNames())
-        addNode(TVData, yearNode, name, ++month);
-    addNode(TVData, nullptr, QString(), OpenFaultsNode);
-    addNode(TVData, nullptr, shiftNodeText(), ShiftNode);
-    addNode(TVData, nullptr, statisticsNodeText(), StatisticsNode);
+        addNode(TVData, yearNode, name, Node::Month, ++month);
+    addNode(TVData, nullptr, QString(), Node::OpenFaults);
+    addNode(TVData, nullptr, shiftNodeText(), Node::Shift);
+    addNode(TVData, nullptr, statisticsNodeText(), Node::Statistics);
     showOverdue(); // the open faults node's text and tooltip
     TVData->setUpdatesEnabled(true);
 }
@@ -114,35 +120,39 @@ Listing TForm1::shownListing() const
 {
     if (!Esearch->text().isEmpty())
         return Listing::search(Esearch->text());
-    const QTreeWidgetItem* node = TVData->currentItem();
-    const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
-    if (chosen == OpenFaultsNode)
+    int month = 0;
+    switch (chosenNode(TVData, &month)) {
+    case Node::OpenFaults:
         return Listing::openFaults();
-    if (chosen == ShiftNode) {
+    case Node::Shift: {
         const QDateTime now = Clock::now();
         return Listing::shift(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())),
                               m_work->settings().shiftHours);
     }
-    return Listing::period(chosen);
+    case Node::Month:
+        return Listing::period(month);
+    case Node::Year:
+    case Node::Statistics:
+        break;
+    }
+    return Listing::period(0);
 }
 
 int TForm1::chosenMonth() const
 {
-    const QTreeWidgetItem* node = TVData->currentItem();
-    const int chosen = node ? node->data(0, NodeRole).toInt() : 0;
-    return std::max(chosen, 0);
+    int month = 0;
+    return chosenNode(TVData, &month) == Node::Month ? month : 0;
 }
 
 bool TForm1::statisticsChosen() const
 {
-    const QTreeWidgetItem* node = TVData->currentItem();
-    return Esearch->text().isEmpty() && node && node->data(0, NodeRole).toInt() == StatisticsNode;
+    return Esearch->text().isEmpty() && TVData->currentItem() &&
+           chosenNode(TVData) == Node::Statistics;
 }
 
 bool TForm1::shiftChosen() const
 {
-    const QTreeWidgetItem* node = TVData->currentItem();
-    return Esearch->text().isEmpty() && node && node->data(0, NodeRole).toInt() == ShiftNode;
+    return Esearch->text().isEmpty() && TVData->currentItem() && chosenNode(TVData) == Node::Shift;
 }
 
 void TForm1::SGRefresh(GridRow select)

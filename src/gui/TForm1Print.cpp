@@ -14,12 +14,9 @@ void TForm1::BprintClick()
 {
     if (statisticsChosen())
         return printStatistics(m_dialogs, monthsTable(m_work->statistics()));
-    ExportRows listed = collectExportRows(m_grid->listedIndexes(), m_work->year().lines());
-    if (!listed.status.ok) {
-        m_dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
-        return;
-    }
-    printReport(m_dialogs, {m_grid->heading(), std::move(listed.rows), {}, shiftChosen()});
+    DocumentOrder order{QString(), m_grid->heading(), m_grid->listedIndexes()};
+    order.signatureLines = shiftChosen();
+    printListed(m_dialogs, order, m_work->year().lines());
 }
 
 void TForm1::BpdfClick()

@@ -92,14 +92,5 @@ void TForm1::showBusy(Workbench::Busy busy)
 
 void TForm1::tell(const Notice& notice)
 {
-    switch (notice.kind) {
-    case Notice::Kind::Plain:
-        return m_dialogs.message(Dialogs::Kind::Plain, notice.text);
-    case Notice::Kind::Information:
-        return m_dialogs.message(Dialogs::Kind::Information, notice.text);
-    case Notice::Kind::Warning:
-        return m_dialogs.message(Dialogs::Kind::Warning, notice.text);
-    case Notice::Kind::Error:
-        return m_dialogs.message(Dialogs::Kind::Error, notice.text);
-    }
+    m_dialogs.tell(notice);
 }

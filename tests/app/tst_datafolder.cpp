@@ -5,6 +5,7 @@
 #include "support/TestDir.h"
 
 #include <QtTest>
+#include <cstdlib>
 
 class tst_DataFolder final : public QObject {
     Q_OBJECT
@@ -21,14 +22,14 @@ namespace {
 class EnvironmentVariable final {
 public:
     EnvironmentVariable(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_before(qEnvironmentVariable(name))
     {
-        qputenv(name, value.toLocal8Bit());
+        set(value);
     }
     ~EnvironmentVariable()
     {
         if (m_had)
-            qputenv(m_name, m_before);
+            set(m_before);
         else
             qunsetenv(m_name);
     }
@@ -36,9 +37,21 @@ public:
     EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
 
 private:
+    // The whole text: on Windows through the wide environment, which the
+    // ANSI code page of qputenv() could not carry.
+    void set(const QString& value)
+    {
+#ifdef Q_OS_WIN
+        _wputenv_s(QString::fromLatin1(m_name).toStdWString().c_str(),
+                   value.toStdWString().c_str());
+#else
+        qputenv(m_name, value.toLocal8Bit());
+#endif
+    }
+
     const char* m_name;
     bool m_had;
-    QByteArray m_before;
+    QString m_before;
 };
 
 } // namespace

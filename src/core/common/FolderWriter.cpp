@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
-#include <QSaveFile>
+#include <qt_windows.h>
+#include <cstring>
+#include <string>
+#include <utility>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,22 +45,84 @@ FolderWriter::FolderWriter(const QString& folder, const QString& name)
 
 #ifdef Q_OS_WIN
 
-// Windows (to be finished by the Windows port): the same checks through Qt.
-// A link or junction in place of the folder is refused, the folder's owner is
-// not checked (an NTFS owner is no POSIX user), and the file is written by
-// QSaveFile, which writes a new temporary file and replaces the name by
-// MoveFileEx. ReplaceFile and FILE_FLAG_OPEN_REPARSE_POINT would give what
-// openat() gives below.
+// Windows: the folder is opened without following a reparse point (a link or
+// a junction is refused) and held open, without letting it be deleted or
+// renamed, until the writer goes: the path names that folder all along. The
+// temporary file is made as a new file (CREATE_NEW never opens an existing
+// one, nor follows a link in its place), and the rename and the removal go
+// through its own handle, so they move or remove that very file and nothing
+// put under its name. The folder's owner is not checked: an NTFS owner is no
+// POSIX user, and the user's profile folders are the user's own by their
+// access lists.
+namespace {
+
+std::wstring nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+}
+
+// Opens a folder without following a reparse point; its kind in `fault`.
+HANDLE openFolder(const QString& path, FolderWriter::FolderFault* fault)
+{
+    const HANDLE folder = CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        *fault = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                     ? FolderWriter::FolderFault::Missing
+                     : FolderWriter::FolderFault::Unreadable;
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(folder, &info))
+        *fault = FolderWriter::FolderFault::Unreadable;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        *fault = FolderWriter::FolderFault::Link;
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        *fault = FolderWriter::FolderFault::NotFolder;
+    else {
+        *fault = FolderWriter::FolderFault::None;
+        return folder;
+    }
+    CloseHandle(folder);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool readAt(HANDLE file, char* into, DWORD size, qint64 at)
+{
+    while (size > 0) {
+        OVERLAPPED where{};
+        where.Offset = DWORD(at);
+        where.OffsetHigh = DWORD(at >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file, into, size, &got, &where) || got == 0)
+            return false;
+        into += got;
+        size -= got;
+        at += got;
+    }
+    return true;
+}
+
+FILETIME fileTimeOf(const QDateTime& time)
+{
+    // Milliseconds since 1970 to 100-nanosecond steps since 1601.
+    const quint64 steps = quint64(time.toMSecsSinceEpoch()) * 10000 + 116444736000000000ULL;
+    return {DWORD(steps), DWORD(steps >> 32)};
+}
+
+} // namespace
+
 FolderWriter::FolderFault FolderWriter::checkFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isJunction())
-        return FolderFault::Link;
-    if (!info.exists())
-        return FolderFault::Missing;
-    if (!info.isDir())
-        return FolderFault::NotFolder;
-    return FolderFault::None;
+    FolderFault fault = FolderFault::None;
+    const HANDLE folder = openFolder(path, &fault);
+    if (folder != INVALID_HANDLE_VALUE)
+        CloseHandle(folder);
+    return fault;
 }
 
 FolderWriter::FolderFault FolderWriter::makeFolder(const QString& path)
@@ -68,65 +134,148 @@ FolderWriter::FolderFault FolderWriter::makeFolder(const QString& path)
 
 FolderWriter::~FolderWriter()
 {
-    delete m_file;
+    discard();
+    if (m_folderHandle)
+        CloseHandle(m_folderHandle);
 }
 
-void FolderWriter::fail(int)
+void FolderWriter::fail(int errorCode)
 {
     m_failed = true;
-    m_error = m_file ? m_file->errorString() : QString();
+    m_error = qt_error_string(errorCode);
 }
 
 bool FolderWriter::open()
 {
-    m_folderFault = checkFolder(m_folder);
-    if (m_folderFault != FolderFault::None) {
-        m_error = QStringLiteral("папката е ") + folderFaultText(m_folderFault);
+    const HANDLE folder = openFolder(m_folder, &m_folderFault);
+    if (folder == INVALID_HANDLE_VALUE) {
+        const int error = int(GetLastError());
+        if (m_folderFault == FolderFault::Unreadable)
+            fail(error);
+        else {
+            m_failed = true;
+            m_error = QStringLiteral("папката е ") + folderFaultText(m_folderFault);
+        }
         return false;
     }
-    m_file = new QSaveFile(QDir(m_folder).filePath(m_name));
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        fail(0);
-        return false;
+    m_folderHandle = folder;
+    // A name that no year file or archive can have: it starts with a dot.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString candidate =
+            QStringLiteral(".%1.%2.part")
+                .arg(m_name)
+                .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const HANDLE file = CreateFileW(nativePath(QDir(m_folder).filePath(candidate)).c_str(),
+                                        GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                        nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            m_fileHandle = file;
+            m_temporaryName = candidate;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
     }
-    return true;
+    fail(int(GetLastError()));
+    return false;
 }
 
 bool FolderWriter::write(QByteArrayView bytes)
 {
-    if (!m_file || m_failed || m_file->write(bytes.data(), bytes.size()) != bytes.size()) {
-        fail(0);
+    if (!m_fileHandle || m_failed)
         return false;
+    const char* from = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        DWORD put = 0;
+        const DWORD asked = DWORD(std::min<qsizetype>(left, qsizetype(1) << 30));
+        if (!WriteFile(m_fileHandle, from, asked, &put, nullptr) || put == 0) {
+            fail(put == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
+                                                             : int(GetLastError()));
+            return false;
+        }
+        from += put;
+        left -= put;
+        m_written += put;
     }
-    m_written += bytes.size();
     return true;
 }
 
 bool FolderWriter::sameAsExisting()
 {
-    return false; // compared by the Windows port; replacing an equal copy is harmless
+    if (!m_fileHandle || m_failed)
+        return false;
+    const HANDLE existing = CreateFileW(
+        nativePath(QDir(m_folder).filePath(m_name)).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (existing == INVALID_HANDLE_VALUE)
+        return false;
+    bool same = false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(existing, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        ((qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == m_written) {
+        constexpr DWORD Piece = 64 * 1024;
+        QByteArray ours(Piece, Qt::Uninitialized);
+        QByteArray theirs(Piece, Qt::Uninitialized);
+        same = true;
+        for (qint64 at = 0; same && at < m_written; at += Piece) {
+            const DWORD size = DWORD(std::min<qint64>(Piece, m_written - at));
+            same = readAt(m_fileHandle, ours.data(), size, at) &&
+                   readAt(existing, theirs.data(), size, at) &&
+                   memcmp(ours.constData(), theirs.constData(), size) == 0;
+        }
+    }
+    CloseHandle(existing);
+    return same;
 }
 
 bool FolderWriter::commit()
 {
-    if (!m_file || m_failed || !m_file->commit()) {
-        fail(0);
+    if (!m_fileHandle || m_failed)
+        return false;
+    if (m_modified.isValid()) {
+        const FILETIME written = fileTimeOf(m_modified);
+        SetFileTime(m_fileHandle, nullptr, nullptr, &written); // else merely fetched again
+    }
+    if (!FlushFileBuffers(m_fileHandle)) {
+        fail(int(GetLastError()));
         return false;
     }
-    if (m_modified.isValid()) {
-        QFile copy(QDir(m_folder).filePath(m_name));
-        if (copy.open(QIODevice::ReadWrite))
-            copy.setFileTime(m_modified, QFileDevice::FileModificationTime);
+    // Renamed through its own handle: the file written here takes the name,
+    // replacing whatever the name held (a link itself, never its target).
+    const std::wstring target = nativePath(QDir(m_folder).filePath(m_name));
+    const size_t nameBytes = target.size() * sizeof(wchar_t);
+    QByteArray buffer(qsizetype(sizeof(FILE_RENAME_INFO) + nameBytes), '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(nameBytes);
+    memcpy(rename->FileName, target.data(), nameBytes);
+    if (!SetFileInformationByHandle(m_fileHandle, FileRenameInfo, rename, DWORD(buffer.size()))) {
+        fail(int(GetLastError()));
+        return false;
     }
+    m_temporaryName.clear();
+    CloseHandle(std::exchange(m_fileHandle, nullptr));
     return true;
 }
 
 void FolderWriter::discard()
 {
-    if (m_file)
-        m_file->cancelWriting();
-    delete m_file;
-    m_file = nullptr;
+    if (!m_fileHandle)
+        return;
+    if (!m_temporaryName.isEmpty()) {
+        // Removes the file this handle holds, whatever its name holds now.
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        SetFileInformationByHandle(m_fileHandle, FileDispositionInfo, &remove, sizeof remove);
+    }
+    CloseHandle(std::exchange(m_fileHandle, nullptr));
+    m_temporaryName.clear();
 }
 
 #else

@@ -16,7 +16,9 @@
 // as it was; a writer destroyed without commit() leaves no temporary behind.
 //
 // POSIX: open(O_DIRECTORY | O_NOFOLLOW), openat(O_CREAT | O_EXCL |
-// O_NOFOLLOW), fsync, renameat. Windows: see FolderWriter.cpp.
+// O_NOFOLLOW), fsync, renameat. Windows: the folder held open without
+// following a reparse point, CreateFileW(CREATE_NEW), FlushFileBuffers, and
+// the rename through the file's own handle (see FolderWriter.cpp).
 class FolderWriter final {
 public:
     enum class FolderFault {
@@ -74,7 +76,8 @@ private:
     qint64 m_written = 0;
     bool m_failed = false;
 #ifdef Q_OS_WIN
-    class QSaveFile* m_file = nullptr;
+    void* m_folderHandle = nullptr; // HANDLEs
+    void* m_fileHandle = nullptr;
 #else
     int m_folderFd = -1;
     int m_fd = -1;
