@@ -13,7 +13,7 @@ packages=(
     openssl python3-openssl vsftpd curl
     fonts-dejavu-core fonts-liberation
     locales
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb x11-xkb-utils xkb-data xdotool imagemagick python3-xlib
     cups printer-driver-cups-pdf
     dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0

@@ -38,10 +38,13 @@ int gridHeightForScreen(int screenHeight);
 // back. Widgets keep their component names as object names, and handlers the
 // names of the events they answer.
 //
-// The handlers are spread over files by subject; none calls into a file
-// above it: TForm1.cpp (creation, wiring, showing, closing) calls the rest,
-// and TForm1Records.cpp, TForm1Edit.cpp, TForm1Report.cpp and TForm1Sort.cpp
-// call TForm1Browse.cpp and TForm1Settings.cpp, which call none.
+// The handlers are spread over files by subject: TForm1.cpp (creation,
+// wiring, showing, closing), TForm1Browse.cpp (the period tree, the search,
+// the grid), TForm1Records.cpp (opening and saving the year, what the work
+// under way shows, the boxes told), TForm1Edit.cpp (the detail panel),
+// TForm1Sort.cpp (sorting by a heading), TForm1Report.cpp (the export),
+// TForm1Print.cpp (printing and the PDF), TForm1Settings.cpp (the settings
+// panel) and TForm1KeyPreview.cpp (the window's keys).
 class TForm1 final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)

@@ -7,6 +7,7 @@
 #include "support/FaultLines.h"
 #include "support/TestDir.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -108,6 +109,8 @@ private slots:
     {
         const CentreYear year = threeUnits();
         CentreGridModel grid;
+        QAbstractItemModelTester tester(&grid,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         grid.show(&year, {{4, 5}, "h"});
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(grid.heading(), QStringLiteral("h"));
@@ -121,6 +124,10 @@ private slots:
         QCOMPARE(grid.cell(1, CentreGridModel::ClearedDateColumn), QString());
         QCOMPARE(grid.cell(2, CentreGridModel::UnitColumn), QString());
         QCOMPARE(grid.listedUnits(), (std::vector<QString>{"Звено Изток", "x1"}));
+        grid.show(&year, {{5}, "h2"});
+        QCOMPARE(grid.rowCount(), 1);
+        grid.show(nullptr, {});
+        QCOMPARE(grid.rowCount(), 0);
     }
 
     void figuresPerUnitAndForAll()

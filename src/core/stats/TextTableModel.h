@@ -5,7 +5,10 @@
 #include <vector>
 
 // A table of ready texts for a view to show: headings and rows, nothing to
-// edit. The first column is a label, the others figures.
+// edit. The first column stands at the left and the others in the middle of
+// their cells, as a table of figures wants them beside its labels; the
+// centre's table of files not read (a file and its reason) has its texts
+// drawn the same way.
 class TextTableModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextTableModel)
