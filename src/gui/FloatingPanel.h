@@ -21,6 +21,10 @@ signals:
     void closeClicked();
 
 protected:
+    // Tab and Shift+Tab go round the panel's own fields and buttons while the
+    // keyboard is in it.
+    bool focusNextPrevChild(bool next) override;
+
     struct Buttons {
         QPushButton* save;
         QPushButton* close;

@@ -2,6 +2,10 @@
 
 #include "browse/GridModel.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QStyle>
+
 QColor OverdueMarks::rowColour()
 {
     return QColor(0xF6, 0xC6, 0xB8);
@@ -15,6 +19,20 @@ void OverdueMarks::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     option->backgroundBrush = rowColour();
     if (index.column() == 0) {
         option->text.prepend(QLatin1Char('!'));
-        option->font.setBold(true);
+        markNumber(option);
     }
+}
+
+// The number column is narrow (35 pixels): "!" and four digits fit it only
+// in the regular weight. Bold where it fits, so that the mark never cuts the
+// number to "!12…".
+void OverdueMarks::markNumber(QStyleOptionViewItem* option)
+{
+    QFont bold = option->font;
+    bold.setBold(true);
+    const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                option->widget) + 1);
+    if (QFontMetricsF(bold).horizontalAdvance(option->text) + margins <= option->rect.width())
+        option->font = bold;
 }

@@ -4,7 +4,8 @@
 
 // Draws the rows of overdue faults of a fault grid (whose model gives
 // GridModel::OverdueRole for them): a colour for the whole row and, so that
-// the mark does not rest on colour alone, "!" before the number in column 0.
+// the mark does not rest on colour alone, "!" before the number in column 0
+// (in bold where the column is wide enough for it).
 // The cells' texts stay as they are.
 class OverdueMarks final : public QStyledItemDelegate {
     Q_OBJECT
@@ -17,4 +18,7 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    static void markNumber(QStyleOptionViewItem* option);
 };

@@ -149,3 +149,40 @@ def a_second_start_leaves_the_open_panel_alone(ctx):
                "the typing after the second start to reach the panel")
     check(program.showing(DETAIL_PANEL) and program.no_box(),
           "the second start closed the panel or asked something")
+
+
+@scenario
+def tab_goes_round_the_open_panel(ctx):
+    """Tab past the panel's Затвори comes back to its first field, not to the
+    window's buttons under and beside the panel: Escape still closes the
+    panel, and Enter never presses Изтрий behind it."""
+    ctx.write_settings()
+    faults = [fault(on(ctx, 2, ctx.month), "08:00", "Първа повреда"),
+              fault(on(ctx, 4, ctx.month), "09:00", "Втора повреда")]
+    ctx.write_year(faults)
+    before = ctx.year_file().read_bytes()
+    program = start_ready(ctx)
+    program.click_row(1)
+    key("Return")
+    wait_panel(program, True, "Enter on the grid to open the fault")
+
+    # Ten steps go round the panel's ten fields and buttons, back to the date.
+    for _ in range(10):
+        key("Tab")
+    key("Escape")
+    wait_panel(program, False, "Escape after a round of Tab to close the panel")
+    check(program.no_box(), "Escape on the untouched panel asked something")
+
+    # Shift+Tab from the date goes to Затвори; twelve steps on, Enter lands on
+    # the panel's own Затвори again, never on a button of the window.
+    key("Return")
+    wait_panel(program, True, "Enter on the grid to open the fault again")
+    key("shift+Tab")
+    for _ in range(10):
+        key("Tab")
+    key("Return")
+    wait_panel(program, False, "Enter on the panel's Затвори to close it")
+    check(program.no_box(), "Enter after a round of Tab asked something (Изтрий?)")
+    check([row[1] for row in program.grid_rows()] == ["Първа повреда", "Втора повреда"],
+          f"the grid lists {program.grid_rows()}")
+    check(ctx.year_file().read_bytes() == before, "the year file changed")

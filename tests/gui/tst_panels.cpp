@@ -50,6 +50,8 @@ private slots:
     void detailOpens();
     void buttonsSignal_data();
     void buttonsSignal();
+    void tabStaysInPanel_data();
+    void tabStaysInPanel();
     void settingsValues();
     void settingsKeepCaret();
     void progressBox();
@@ -207,6 +209,65 @@ void tst_Panels::buttonsSignal()
     QCOMPARE(detailClose.count(), onDetail && !save ? 1 : 0);
     QCOMPARE(settingsSave.count(), !onDetail && save ? 1 : 0);
     QCOMPARE(settingsClose.count(), !onDetail && !save ? 1 : 0);
+}
+
+void tst_Panels::tabStaysInPanel_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("detail: Tab on Затвори") << "panel_Detaili" << true << "btn_close" << "ed_inDate";
+    QTest::newRow("detail: Shift+Tab on the date") << "panel_Detaili" << false << "ed_inDate"
+                                                  << "btn_close";
+    QTest::newRow("detail: Tab in the description")
+        << "panel_Detaili" << true << "memo_in" << "ed_atc";
+    QTest::newRow("settings: Tab round") << "PanelSetings" << true << "EftpPass" << QString();
+    QTest::newRow("settings: Shift+Tab round") << "PanelSetings" << false << "EftpPass" << QString();
+}
+
+// The window's controls stand before and after the panel in the focus
+// chain, as the main window's do; Tab never reaches them from the panel.
+void tst_Panels::tabStaysInPanel()
+{
+    QFETCH(QString, panel);
+    QFETCH(bool, forward);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QWidget window;
+    window.resize(800, 700);
+    auto* before = new QPushButton(QStringLiteral("Отвори"), &window);
+    auto* detail = new DetailPanel(&window);
+    auto* settings = new SettingsPanel(&window);
+    auto* after = new QPushButton(QStringLiteral("Изтрий"), &window);
+    after->move(0, 650);
+    QWidget* shown = panel == detail->objectName() ? static_cast<QWidget*>(detail) : settings;
+    shown->show();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* start = window.findChild<QWidget*>(from);
+    QVERIFY(start);
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    const auto press = [forward] {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+    };
+    if (!to.isEmpty()) {
+        press();
+        QCOMPARE(QApplication::focusWidget()->objectName(), to);
+        return;
+    }
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 40; ++i) {
+        press();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus != before && focus != after && shown->isAncestorOf(focus),
+                 qPrintable(QStringLiteral("step %1 left the panel").arg(i + 1)));
+        visited.insert(focus);
+    }
+    QVERIFY2(visited.size() > 5, "Tab did not go round the panel's fields");
 }
 
 void tst_Panels::settingsValues()
