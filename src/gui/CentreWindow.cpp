@@ -1,5 +1,8 @@
 #include "gui/CentreWindow.h"
 
+#include "gui/OverdueMarks.h"
+#include "stats/RepairTerm.h"
+
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
 #include "common/CountText.h"
@@ -8,6 +11,7 @@
 #include "gui/Dialogs.h"
 #include "gui/HeadingLabel.h"
 #include "gui/Icons.h"
+#include "gui/OverdueMarks.h"
 #include "gui/ReportPrint.h"
 #include "gui/StatisticsView.h"
 #include "gui/TreeNodes.h"
@@ -17,6 +21,7 @@
 #include "print/PdfWriter.h"
 #include "report/ReportWriter.h"
 #include "settings/SettingsFile.h"
+#include "stats/RepairTerm.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
 #include "document/DocumentNotices.h"
@@ -110,6 +115,7 @@ void CentreWindow::createWidgets()
 {
     m_grid = new CentreGridModel(this);
     SGData = newTable(nullptr, "SGData", m_grid);
+    SGData->setItemDelegate(new OverdueMarks(SGData));
     SGData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     SGData->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < CentreGridModel::ColumnCount; ++c)
@@ -257,6 +263,7 @@ void CentreWindow::wireEvents()
     connect(Bprint, &QPushButton::clicked, this, &CentreWindow::BprintClick);
     connect(Bpdf, &QPushButton::clicked, this, &CentreWindow::BpdfClick);
     connect(m_desk, &CentreDesk::opened, this, &CentreWindow::yearOpened);
+    connect(m_desk, &CentreDesk::minutePassed, this, &CentreWindow::showOverdue);
     connect(m_desk, &CentreDesk::busyChanged, this, &CentreWindow::showBusy);
     connect(m_desk, &CentreDesk::told, this, &CentreWindow::tell);
     connect(m_desk, &CentreDesk::progressBegan, this, [this](const QString& text, int maximum) {
@@ -422,20 +429,40 @@ void CentreWindow::fillTree()
     const CentreYear& year = m_desk->year();
     auto* yearNode = newNode(QString::number(year.year()), Node::Year);
     for (int u = 0; u < int(year.units().size()); ++u) {
-        const CentreUnit& unit = year.units()[size_t(u)];
-        auto* unitNode =
-            newNode(QStringLiteral("%1 (%2)").arg(unit.label, groupedCount(unit.count)), Node::Unit, u);
-        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
-                                    QDir::toNativeSeparators(unit.filePath));
+        auto* unitNode = newNode(QString(), Node::Unit, u);
         for (int m = 1; m <= 12; ++m)
             unitNode->addChild(newNode(MonthNames().at(m - 1), Node::UnitMonth, u, m));
         yearNode->addChild(unitNode);
     }
     TVData->addTopLevelItem(yearNode);
-    TVData->addTopLevelItem(newNode(openFaultsNodeText(m_desk->openCount()), Node::OpenFaults));
+    TVData->addTopLevelItem(newNode(QString(), Node::OpenFaults));
     TVData->addTopLevelItem(newNode(statisticsNodeText(), Node::Statistics));
+    showOverdue();
     yearNode->setExpanded(true);
     TVData->setCurrentItem(yearNode);
+}
+
+// The units' and the open faults' counts with the overdue faults, and the
+// grid's marks, as of now and by the folder's repair term.
+void CentreWindow::showOverdue()
+{
+    const CentreYear& year = m_desk->year();
+    const CentreDesk::OverdueCounts overdue = m_desk->overdueCounts();
+    QTreeWidgetItem* yearNode = TVData->topLevelItem(0);
+    for (int u = 0; yearNode && u < yearNode->childCount() && u < int(year.units().size()); ++u) {
+        const CentreUnit& unit = year.units()[size_t(u)];
+        QTreeWidgetItem* unitNode = yearNode->child(u);
+        unitNode->setText(0, QStringLiteral("%1 (%2%3)")
+                                 .arg(unit.label, groupedCount(unit.count),
+                                      overdueCountText(overdue.units[size_t(u)])));
+        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
+                                    QDir::toNativeSeparators(unit.filePath));
+    }
+    if (QTreeWidgetItem* open = TVData->topLevelItem(1)) {
+        open->setText(0, openFaultsNodeText(m_desk->openCount(), overdue.all));
+        open->setToolTip(0, open->text(0));
+    }
+    m_grid->setRepairClock(minuteOf(Clock::now()), m_desk->repairTermHours());
 }
 
 void CentreWindow::showNotRead()
@@ -507,6 +534,7 @@ void CentreWindow::showListing(const CentreListing& what)
     // Why this year is shown is said on the year's node, where the window opens.
     Label2->setHeading(what.kind == CentreListing::Kind::Year ? withYearNote(listed.heading)
                                                               : listed.heading);
+    m_grid->setRepairClock(minuteOf(Clock::now()), m_desk->repairTermHours());
     m_grid->show(&m_desk->year(), std::move(listed));
     fitGridColumns();
     m_pages->setCurrentWidget(SGData);

@@ -52,6 +52,7 @@ private:
 
     void yearOpened();
     void fillTree();
+    void showOverdue();
     void showNotRead();
     void showBusy(CentreDesk::Busy busy);
     void tell(const Notice& notice);

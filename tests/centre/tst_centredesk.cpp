@@ -2,6 +2,7 @@
 // thread, one step at a time, and what a download tells.
 #include "centre/CentreDesk.h"
 #include "centre/CentreFetch.h"
+#include "common/Clock.h"
 #include "support/FaultLines.h"
 #include "support/TestDir.h"
 
@@ -69,6 +70,48 @@ private slots:
     // A named pipe in place of units.txt: the year opens all the same, the
     // table is read off the window's thread and never waits for a writer, and
     // the panel says why the names are missing.
+    // Each unit counts its open faults past the term of the folder's settings
+    // (24 hours without settings, or an older file without the line).
+    void overdueByUnitWithTheFolderTerm_data()
+    {
+        QTest::addColumn<QByteArray>("settings"); // null: none
+        QTest::addColumn<int>("term");
+        QTest::addColumn<std::vector<int>>("units");
+        const QByteArray seven = "h\r\nu\r\n\r\n/\r\ntrue\r\n\r\nx\r\n";
+        QTest::newRow("no settings") << QByteArray() << 24 << std::vector<int>{1, 2};
+        QTest::newRow("an older file") << seven << 24 << std::vector<int>{1, 2};
+        QTest::newRow("a term of 48 hours") << seven + "false\r\n\r\n48\r\n12\r\n" << 48
+                                            << std::vector<int>{0, 1};
+    }
+    void overdueByUnitWithTheFolderTerm()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, term);
+        QFETCH(std::vector<int>, units);
+        TestDir dir;
+        Clock::setFixedNow(QDateTime(QDate(2026, 2, 10), QTime(12, 0)));
+        const auto clockBack = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+        // 30 hours open in the one unit; 30 and 60 hours in the other, and one cleared.
+        QVERIFY(writeAllBytes(dir.filePath("2026a.dat"),
+                              yearFileOf({faultLine({"09.02.2026", "06:00", "a"})})));
+        QVERIFY(writeAllBytes(
+            dir.filePath("2026b.dat"),
+            yearFileOf({faultLine({"09.02.2026", "06:00", "b"}),
+                        faultLine({"08.02.2026", "00:00", "c"}),
+                        faultLine({"01.02.2026", "00:00", "d", "02.02.2026", "00:00"})})));
+        if (!settings.isNull())
+            QVERIFY(writeAllBytes(dir.filePath("Quendar.ini"), settings));
+        CentreDesk desk(dir.path());
+        desk.loadSettings();
+        QCOMPARE(desk.repairTermHours(), term);
+        QSignalSpy opened(&desk, &CentreDesk::opened);
+        QVERIFY(desk.openYear(2026));
+        QVERIFY(opened.wait(10000));
+        const CentreDesk::OverdueCounts counts = desk.overdueCounts();
+        QCOMPARE(counts.units, units);
+        QCOMPARE(counts.all, units[0] + units[1]);
+    }
+
     void pipeForTheNamesTable()
     {
         TestDir dir;

@@ -121,8 +121,9 @@ def centre_lists_searches_exports_and_changes_nothing(ctx):
     wait_until(lambda: program.showing(
         f"Повреди за {year} г. — всички звена (за {ctx.year} г. още няма файлове)"),
         "the heading that names the year without files")
-    wait_tree(program, ["без суфикс (2)", "Звено Изток (3)", "x1 (1)", "Неотстранени (2)",
-                        "Статистика"], "the units in the tree")
+    # Last year's open faults are past the repair term: each unit counts its own.
+    wait_tree(program, ["без суфикс (2)", "Звено Изток (3, 1 просрочена)", "x1 (1, 1 просрочена)",
+                        "Неотстранени (2, 2 просрочени)", "Статистика"], "the units in the tree")
     check(program.no_box(), "a box at the centre's start")
     # The panel of files not read is the window's first table.
     not_read = program.table_rows(0, (0, 1)) or []

@@ -132,10 +132,13 @@ QString openFaultsHeading(QDate today)
 
 QString openFaultsNodeText(int count, int overdue)
 {
+    return QStringLiteral("Неотстранени (%1%2)").arg(groupedCount(count), overdueCountText(overdue));
+}
+
+QString overdueCountText(int overdue)
+{
     if (overdue == 0)
-        return QStringLiteral("Неотстранени (%1)").arg(groupedCount(count));
-    const QString overdueWord =
-        overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
-    return QStringLiteral("Неотстранени (%1, %2 %3)")
-        .arg(groupedCount(count), groupedCount(overdue), overdueWord);
+        return {};
+    const QString word = overdue == 1 ? QStringLiteral("просрочена") : QStringLiteral("просрочени");
+    return QStringLiteral(", %1 %2").arg(groupedCount(overdue), word);
 }

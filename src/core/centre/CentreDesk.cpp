@@ -4,9 +4,12 @@
 #include "common/Clock.h"
 #include "common/HeapReuse.h"
 #include "settings/SettingsFile.h"
+#include "browse/FaultSearch.h"
+#include "stats/RepairTerm.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -32,6 +35,11 @@ CentreDesk::CentreDesk(const QString& folder, QObject* parent)
     connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
     connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
     connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
+    // As the unit's window: looked at every half minute.
+    auto* minute = new QTimer(this);
+    minute->setInterval(30'000);
+    connect(minute, &QTimer::timeout, this, &CentreDesk::minutePassed);
+    minute->start();
 }
 
 CentreDesk::~CentreDesk()
@@ -66,6 +74,28 @@ int CentreDesk::firstYear(int thisYear) const
     return later == years.begin() ? years.last() : *(later - 1);
 }
 
+int CentreDesk::repairTermHours() const
+{
+    return m_settings ? m_settings->repairTermHours : DefaultRepairTermHours;
+}
+
+CentreDesk::OverdueCounts CentreDesk::overdueCounts() const
+{
+    OverdueCounts counts;
+    counts.units.assign(m_year->units().size(), 0);
+    const Minutes now = minuteOf(Clock::now());
+    const int term = repairTermHours();
+    const RecordList& lines = m_year->lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!isOpenFault(lines.at(i)) || !overdueFor(lines.at(i), now, term))
+            continue;
+        ++counts.all;
+        if (const int unit = m_year->unitOf(int(i)); unit >= 0)
+            ++counts.units[size_t(unit)];
+    }
+    return counts;
+}
+
 void CentreDesk::loadSettings()
 {
     const SettingsLoad load = loadStoredSettings(QDir(m_folder).filePath(settingsFileName()));
@@ -93,12 +123,13 @@ bool CentreDesk::openYear(int year)
     const QStringList folders = sourceFolders();
     const QString folder = m_folder;
     const QDateTime now = Clock::now();
+    const int term = repairTermHours();
     // The names too are read off the window's thread: the table is outside input.
-    m_reader.run([folders, folder, year, now] {
+    m_reader.run([folders, folder, year, now, term] {
         auto opened = std::make_shared<Opened>();
         opened->year =
             CentreYear(readCentreYear(folders, year), year, UnitNames::readFrom(folder));
-        opened->figures = computeCentreFigures(opened->year, now);
+        opened->figures = computeCentreFigures(opened->year, now, term);
         giveBackFreedMemory();
         return opened;
     });

@@ -58,6 +58,15 @@ public:
     FiguresTable figuresTable() const;
     // The faults of all units without a cleared date.
     int openCount() const { return m_figures.all.withoutClearedDate; }
+    // The repair term of the folder's settings (24 hours without them), and
+    // the open faults past it at the clock's now: of every unit together and
+    // of each unit (aligned with the year's units).
+    int repairTermHours() const;
+    struct OverdueCounts {
+        int all = 0;
+        std::vector<int> units;
+    };
+    OverdueCounts overdueCounts() const;
 
     // The connection settings of the folder, if it has any: without them
     // nothing can be downloaded.
@@ -89,6 +98,8 @@ public:
     void setPdfJob(DocumentJob* job);
 
 signals:
+    // A minute of the clock has passed: the overdue marks and counts follow.
+    void minutePassed();
     void busyChanged(CentreDesk::Busy busy);
     // A year was read: year() and figures() hold it.
     void opened();

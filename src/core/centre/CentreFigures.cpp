@@ -17,13 +17,14 @@ size_t halfOfTheLines(const CentreYear& year)
 
 } // namespace
 
-CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now)
+CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now,
+                                   int repairTermHours)
 {
     const size_t unitCount = year.units().size();
     CentreFigures figures;
     figures.units.resize(unitCount);
-    YearTally firstHalf(year.year(), now);
-    YearTally secondHalf(year.year(), now);
+    YearTally firstHalf(year.year(), now, repairTermHours);
+    YearTally secondHalf(year.year(), now, repairTermHours);
     const auto count = [&](size_t from, size_t to, YearTally& tally) {
         for (size_t u = from; u < to; ++u)
             figures.units[u] = tally.addPart(year.unitLines(int(u)));

@@ -17,4 +17,6 @@ struct CentreFigures {
 // Each fault read once, the units shared between two threads: each thread
 // tallies its units one after another, and the figures of all units are the
 // two threads' tallies merged.
-CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now);
+// The share in time is counted against repairTermHours.
+CentreFigures computeCentreFigures(const CentreYear& year, const QDateTime& now,
+                                   int repairTermHours = StandardRepairTermHours);

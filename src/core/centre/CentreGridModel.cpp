@@ -1,5 +1,8 @@
 #include "centre/CentreGridModel.h"
 
+#include "browse/GridModel.h"
+#include "stats/RepairTerm.h"
+
 #include "centre/CentreYear.h"
 #include "common/OneLineText.h"
 
@@ -84,9 +87,40 @@ int CentreGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant CentreGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
-    return cellText(index.row(), index.column(), MaxShownFieldBytes);
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), index.column(), MaxShownFieldBytes);
+    if (role == GridModel::OverdueRole || role == Qt::ToolTipRole ||
+        role == Qt::AccessibleDescriptionRole)
+        return overdueData(index.row(), role);
+    return {};
+}
+
+QVariant CentreGridModel::overdueData(int row, int role) const
+{
+    if (!m_year || m_termHours <= 0 || row < 0 || row >= int(m_indexes.size()))
+        return {};
+    const int line = m_indexes[size_t(row)];
+    if (line < 0 || line >= m_year->lines().size())
+        return {};
+    const std::optional<Minutes> open = overdueFor(m_year->lines().at(line), m_now, m_termHours);
+    if (!open)
+        return {};
+    if (role == GridModel::OverdueRole)
+        return qlonglong(*open);
+    return overdueToolTip(*open, m_termHours);
+}
+
+void CentreGridModel::setRepairClock(qint64 nowMinute, int termHours)
+{
+    if (nowMinute == m_now && termHours == m_termHours)
+        return;
+    m_now = nowMinute;
+    m_termHours = termHours;
+    if (!m_indexes.empty())
+        emit dataChanged(index(0, 0), index(int(m_indexes.size()) - 1, ColumnCount - 1),
+                         {GridModel::OverdueRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 QVariant CentreGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -39,6 +39,10 @@ public:
     std::vector<QString> listedUnits() const;
 
     QString cell(int row, int column) const;
+    // The moment and the repair term the overdue faults are marked by, as in
+    // the unit's grid (GridModel::OverdueRole, the tooltip, the accessible
+    // description); a term of 0 marks none.
+    void setRepairClock(qint64 nowMinute, int termHours);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,8 +51,11 @@ public:
 
 private:
     QString cellText(int row, int column, qsizetype maxFieldBytes) const;
+    QVariant overdueData(int row, int role) const;
 
     const CentreYear* m_year = nullptr;
     std::vector<int> m_indexes;
     QString m_heading;
+    qint64 m_now = 0;
+    int m_termHours = 0;
 };
