@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/CountText.h"
 #include "common/MonthNames.h"
+#include "gui/BrowseShell.h"
 #include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
 #include "gui/HeadingLabel.h"
@@ -254,8 +255,14 @@ QWidget* CentreWindow::createNotReadPanel()
 void CentreWindow::wireEvents()
 {
     connect(SEyear, &QSpinBox::valueChanged, this, &CentreWindow::SEyearChange);
+    m_browse = new BrowseShell(TVData, Esearch, this);
     connect(TVData, &QTreeWidget::currentItemChanged, this, &CentreWindow::TVDataChange);
-    connect(TVData, &QTreeWidget::itemClicked, this, &CentreWindow::TVDataClick);
+    // A click on the node already chosen ends a search too, as in the unit's
+    // window; a new node is shown by TVDataChange.
+    connect(m_browse, &BrowseShell::searchEnded, this, [this](bool nodeChanged) {
+        if (!nodeChanged)
+            showChosen();
+    });
     connect(Esearch, &QLineEdit::textChanged, this, &CentreWindow::EsearchChange);
     connect(Bfetch, &QPushButton::clicked, this, &CentreWindow::BfetchClick);
     connect(Bstop, &QPushButton::clicked, this, &CentreWindow::BstopClick);
@@ -289,10 +296,7 @@ void CentreWindow::installKeys()
     const QKeySequence find(Qt::CTRL | Qt::Key_F);
     const QKeySequence exportKey(Qt::CTRL | Qt::Key_E);
     const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
-    key(find, [this] {
-        Esearch->setFocus();
-        Esearch->selectAll();
-    });
+    key(find, [this] { m_browse->find(); });
     key(exportKey, [this] {
         if (Bexport->isEnabled())
             BexportClick();
@@ -502,9 +506,9 @@ void CentreWindow::tell(const Notice& notice)
 
 std::optional<CentreListing> CentreWindow::shownListing() const
 {
-    if (!Esearch->text().isEmpty())
-        return CentreListing::search(Esearch->text());
-    const TreeNode node = treeNodeOf(TVData->currentItem(), Node::Year);
+    if (m_browse->searching())
+        return CentreListing::search(m_browse->searchText());
+    const TreeNode node = m_browse->chosenNode(Node::Year);
     switch (Node(node.kind)) {
     case Node::Year:
         return CentreListing::year();
@@ -552,18 +556,7 @@ void CentreWindow::showStatistics()
 
 void CentreWindow::TVDataChange()
 {
-    if (!Esearch->text().isEmpty()) {
-        const QSignalBlocker blocker(Esearch);
-        Esearch->clear();
-    }
     showChosen();
-}
-
-// A click on the node already chosen ends a search too, as in the unit's window.
-void CentreWindow::TVDataClick()
-{
-    if (!Esearch->text().isEmpty())
-        TVDataChange();
 }
 
 void CentreWindow::EsearchChange()
@@ -573,7 +566,7 @@ void CentreWindow::EsearchChange()
 
 void CentreWindow::EsearchEscape()
 {
-    Esearch->clear();
+    m_browse->clearSearch();
 }
 
 CentreDesk::ExportOrder CentreWindow::listedOrder(const QString& fileName) const

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class BrowseShell;
 class CentreGridModel;
 class Dialogs;
 class HeadingLabel;
@@ -68,7 +69,6 @@ private:
 private slots:
     void SEyearChange();
     void TVDataChange();
-    void TVDataClick();
     void EsearchChange();
     void EsearchEscape();
     void BfetchClick();
@@ -80,6 +80,7 @@ private slots:
 private:
     Dialogs& m_dialogs;
     CentreDesk* m_desk = nullptr;
+    BrowseShell* m_browse = nullptr; // the tree, the search and what is listed
     CentreGridModel* m_grid = nullptr;
     TextTableModel* m_notRead = nullptr;
 

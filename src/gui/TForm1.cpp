@@ -13,6 +13,7 @@
 #include "gui/ProgressBox.h"
 #include "gui/SettingsPanel.h"
 #include "gui/StatisticsView.h"
+#include "gui/BrowseShell.h"
 #include "gui/WidgetFactory.h"
 #include "gui/WindowKeys.h"
 #include "print/PdfJob.h"
@@ -254,15 +255,15 @@ void TForm1::offerEarlierEntries()
 
 void TForm1::wireEvents()
 {
+    m_browse = new BrowseShell(TVData, Esearch, this);
     connect(SEyear, &QSpinBox::valueChanged, this, &TForm1::SEyearChange);
     connect(Bopen, &QPushButton::clicked, this, &TForm1::BopenClick);
     connect(Bsave, &QPushButton::clicked, this, &TForm1::BsaveClick);
     connect(TVData, &QTreeWidget::currentItemChanged, TVDataChangeDelay,
             qOverload<>(&QTimer::start));
     connect(TVDataChangeDelay, &QTimer::timeout, this, &TForm1::TVDataChange);
-    // A node chosen in the tree, the current one clicked again included.
-    connect(TVData, &QTreeWidget::currentItemChanged, this, &TForm1::TVDataChosen);
-    connect(TVData, &QTreeWidget::itemClicked, this, &TForm1::TVDataChosen);
+    // A node chosen in the tree, the current one clicked again included, ends a search.
+    connect(m_browse, &BrowseShell::searchEnded, this, &TForm1::TVDataChosen);
     connect(Esearch, &QLineEdit::textChanged, this, &TForm1::EsearchChange);
     connect(Badd, &QPushButton::clicked, this, &TForm1::BaddClick);
     connect(Bdel, &QPushButton::clicked, this, &TForm1::BdelClick);

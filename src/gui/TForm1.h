@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class BrowseShell;
 class DetailPanel;
 class Dialogs;
 class GridModel;
@@ -145,6 +146,7 @@ private:
     // the timer "Timer1") and the export.
     Workbench* m_work = nullptr;
     GridModel* m_grid = nullptr;
+    BrowseShell* m_browse = nullptr; // the tree, the search and what is listed
 
     HeadingLabel* Label2 = nullptr; // the period heading
     QLabel* ImageSet = nullptr; // the settings picture

@@ -7,6 +7,7 @@
 #include "browse/YearListings.h"
 #include "common/Clock.h"
 #include "common/MonthNames.h"
+#include "gui/BrowseShell.h"
 #include "gui/StatisticsView.h"
 #include "gui/TreeNodes.h"
 #include "stats/RepairTerm.h"
@@ -39,13 +40,7 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
     return item;
 }
 
-Node chosenNode(const QTreeWidget* tree, int* month = nullptr)
-{
-    const TreeNode node = treeNodeOf(tree->currentItem(), Node::Year);
-    if (month)
-        *month = node.month;
-    return Node(node.kind);
-}
+
 // The heading ends this far before the buttons beside it.
 constexpr int HeadingGap = 6;
 
@@ -72,15 +67,9 @@ void TForm1::TVDataChange()
     SGRefresh(GridRow::lastFilled());
 }
 
-// Choosing a node ends a search; the node is shown after the tree's delay.
+// A node chosen has ended a search; the node is shown after the tree's delay.
 void TForm1::TVDataChosen()
 {
-    if (Esearch->text().isEmpty())
-        return;
-    {
-        const QSignalBlocker blocker(Esearch);
-        Esearch->clear();
-    }
     TVDataChangeDelay->start();
 }
 
@@ -107,21 +96,20 @@ void TForm1::EsearchChange()
 // Clearing the entry shows the tree's period again.
 void TForm1::EsearchEscape()
 {
-    Esearch->clear();
+    m_browse->clearSearch();
 }
 
 void TForm1::EsearchFind()
 {
-    Esearch->setFocus(Qt::ShortcutFocusReason);
-    Esearch->selectAll();
+    m_browse->find();
 }
 
 Listing TForm1::shownListing() const
 {
-    if (!Esearch->text().isEmpty())
-        return Listing::search(Esearch->text());
-    int month = 0;
-    switch (chosenNode(TVData, &month)) {
+    if (m_browse->searching())
+        return Listing::search(m_browse->searchText());
+    const TreeNode node = m_browse->chosenNode(Node::Year);
+    switch (Node(node.kind)) {
     case Node::OpenFaults:
         return Listing::openFaults();
     case Node::Shift: {
@@ -130,7 +118,7 @@ Listing TForm1::shownListing() const
                               m_work->settings().shiftHours);
     }
     case Node::Month:
-        return Listing::period(month);
+        return Listing::period(node.month);
     case Node::Year:
     case Node::Statistics:
         break;
@@ -140,19 +128,18 @@ Listing TForm1::shownListing() const
 
 int TForm1::chosenMonth() const
 {
-    int month = 0;
-    return chosenNode(TVData, &month) == Node::Month ? month : 0;
+    const TreeNode node = m_browse->chosenNode(Node::Year);
+    return Node(node.kind) == Node::Month ? node.month : 0;
 }
 
 bool TForm1::statisticsChosen() const
 {
-    return Esearch->text().isEmpty() && TVData->currentItem() &&
-           chosenNode(TVData) == Node::Statistics;
+    return m_browse->chosen(Node::Statistics);
 }
 
 bool TForm1::shiftChosen() const
 {
-    return Esearch->text().isEmpty() && TVData->currentItem() && chosenNode(TVData) == Node::Shift;
+    return m_browse->chosen(Node::Shift);
 }
 
 void TForm1::SGRefresh(GridRow select)

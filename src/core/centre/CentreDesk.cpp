@@ -27,11 +27,7 @@ CentreDesk::CentreDesk(const QString& folder, QObject* parent)
       m_year(std::make_unique<CentreYear>()), m_documents(new DocumentDesk(this)),
       m_fetch(new CentreFetch(this))
 {
-    connect(m_documents, &DocumentDesk::workChanged, this, &CentreDesk::documentWorkChanged);
-    connect(m_documents, &DocumentDesk::progressBegan, this, &CentreDesk::progressBegan);
-    connect(m_documents, &DocumentDesk::progressValue, this, &CentreDesk::progressValue);
-    connect(m_documents, &DocumentDesk::progressEnded, this, &CentreDesk::progressEnded);
-    connect(m_documents, &DocumentDesk::told, this, &CentreDesk::told);
+    m_documents->relayTo(this);
     connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
     connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
     connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
@@ -158,18 +154,6 @@ std::optional<Refusal> CentreDesk::startExport(ExportOrder order)
         return Refusal{};
     m_documents->startReport(std::move(order), m_year->lines());
     return std::nullopt;
-}
-
-void CentreDesk::documentWorkChanged(DocumentDesk::Work work)
-{
-    switch (work) {
-    case DocumentDesk::Work::None:
-        return setBusy(Busy::Idle);
-    case DocumentDesk::Work::Exporting:
-        return setBusy(Busy::Exporting);
-    case DocumentDesk::Work::Printing:
-        return setBusy(Busy::Printing);
-    }
 }
 
 void CentreDesk::setPdfJob(DocumentJob* job)

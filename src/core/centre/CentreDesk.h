@@ -110,6 +110,7 @@ signals:
     void told(const Notice& notice);
 
 private:
+    friend class DocumentDesk; // its relay sets the busy state
     struct Opened {
         CentreYear year;
         CentreFigures figures;
@@ -118,7 +119,6 @@ private:
     void yearRead();
     void fetchProgress(qint64 done, qint64 total);
     void fetchFinished(const FetchOutcome& outcome);
-    void documentWorkChanged(DocumentDesk::Work work);
 
     QString m_folder;
     std::optional<SettingsValues> m_settings;

@@ -60,6 +60,26 @@ signals:
 
 private:
     void begin(Work work, const QString& text);
+
+public:
+    // Passes the desk's progress and notices on as the owner's own signals,
+    // and its work as the owner's busy state: the owner's Busy names Idle,
+    // Exporting and Printing, and its setBusy() takes one.
+    template <typename Owner> void relayTo(Owner* owner)
+    {
+        using Busy = typename Owner::Busy;
+        connect(this, &DocumentDesk::workChanged, owner, [owner](Work work) {
+            owner->setBusy(work == Work::Exporting  ? Busy::Exporting
+                           : work == Work::Printing ? Busy::Printing
+                                                    : Busy::Idle);
+        });
+        connect(this, &DocumentDesk::progressBegan, owner, &Owner::progressBegan);
+        connect(this, &DocumentDesk::progressValue, owner, &Owner::progressValue);
+        connect(this, &DocumentDesk::progressEnded, owner, &Owner::progressEnded);
+        connect(this, &DocumentDesk::told, owner, &Owner::told);
+    }
+
+private:
     void end(const Notice& notice, bool ok);
 
     ReportJob* m_report = nullptr;

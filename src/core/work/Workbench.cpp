@@ -41,11 +41,7 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     connect(m_delivery, &Delivery::progress, this, &Workbench::deliveryProgress);
     connect(m_delivery, &Delivery::readOut, this, &Workbench::progressText);
     connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
-    connect(m_documents, &DocumentDesk::workChanged, this, &Workbench::documentWorkChanged);
-    connect(m_documents, &DocumentDesk::progressBegan, this, &Workbench::progressBegan);
-    connect(m_documents, &DocumentDesk::progressValue, this, &Workbench::progressValue);
-    connect(m_documents, &DocumentDesk::progressEnded, this, &Workbench::progressEnded);
-    connect(m_documents, &DocumentDesk::told, this, &Workbench::told);
+    m_documents->relayTo(this);
     connect(&m_wordsGathering, &QFutureWatcher<EntryWords>::finished, this,
             &Workbench::entryWordsGathered);
     const auto wordsStale = [this] { m_wordsStale = true; };
@@ -277,18 +273,6 @@ YearStatistics Workbench::statistics() const
 {
     return computeYearStatistics(m_year->lines(), m_year->year(), Clock::now(),
                                  m_settings.repairTermHours);
-}
-
-void Workbench::documentWorkChanged(DocumentDesk::Work work)
-{
-    switch (work) {
-    case DocumentDesk::Work::None:
-        return setBusy(Busy::Idle);
-    case DocumentDesk::Work::Exporting:
-        return setBusy(Busy::Exporting);
-    case DocumentDesk::Work::Printing:
-        return setBusy(Busy::Printing);
-    }
 }
 
 void Workbench::setPdfJob(DocumentJob* job)

@@ -140,6 +140,7 @@ signals:
     void told(const Notice& notice);
 
 private:
+    friend class DocumentDesk; // its relay sets the busy state
     std::optional<Notice> suffixProblem() const;
     void takeSettings(const SettingsValues& values);
     void entryWordsGathered();
@@ -149,7 +150,6 @@ private:
     void deliveryConnecting(qint32 archiveSize);
     void deliveryProgress(qint32 bytesSent);
     void deliveryFinished(const DeliveryResult& result);
-    void documentWorkChanged(DocumentDesk::Work work);
 
     FaultYear* m_year = nullptr;
     YearListings* m_listings = nullptr;
