@@ -8,6 +8,7 @@ import subprocess
 
 from harness import check, key, wait_until
 from scenarios import DELETE_QUESTION, export_as, read_report, record_line, report_row, scenario
+from scenarios_print import pdf_text, save_pdf
 from scenarios_find import (fault, on, open_heading, open_node, start_focused, wait_heading,
                             wait_listed, wait_tree_node)
 import layout
@@ -150,6 +151,16 @@ def handover_sheet_listed_and_exported(ctx):
     check(title == heading, f"the report's title is {title!r}, expected {heading!r}")
     wanted = [report_row(f) for f in expected]
     check(rows == wanted, f"the report's rows are {rows}, expected {wanted}")
+
+    # The PDF: the heading, the faults, and the lines for both technicians at its foot.
+    save_pdf(program, ctx, "смяна.pdf")
+    text = pdf_text(ctx.export_dir / "смяна.pdf")
+    check(heading in text, "the PDF's heading")
+    for f in expected:
+        check(f[2] in text, f"the PDF lists {f[2]!r}")
+    foot = text.rfind("Предал смяната:")
+    check(foot > max(text.rfind(f[2]) for f in expected) and "Приел смяната:" in text[foot:],
+          "the signature lines at the sheet's foot")
 
 
 OFFERED = "Предложения"  # the accessible name of the list of offered entries
