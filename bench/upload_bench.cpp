@@ -27,25 +27,23 @@ int main(int argc, char** argv)
     client.setPort(static_cast<quint16>(options.arguments[0].toUInt()));
     client.setLocalFileName(options.file);
     client.setHostFileName(QFileInfo(options.file).fileName());
-    client.setHostDirName(QStringLiteral("/upload"));
-    client.setHostName(QStringLiteral("127.0.0.1"));
-    client.setUserName(QStringLiteral("user"));
-    client.setPassWord(QStringLiteral("secret"));
-    client.setPassive(true);
+    FtpServer server{QStringLiteral("127.0.0.1"), QStringLiteral("user"), QStringLiteral("secret"),
+                     QStringLiteral("/upload")};
     for (qsizetype i = 1; i < options.arguments.size(); ++i) {
         const QString& option = options.arguments[i];
         if (option == QLatin1String("active")) {
-            client.setPassive(false);
+            server.passive = false;
         } else if (option == QLatin1String("--user") && i + 1 < options.arguments.size()) {
-            client.setUserName(options.arguments[++i]);
+            server.user = options.arguments[++i];
         } else if (option == QLatin1String("--tls") && i + 1 < options.arguments.size()) {
-            client.setTls(true);
-            client.setPinnedSha256(QByteArray::fromHex(options.arguments[++i].toLatin1()));
+            server.tls = true;
+            server.pinnedSha256 = QByteArray::fromHex(options.arguments[++i].toLatin1());
         } else {
             std::fprintf(stderr, "usage: %s\n", Usage);
             return 2;
         }
     }
+    client.setServer(server);
 
     bench::Stopwatch watch;
     int result = 1;

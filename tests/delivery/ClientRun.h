@@ -77,11 +77,15 @@ inline void configure(FtpClient& client, quint16 port, const QString& user, cons
     client.setPort(port);
     client.setLocalFileName(Archive);
     client.setHostFileName(Archive);
-    client.setHostDirName(dir);
-    client.setHostName(QStringLiteral("127.0.0.1"));
-    client.setUserName(user);
-    client.setPassWord(password);
-    client.setPassive(passive);
+    client.setServer({QStringLiteral("127.0.0.1"), user, password, dir, passive});
+}
+
+// The client's server with one thing changed.
+template <typename Change> void changeServer(FtpClient& client, Change change)
+{
+    FtpServer server = client.server();
+    change(server);
+    client.setServer(server);
 }
 
 inline QList<QByteArray> withoutPortNumbers(QList<QByteArray> lines)

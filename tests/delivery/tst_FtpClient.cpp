@@ -149,16 +149,16 @@ void tst_FtpClient::argumentsWithControlBytesAreNeverSent()
               QStringLiteral("/upload"), true);
     switch (setting) {
     case 0:
-        client.setHostName(value);
+        changeServer(client, [&](FtpServer& s) { s.host = value; });
         break;
     case 1:
-        client.setUserName(value);
+        changeServer(client, [&](FtpServer& s) { s.user = value; });
         break;
     case 2:
-        client.setPassWord(value);
+        changeServer(client, [&](FtpServer& s) { s.password = value; });
         break;
     case 3:
-        client.setHostDirName(value);
+        changeServer(client, [&](FtpServer& s) { s.directory = value; });
         break;
     case 4:
         client.setHostFileName(value);

@@ -188,8 +188,8 @@ void tst_FtpDownload::download()
     FtpClient client;
     configure(client, server.port(), QStringLiteral("user"), QStringLiteral("secret"),
               QStringLiteral("/upload"), passive);
-    client.setTls(tls);
-    client.setPinnedSha256(m_certificate.sha256);
+    changeServer(client, [&](FtpServer& s) { s.tls = tls; });
+    changeServer(client, [&](FtpServer& s) { s.pinnedSha256 = m_certificate.sha256; });
     client.setLocalFileName(local);
     client.setHostFileName(Name);
     client.setExpectedSize(sizeKnown ? std::optional<qint64>(payload.size()) : std::nullopt);

@@ -83,8 +83,8 @@ void tst_FtpsClient::vsftpd()
     RecordingRelay relay(server.port());
     FtpClient client;
     configure(client, relay.port(), User, Password, QStringLiteral("/upload"), passive);
-    client.setTls(true);
-    client.setPinnedSha256(m_server.sha256);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
+    changeServer(client, [&](FtpServer& s) { s.pinnedSha256 = m_server.sha256; });
 
     const Outcome outcome = runDelivery(client);
     QVERIFY2(outcome.failedAt == Op::None, qPrintable(outcome.error + server.log()));
@@ -121,8 +121,8 @@ void tst_FtpsClient::pyftpdlib()
     FtpClient client;
     configure(client, server.port(), QStringLiteral("user"), Password, QStringLiteral("/upload"),
               passive);
-    client.setTls(true);
-    client.setPinnedSha256(m_server.sha256);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
+    changeServer(client, [&](FtpServer& s) { s.pinnedSha256 = m_server.sha256; });
 
     const Outcome outcome = runDelivery(client);
     QVERIFY2(outcome.failedAt == Op::None, qPrintable(outcome.error));
@@ -159,9 +159,9 @@ void tst_FtpsClient::refusedCertificate()
     QTRY_VERIFY_WITH_TIMEOUT(server.ready(), 10000);
     FtpClient client;
     configure(client, server.port(), User, Password, QStringLiteral("/upload"), true);
-    client.setTls(true);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
     if (!pin.isEmpty())
-        client.setPinnedSha256(m_stranger.sha256);
+        changeServer(client, [&](FtpServer& s) { s.pinnedSha256 = m_stranger.sha256; });
 
     const Outcome outcome = runDelivery(client);
     QCOMPARE(outcome.failedAt, Op::Connect);
@@ -195,7 +195,7 @@ void tst_FtpsClient::authorityVerifiesTheServer()
     FtpClient client;
     configure(client, ftp.port(), QStringLiteral("user"), QStringLiteral("secret"),
               QStringLiteral("/upload"), true);
-    client.setTls(true);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
     client.setCaCertificates({server.certificate}); // the certificate vouches for itself
 
     const Outcome outcome = runDelivery(client);
@@ -236,7 +236,7 @@ void tst_FtpsClient::serverWithoutTls()
     }
     FtpClient client;
     configure(client, port, User, Password, QStringLiteral("/upload"), true);
-    client.setTls(true);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
     const Outcome outcome = runDelivery(client);
     QCOMPARE(outcome.failedAt, Op::Connect);
     QCOMPARE(outcome.code, code);
@@ -255,7 +255,7 @@ void tst_FtpsClient::bytesInClearAfterAuthAreRefused()
     };
     FtpClient client;
     configure(client, server.port(), User, Password, QStringLiteral("/"), true);
-    client.setTls(true);
+    changeServer(client, [&](FtpServer& s) { s.tls = true; });
     const Outcome outcome = runDelivery(client);
     QCOMPARE(outcome.failedAt, Op::Connect);
     QCOMPARE(client.tlsFailure(), Tls::Handshake);

@@ -147,7 +147,7 @@ std::optional<QString> CentreFetch::cacheFolderProblem() const
 
 void CentreFetch::configureClient()
 {
-    m_client->useServerSettings(m_settings);
+    m_client->setServer(ftpServerOf(m_settings));
     m_client->setHostFileName(QString());
 }
 

@@ -72,7 +72,7 @@ void Delivery::archiveWritten()
     m_client->abort();
     m_client->setLocalFileName(m_archive);
     m_client->setHostFileName(m_archive);
-    m_client->useServerSettings(settings);
+    m_client->setServer(ftpServerOf(settings));
     if (const std::optional<FtpClient::SettingFault> fault = m_client->unsendableSetting())
         return fail(DeliveryResult::Step::Settings, unsendableSettingText(*fault));
     // A TLS setting that cannot be read, or a pin that is none, whether typed

@@ -93,8 +93,8 @@ FtpClient::ArgumentFault FtpClient::argumentFault(const QString& text)
 std::optional<FtpClient::SettingFault> FtpClient::unsendableSetting() const
 {
     const std::pair<Setting, const QString*> settings[] = {
-        {Setting::HostName, &m_hostName},         {Setting::UserName, &m_userName},
-        {Setting::PassWord, &m_passWord},         {Setting::HostDirName, &m_hostDirName},
+        {Setting::HostName, &m_server.host},         {Setting::UserName, &m_server.user},
+        {Setting::PassWord, &m_server.password},         {Setting::HostDirName, &m_server.directory},
         {Setting::HostFileName, &m_hostFileName},
     };
     for (const auto& [setting, text] : settings) {
@@ -193,10 +193,10 @@ void FtpClient::connectToServer()
         return;
     if (connected())
         return failOperation(QStringLiteral("already connected"));
-    if (m_hostName.isEmpty() || m_userName.isEmpty())
+    if (m_server.host.isEmpty() || m_server.user.isEmpty())
         return failOperation(QStringLiteral("no host name or no user name"));
-    if (!commandArgument(m_hostName) || !commandArgument(m_userName) ||
-        !commandArgument(m_passWord))
+    if (!commandArgument(m_server.host) || !commandArgument(m_server.user) ||
+        !commandArgument(m_server.password))
         return failOperation(QStringLiteral("the host, user name or password holds a "
                                             "character that cannot be sent"));
     m_reader.clear();
@@ -204,12 +204,12 @@ void FtpClient::connectToServer()
     m_greeted = false;
     m_tlsFailure = TlsFailure::None;
     m_offeredSha256.clear();
-    if (m_tls) {
+    if (m_server.tls) {
         m_control->setSslConfiguration(tlsConfiguration());
-        m_control->setPeerVerifyName(m_hostName);
+        m_control->setPeerVerifyName(m_server.host);
     }
     m_state = State::Connecting;
-    m_control->connectToHost(m_hostName, m_port);
+    m_control->connectToHost(m_server.host, m_port);
 }
 
 void FtpClient::setTransferType()
@@ -228,9 +228,9 @@ void FtpClient::changeDirectory()
         return;
     if (m_state != State::Ready)
         return failOperation(QStringLiteral("not logged in"));
-    if (m_hostDirName.isEmpty())
+    if (m_server.directory.isEmpty())
         return failOperation(QStringLiteral("no directory"));
-    if (sendCommand("CWD", m_hostDirName))
+    if (sendCommand("CWD", m_server.directory))
         m_state = State::CwdSent;
 }
 
@@ -428,13 +428,13 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
         if (reply.code != 220)
             return failAndClose(QStringLiteral("greeting %1").arg(reply.code));
         m_greeted = true;
-        if (m_tls) {
+        if (m_server.tls) {
             // RFC 4217, 4: nothing but AUTH before the handshake.
             if (sendCommand("AUTH", QStringLiteral("TLS")))
                 m_state = State::AuthSent;
             return;
         }
-        if (sendCommand("USER", m_userName))
+        if (sendCommand("USER", m_server.user))
             m_state = State::UserSent;
         return;
     case State::AuthSent:
@@ -447,7 +447,7 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
             return loggedIn();
         if (reply.code != 331)
             return failAndClose(QStringLiteral("user name refused (%1)").arg(reply.code));
-        if (sendCommand("PASS", m_passWord))
+        if (sendCommand("PASS", m_server.password))
             m_state = State::PassSent;
         return;
     case State::PassSent:
@@ -475,7 +475,7 @@ void FtpClient::handleLoginReply(const FtpReply& reply)
 // and PROT P ask for once the user is logged in.
 void FtpClient::loggedIn()
 {
-    if (!m_tls)
+    if (!m_server.tls)
         return finishOperation(true);
     if (sendCommand("PBSZ", QStringLiteral("0")))
         m_state = State::PbszSent;
@@ -501,13 +501,9 @@ void FtpClient::handleQueryReply(const FtpReply& reply)
     finishOperation(true);
 }
 
-void FtpClient::useServerSettings(const SettingsValues& settings)
+FtpServer ftpServerOf(const SettingsValues& settings)
 {
-    setHostName(settings.host);
-    setUserName(settings.user);
-    setPassWord(settings.password);
-    setHostDirName(settings.directory);
-    setPassive(settings.passive);
-    setTls(settings.tls);
-    setPinnedSha256(fingerprintDigest(settings.fingerprint));
+    return {settings.host,    settings.user, settings.password,
+            settings.directory, settings.passive, settings.tls,
+            fingerprintDigest(settings.fingerprint)};
 }

@@ -23,6 +23,23 @@ class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
+// Where and how the client connects, as one value: the settings' server,
+// account, directory, passive mode, TLS and pinned certificate.
+struct FtpServer {
+    QString host;
+    QString user;
+    QString password;
+    QString directory;
+    bool passive = true;
+    bool tls = false;
+    // The SHA-256 of the server's certificate (32 bytes) that is trusted
+    // whatever its issuer or names; empty for none.
+    QByteArray pinnedSha256;
+};
+
+// The server of the stored settings.
+FtpServer ftpServerOf(const SettingsValues& settings);
+
 // An FTP client (RFC 959) for storing a local file in a directory of a
 // server, and for fetching files from one: the directory's listing (MLSD, or
 // NLST where the server lacks it), a file's size and time (SIZE, MDTM) and its
@@ -120,18 +137,8 @@ public:
     void setKeepIdenticalFile(bool keep) { m_keepIdenticalFile = keep; }
     // True when the last download came to the bytes the local file held.
     bool downloadIdentical() const { return m_downloadIdentical; }
-    // The server, account, directory, passive mode, TLS and pinned certificate
-    // of the stored settings, as an upload and a fetch both connect with them.
-    void useServerSettings(const SettingsValues& settings);
-    void setHostDirName(const QString& name) { m_hostDirName = name; }
-    void setHostName(const QString& name) { m_hostName = name; }
-    void setUserName(const QString& name) { m_userName = name; }
-    void setPassWord(const QString& password) { m_passWord = password; }
-    void setPassive(bool passive) { m_passive = passive; }
-    void setTls(bool on) { m_tls = on; }
-    // The SHA-256 of the server's certificate (32 bytes) that is trusted
-    // whatever its issuer or names; empty for none.
-    void setPinnedSha256(const QByteArray& digest) { m_pinnedSha256 = digest; }
+    void setServer(const FtpServer& server) { m_server = server; }
+    const FtpServer& server() const { return m_server; }
     // The certificates of the authorities trusted in place of the system's.
     void setCaCertificates(const QList<QSslCertificate>& certificates)
     {
@@ -373,13 +380,7 @@ private:
     std::optional<qint64> m_expectedSize;
     QString m_localFileName;
     QString m_hostFileName;
-    QString m_hostDirName;
-    QString m_hostName;
-    QString m_userName;
-    QString m_passWord;
-    bool m_passive = true;
-    bool m_tls = false;
-    QByteArray m_pinnedSha256;
+    FtpServer m_server;
     std::optional<QList<QSslCertificate>> m_caCertificates;
     TlsFailure m_tlsFailure = TlsFailure::None;
     QByteArray m_offeredSha256;

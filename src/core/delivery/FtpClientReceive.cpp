@@ -68,7 +68,7 @@ void FtpClient::download()
 
 void FtpClient::startReceiving()
 {
-    if (!m_passive && !listenForData())
+    if (!m_server.passive && !listenForData())
         return failTransfer(DataConnectionFailed, TransferFailure::DataConnection,
                             QStringLiteral("no place to listen for the data connection"));
     requestDataConnection();

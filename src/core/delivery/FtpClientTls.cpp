@@ -68,7 +68,7 @@ void FtpClient::onControlEncrypted()
         return;
     if (!certificateAccepted(m_control))
         return;
-    if (sendCommand("USER", m_userName))
+    if (sendCommand("USER", m_server.user))
         m_state = State::UserSent;
 }
 
@@ -79,13 +79,13 @@ void FtpClient::onSslErrors(QSslSocket* socket, const QList<QSslError>& errors)
     const QByteArray offered = sha256Of(socket->peerCertificate());
     if (socket == m_control)
         m_offeredSha256 = offered;
-    if (!m_pinnedSha256.isEmpty() && offered == m_pinnedSha256 &&
+    if (!m_server.pinnedSha256.isEmpty() && offered == m_server.pinnedSha256 &&
         std::all_of(errors.begin(), errors.end(), forgivenForPinnedCertificate)) {
         socket->ignoreSslErrors(errors);
         return;
     }
     if (socket == m_control)
-        m_tlsFailure = !m_pinnedSha256.isEmpty() && offered != m_pinnedSha256
+        m_tlsFailure = !m_server.pinnedSha256.isEmpty() && offered != m_server.pinnedSha256
                            ? TlsFailure::PinMismatch
                            : TlsFailure::Unverified;
 }
@@ -97,7 +97,7 @@ bool FtpClient::certificateAccepted(QSslSocket* socket)
     const QByteArray offered = sha256Of(socket->peerCertificate());
     if (socket == m_control)
         m_offeredSha256 = offered;
-    if (m_pinnedSha256.isEmpty() || offered == m_pinnedSha256)
+    if (m_server.pinnedSha256.isEmpty() || offered == m_server.pinnedSha256)
         return true;
     if (socket == m_control)
         failTls(TlsFailure::PinMismatch, QStringLiteral("not the pinned certificate"));
@@ -121,7 +121,7 @@ void FtpClient::startDataTls(QTcpSocket* socket)
     QSslConfiguration configuration = tlsConfiguration();
     configuration.setSessionTicket(m_control->sslConfiguration().sessionTicket());
     tls->setSslConfiguration(configuration);
-    tls->setPeerVerifyName(m_hostName);
+    tls->setPeerVerifyName(m_server.host);
     connect(tls, &QSslSocket::encrypted, this, &FtpClient::onDataEncrypted);
     connect(tls, &QSslSocket::sslErrors, this,
             [this, tls](const QList<QSslError>& errors) { onSslErrors(tls, errors); });
@@ -150,7 +150,7 @@ void FtpClient::onDataEncrypted()
 // connection it did not ask for, and close it (pyftpdlib does).
 void FtpClient::maybeStartDataTls()
 {
-    if (!m_tls || m_dataLink.tlsStarted || !m_transferAccepted || !m_dataLink.connected || !m_dataLink.socket)
+    if (!m_server.tls || m_dataLink.tlsStarted || !m_transferAccepted || !m_dataLink.connected || !m_dataLink.socket)
         return;
     m_dataLink.tlsStarted = true;
     startDataTls(m_dataLink.socket);
@@ -180,7 +180,7 @@ void FtpClient::maybeEndDataStream()
     if (!m_dataLink.socket || !m_fileDone || m_dataLink.ended || bytesWaiting(m_dataLink.socket) > 0)
         return;
     m_dataLink.ended = true;
-    if (m_tls)
+    if (m_server.tls)
         m_dataLink.keepDescriptor();
     m_dataLink.socket->disconnectFromHost();
 }

@@ -99,7 +99,7 @@ bool FtpClient::startUpload()
         m_error = QStringLiteral("the local file cannot be read");
         return false;
     }
-    if (!m_passive && !listenForData()) {
+    if (!m_server.passive && !listenForData()) {
         m_file.close();
         m_lastReplyCode = DataConnectionFailed;
         m_error = QStringLiteral("no place to listen for the data connection");
@@ -113,7 +113,7 @@ bool FtpClient::startUpload()
 // PASV, or PORT with the place listenForData() opened.
 void FtpClient::requestDataConnection()
 {
-    if (m_passive) {
+    if (m_server.passive) {
         if (sendCommand("PASV"))
             m_state = State::PasvSent;
         return;
@@ -162,7 +162,7 @@ bool FtpClient::listenForData()
     const std::optional<quint32> local = ipv4Of(m_control->localAddress());
     if (!local)
         return false;
-    m_dataLink.listener = new DataListener(m_tls, this);
+    m_dataLink.listener = new DataListener(m_server.tls, this);
     m_dataLink.listener->setMaxPendingConnections(1);
     connect(m_dataLink.listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
     if (!m_dataLink.listener->listen(QHostAddress(*local), 0)) {
@@ -244,7 +244,7 @@ void FtpClient::openPassiveData(const FtpReply& reply)
     const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
     if (!port)
         return failTransfer(DataConnectionFailed, TransferFailure::DataConnection, why);
-    QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+    QTcpSocket* socket = m_server.tls ? new QSslSocket(this) : new QTcpSocket(this);
     adoptDataSocket(socket);
     connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
     m_state = State::DataConnecting;
@@ -263,7 +263,7 @@ void FtpClient::onDataAccepted()
         adoptDataSocket(socket);
         m_dataLink.listener->close();
         m_dataLink.connected = true;
-        m_dataLink.ready = !m_tls;
+        m_dataLink.ready = !m_server.tls;
         maybeStartDataTls();
         maybeStartMoving();
     }
@@ -286,7 +286,7 @@ void FtpClient::adoptDataSocket(QTcpSocket* socket)
 void FtpClient::onDataConnected()
 {
     m_dataLink.connected = true;
-    m_dataLink.ready = !m_tls;
+    m_dataLink.ready = !m_server.tls;
     if (m_state == State::DataConnecting)
         sendTransferCommand();
 }
