@@ -80,14 +80,6 @@ QSettings windowPlaceSettings()
                      QStringLiteral("Quendar-centre-window"));
 }
 
-QPushButton* addButton(QWidget* parent, const char* name, const QString& text,
-                       const QString& tip)
-{
-    QPushButton* button = newButton(parent, name, text);
-    button->setToolTip(tip);
-    return button;
-}
-
 } // namespace
 
 QString CentreWindow::title()
@@ -206,14 +198,14 @@ QWidget* CentreWindow::createButtonRow()
     SEyear->setRange(1990, 2100);
     SEyear->setValue(std::clamp(Clock::today().year(), 1990, 2100));
     yearLabel->setBuddy(SEyear);
-    Bfetch = addButton(row, "Bfetch", QStringLiteral("Изтегли"),
+    Bfetch = newButton(row, "Bfetch", QStringLiteral("Изтегли"),
                        QStringLiteral("Изтегля архивите на звената за годината от сървъра"));
-    Bstop = addButton(row, "Bstop", QStringLiteral("Стоп"),
+    Bstop = newButton(row, "Bstop", QStringLiteral("Стоп"),
                       QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
     Bstop->hide();
-    Bexport = addButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
-    Bprint = addButton(row, "Bprint", QStringLiteral("Печат"), QStringLiteral("Печат (Ctrl+P)"));
-    Bpdf = addButton(row, "Bpdf", QStringLiteral("PDF"), QStringLiteral("PDF"));
+    Bexport = newButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
+    Bprint = newButton(row, "Bprint", QStringLiteral("Печат"), QStringLiteral("Печат (Ctrl+P)"));
+    Bpdf = newButton(row, "Bpdf", QStringLiteral("PDF"), QStringLiteral("PDF"));
     auto* searchLabel = new QLabel(QStringLiteral("Търсене:"));
     Esearch = new QLineEdit;
     Esearch->setObjectName(QStringLiteral("Esearch"));

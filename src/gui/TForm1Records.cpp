@@ -30,14 +30,16 @@ void TForm1::BopenClick()
 }
 
 // The tree shows fewer rows than it has nodes: it is scrolled so that its
-// last nodes (the open faults, the figures) are in view, and the chosen
-// month with them. Only the year's own node goes out of sight above.
+// last nodes (the open faults, the handover, the figures) are in view, and
+// the chosen month with them where there is room. The year's own node goes
+// out of sight above, and in January the month too (the tree has a row too
+// few for both): the heading names it, and Up and Down go on from it.
 void TForm1::showLastNodes()
 {
-    if (const int nodes = TVData->topLevelItemCount())
-        TVData->scrollToItem(TVData->topLevelItem(nodes - 1));
     if (QTreeWidgetItem* chosen = TVData->currentItem())
         TVData->scrollToItem(chosen);
+    if (const int nodes = TVData->topLevelItemCount())
+        TVData->scrollToItem(TVData->topLevelItem(nodes - 1));
 }
 
 // The year selector shows the year held again after a year failed to open.

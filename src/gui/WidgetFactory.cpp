@@ -30,11 +30,13 @@ QFont sizedFont(const QFont& base, int pixelSize, bool bold)
     return font;
 }
 
-QPushButton* newButton(QWidget* parent, const char* name, const QString& text)
+QPushButton* newButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(true);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
     return button;
 }
 

@@ -21,8 +21,9 @@ class QWidget;
 QFont sizedFont(const QFont& base, int pixelSize, bool bold = false);
 
 // A button that Enter and Return press while it has the focus, as Space does
-// (outside a dialog a Qt button takes Space alone).
-QPushButton* newButton(QWidget* parent, const char* name, const QString& text);
+// (outside a dialog a Qt button takes Space alone), with its tooltip if any.
+QPushButton* newButton(QWidget* parent, const char* name, const QString& text,
+                       const QString& tip = QString());
 // The same, placed at its rectangle.
 QPushButton* addButton(QWidget* parent, const char* name, const QString& text, QRect rect);
 // A one-line entry with Qt's default length limit.

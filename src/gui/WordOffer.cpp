@@ -1,17 +1,21 @@
 #include "gui/WordOffer.h"
 
+#include "gui/CutTextTips.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
 constexpr int ShownRows = 8;
 constexpr int RowHeight = 18;
 constexpr int LeastWidth = 260;
+constexpr int EntryMargins = 8; // what an entry loses to its margins, as the style draws it
 
 bool isOfferKey(int key)
 {
@@ -31,6 +35,7 @@ WordOffer::WordOffer(QWidget* field, Source source)
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->hide();
+    CutTextTips::install(m_list); // an entry wider than the window
     connect(m_list, &QListWidget::itemClicked, this, &WordOffer::take);
     if (auto* line = qobject_cast<QLineEdit*>(field))
         connect(line, &QLineEdit::textEdited, this, &WordOffer::offer);
@@ -83,7 +88,10 @@ void WordOffer::offer()
     QWidget* window = m_list->parentWidget();
     const int rows = std::min(int(words.size()), ShownRows);
     const int height = rows * RowHeight + 2 * m_list->frameWidth();
-    const int width = std::max(m_field->width(), LeastWidth);
+    // As wide as the longest entry, so that the one chosen by the keys can be
+    // read whole before Enter takes it; never wider than the window.
+    const int width = std::min(std::max({m_field->width(), LeastWidth, widestEntry()}),
+                               window->width());
     QPoint at = m_field->mapTo(window, QPoint(0, m_field->height()));
     if (at.y() + height > window->height()) // no room below: above the field
         at.setY(m_field->mapTo(window, QPoint(0, 0)).y() - height);
@@ -91,6 +99,15 @@ void WordOffer::offer()
     m_list->setGeometry(at.x(), at.y(), width, height);
     m_list->show();
     m_list->raise();
+}
+
+int WordOffer::widestEntry() const
+{
+    int widest = 0;
+    for (int r = 0; r < m_list->count(); ++r)
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(r)->text()));
+    return widest + EntryMargins + m_list->verticalScrollBar()->sizeHint().width() +
+           2 * m_list->frameWidth();
 }
 
 void WordOffer::take(QListWidgetItem* item)

@@ -37,6 +37,7 @@ private:
     void take(QListWidgetItem* item);
     void close();
     void choose(int step);
+    int widestEntry() const;
     bool offering() const;
 
     QWidget* m_field;

@@ -136,6 +136,41 @@ private slots:
         QVERIFY2(cutWithoutTip(*causes).isEmpty(), qPrintable(cutWithoutTip(*causes).join(", ")));
     }
 
+    // The tree's last nodes (the open faults, the handover, the figures) are
+    // in view at start whatever the month; the chosen month with them where
+    // the tree has the room (from February on; in January it lies just above).
+    void lastNodesInView_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("chosenInView");
+        QTest::newRow("January") << QDate(2027, 1, 3) << false;
+        QTest::newRow("February") << QDate(2027, 2, 10) << true;
+        QTest::newRow("June") << QDate(2027, 6, 15) << true;
+        QTest::newRow("December") << QDate(2027, 12, 20) << true;
+    }
+
+    void lastNodesInView()
+    {
+        QFETCH(QDate, today);
+        QFETCH(bool, chosenInView);
+        const FixedToday fixed(today);
+        TestDir dir;
+        QVERIFY(writeAllBytes(QStringLiteral("2027.dat"), yearFileOf(busyYear(40, 2027))));
+        ScriptedDialogs dialogs;
+        TForm1 form(dialogs);
+        form.show();
+        auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("TVData"));
+        QTRY_VERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->parent(), tree->topLevelItem(0));
+        QCOMPARE(tree->topLevelItem(0)->indexOfChild(tree->currentItem()), today.month() - 1);
+        const QRect view = tree->viewport()->rect();
+        for (int node = 1; node < tree->topLevelItemCount(); ++node)
+            QVERIFY2(view.contains(tree->visualItemRect(tree->topLevelItem(node))),
+                     qPrintable(tree->topLevelItem(node)->text(0)));
+        if (chosenInView)
+            QVERIFY(view.contains(tree->visualItemRect(tree->currentItem())));
+    }
+
     void centreWindowWithManyUnits()
     {
         const FixedToday today(QDate(2027, 1, 3));

@@ -3,6 +3,7 @@
 // Escape closes the list and leaves the panel open; dates and times offer
 // nothing.
 #include "common/Cp1251.h"
+#include "gui/CutTextTips.h"
 #include "support/ShownWindow.h"
 
 #include <QListWidget>
@@ -98,6 +99,31 @@ private slots:
         click(list->viewport(), list->visualItemRect(list->item(1)).center());
         QCOMPARE(description->toPlainText(), QStringLiteral("Шум по линия"));
         QVERIFY(!list->isVisible());
+    }
+
+    // A long cause is offered whole, in a list as wide as it needs within the
+    // window; one wider than the window is cut there, with its whole text in
+    // a tool tip.
+    void longEntriesShownWhole()
+    {
+        const QString longCause = QStringLiteral(
+            "Мокър кабел в шахта, подсушен и изолиран Съобщено на абоната и на дежурния в АТЦ");
+        const QString endless = QStringLiteral("Кабел ") + QString(300, QLatin1Char('x'));
+        ShownWindow window(Today, yearFileOf({fault({"02.03.2024", "08:00", "Шум", "02.03.2024",
+                                                     "10:00", longCause}),
+                                              fault({"03.03.2024", "08:00", "Шум", "03.03.2024",
+                                                     "10:00", endless})}));
+        click(window.child(QStringLiteral("Badd")));
+        auto* cause = window.child<QPlainTextEdit>(QStringLiteral("memo_out"));
+        auto* list = window.child<QListWidget>(QStringLiteral("memo_outWords"));
+        cause->setFocus();
+        type(cause, "каб");
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(items(list).size(), 2);
+        const QModelIndex whole = list->model()->index(items(list).indexOf(longCause), 0);
+        QVERIFY(!CutTextTips::isCut(list, whole));
+        QVERIFY(CutTextTips::installedOn(list));
+        QVERIFY(window.form().rect().contains(list->geometry()));
     }
 
     void datesOfferNothing()

@@ -71,10 +71,7 @@ FtpClient::~FtpClient()
     // Nothing may report from here on: whoever listened is going away too.
     blockSignals(true);
     m_control->disconnect(this);
-    if (m_data)
-        m_data->disconnect(this);
-    if (m_listener)
-        m_listener->disconnect(this);
+    m_dataLink.disconnectFromOwner();
     m_operation = Operation::None;
     closeConnections();
 }
@@ -358,7 +355,7 @@ void FtpClient::onStepTimeout()
 {
     if (inTransfer()) {
         // Still setting up the transfer: the data connection never became usable.
-        if (m_dataConnected)
+        if (m_dataLink.connected)
             failTransfer(TransferFailed, TransferFailure::Stalled,
                          QStringLiteral("no data connection in time"));
         else

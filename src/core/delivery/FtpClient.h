@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/FtpDataConnection.h"
 #include "delivery/FtpListing.h"
 #include "delivery/FtpReplyReader.h"
 
@@ -16,7 +17,6 @@
 
 class FolderWriter;
 struct SettingsValues;
-class QSocketNotifier;
 class QSslError;
 class QSslSocket;
 class QTcpServer;
@@ -332,8 +332,6 @@ private:
     // Bytes handed to a data socket that have not gone out yet.
     static qint64 bytesWaiting(const QTcpSocket* socket);
     void maybeEndDataStream();
-    void holdDataUntilServerCloses();
-    void releaseHeldData();
     void maybeFinishUpload();
     void failTransfer(int code, TransferFailure failure, const QString& reason);
     void closeData();
@@ -388,21 +386,12 @@ private:
 
     // State of one transfer.
     QFile m_file;
-    QPointer<QTcpServer> m_listener;
-    QPointer<QTcpSocket> m_data;
+    FtpDataConnection m_dataLink{this};
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
     bool m_transferAccepted = false; // a 125 or 150 reply to the transfer command has come
-    bool m_dataConnected = false;
-    bool m_dataReady = false; // connected, and in TLS when TLS is on
-    bool m_dataTlsStarted = false;
-    int m_heldData = -1; // the data socket after Qt closed it, until the server closes it
-    QSocketNotifier* m_heldDataNotifier = nullptr;
     bool m_sending = false;
     bool m_fileDone = false;  // every byte of the file handed to the data socket
-    bool m_dataEnded = false; // every byte gone out, the sending half shut
-    bool m_dataClosedCleanly = false;
-    bool m_dataBroken = false;
     std::optional<int> m_transferFinal; // the final reply to the transfer command
     TransferFailure m_transferFailure = TransferFailure::None;
 

@@ -80,8 +80,8 @@ void FtpClient::listByNamesInstead()
 {
     closeData();
     m_listByNames = true;
-    m_transferAccepted = m_dataConnected = m_dataReady = m_dataTlsStarted = false;
-    m_dataClosedCleanly = m_dataBroken = false;
+    m_transferAccepted = m_dataLink.connected = m_dataLink.ready = m_dataLink.tlsStarted = false;
+    m_dataLink.closedCleanly = m_dataLink.broken = false;
     m_transferFinal.reset();
     m_bytesReceived = 0;
     m_stallTimer->stop();
@@ -92,7 +92,7 @@ void FtpClient::listByNamesInstead()
 
 void FtpClient::maybeStartReceiving()
 {
-    if (!m_transferAccepted || !m_dataReady || !m_data)
+    if (!m_transferAccepted || !m_dataLink.ready || !m_dataLink.socket)
         return;
     m_stepTimer->stop();
     m_stallTimer->start(m_stallTimeout);
@@ -105,14 +105,14 @@ void FtpClient::maybeStartReceiving()
 
 void FtpClient::onDataReadyRead()
 {
-    if (receiving() && m_dataReady)
+    if (receiving() && m_dataLink.ready)
         readData();
 }
 
 void FtpClient::readData()
 {
-    while (receiving() && m_data && m_data->bytesAvailable() > 0) {
-        const QByteArray bytes = m_data->read(BlockSize);
+    while (receiving() && m_dataLink.socket && m_dataLink.socket->bytesAvailable() > 0) {
+        const QByteArray bytes = m_dataLink.socket->read(BlockSize);
         m_stepTimer->stop();
         m_stallTimer->start(m_stallTimeout);
         if (!takeReceived(bytes))
@@ -162,10 +162,10 @@ void FtpClient::endOfReceivedData(bool closeOurSide)
     readData();
     if (!receiving())
         return;
-    if (!m_dataBroken)
-        m_dataClosedCleanly = true;
-    if (closeOurSide && m_data && m_data->state() == QAbstractSocket::ConnectedState)
-        m_data->disconnectFromHost();
+    if (!m_dataLink.broken)
+        m_dataLink.closedCleanly = true;
+    if (closeOurSide && m_dataLink.socket && m_dataLink.socket->state() == QAbstractSocket::ConnectedState)
+        m_dataLink.socket->disconnectFromHost();
     maybeFinishReceive();
 }
 
@@ -176,13 +176,13 @@ void FtpClient::maybeFinishReceive()
 {
     if (!receiving())
         return;
-    if (m_dataBroken) {
+    if (m_dataLink.broken) {
         if (m_transferFinal)
             return failTransfer(TransferFailed, TransferFailure::Broken,
                                 QStringLiteral("the data connection broke"));
         return; // the server's final reply tells the rest
     }
-    if (!m_transferFinal || !m_dataClosedCleanly)
+    if (!m_transferFinal || !m_dataLink.closedCleanly)
         return;
     if (!completeReceive())
         return;

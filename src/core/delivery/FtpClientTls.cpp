@@ -3,17 +3,10 @@
 #include "delivery/FtpClient.h"
 
 #include <QCryptographicHash>
-#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
 
 #include <algorithm>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -144,11 +137,11 @@ void FtpClient::startDataTls(QTcpSocket* socket)
 
 void FtpClient::onDataEncrypted()
 {
-    if (!inTransfer() || !m_data)
+    if (!inTransfer() || !m_dataLink.socket)
         return;
-    if (!certificateAccepted(static_cast<QSslSocket*>(m_data.data())))
+    if (!certificateAccepted(static_cast<QSslSocket*>(m_dataLink.socket.data())))
         return;
-    m_dataReady = true;
+    m_dataLink.ready = true;
     maybeStartMoving();
 }
 
@@ -157,10 +150,10 @@ void FtpClient::onDataEncrypted()
 // connection it did not ask for, and close it (pyftpdlib does).
 void FtpClient::maybeStartDataTls()
 {
-    if (!m_tls || m_dataTlsStarted || !m_transferAccepted || !m_dataConnected || !m_data)
+    if (!m_tls || m_dataLink.tlsStarted || !m_transferAccepted || !m_dataLink.connected || !m_dataLink.socket)
         return;
-    m_dataTlsStarted = true;
-    startDataTls(m_data);
+    m_dataLink.tlsStarted = true;
+    startDataTls(m_dataLink.socket);
 }
 
 // Bytes handed to a data socket that have not gone out yet, also those that
@@ -184,44 +177,11 @@ qint64 FtpClient::bytesWaiting(const QTcpSocket* socket)
 // what comes on it is read and dropped.
 void FtpClient::maybeEndDataStream()
 {
-    if (!m_data || !m_fileDone || m_dataEnded || bytesWaiting(m_data) > 0)
+    if (!m_dataLink.socket || !m_fileDone || m_dataLink.ended || bytesWaiting(m_dataLink.socket) > 0)
         return;
-    m_dataEnded = true;
-#ifndef Q_OS_WIN
-    if (m_tls && m_data->socketDescriptor() >= 0)
-        m_heldData = ::dup(int(m_data->socketDescriptor()));
-#endif
-    m_data->disconnectFromHost();
+    m_dataLink.ended = true;
+    if (m_tls)
+        m_dataLink.keepDescriptor();
+    m_dataLink.socket->disconnectFromHost();
 }
 
-// After Qt has sent close_notify and let go of the socket: the end of the
-// stream for the server, then its bytes read until it closes.
-void FtpClient::holdDataUntilServerCloses()
-{
-#ifndef Q_OS_WIN
-    if (m_heldData < 0 || m_heldDataNotifier)
-        return;
-    ::shutdown(m_heldData, SHUT_WR);
-    m_heldDataNotifier = new QSocketNotifier(m_heldData, QSocketNotifier::Read, this);
-    connect(m_heldDataNotifier, &QSocketNotifier::activated, this, [this] {
-        char buffer[4096];
-        const ssize_t got = ::read(m_heldData, buffer, sizeof buffer);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
-            releaseHeldData();
-    });
-#endif
-}
-
-void FtpClient::releaseHeldData()
-{
-#ifndef Q_OS_WIN
-    if (m_heldDataNotifier) {
-        m_heldDataNotifier->setEnabled(false);
-        m_heldDataNotifier->deleteLater(); // this may run in its own signal
-        m_heldDataNotifier = nullptr;
-    }
-    if (m_heldData >= 0)
-        ::close(m_heldData);
-    m_heldData = -1;
-#endif
-}

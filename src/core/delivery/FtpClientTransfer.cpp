@@ -73,9 +73,8 @@ void FtpClient::resetTransfer()
 {
     m_bytesSent = 0;
     m_bytesReceived = 0;
-    m_transferAccepted = m_dataConnected = m_dataReady = m_dataTlsStarted = false;
-    m_sending = m_fileDone = m_dataEnded = false;
-    m_dataClosedCleanly = m_dataBroken = false;
+    m_transferAccepted = m_sending = m_fileDone = false;
+    m_dataLink.resetFlags();
     m_transferFinal.reset();
     m_transferFailure = TransferFailure::None;
 }
@@ -120,8 +119,8 @@ void FtpClient::requestDataConnection()
         return;
     }
     // RFC 959, 4.1.2: PORT h1,h2,h3,h4,p1,p2 names where the server connects.
-    const quint32 host = *ipv4Of(m_listener->serverAddress());
-    const quint16 port = m_listener->serverPort();
+    const quint32 host = *ipv4Of(m_dataLink.listener->serverAddress());
+    const quint16 port = m_dataLink.listener->serverPort();
     const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
                                  .arg(host >> 24)
                                  .arg((host >> 16) & 0xFF)
@@ -163,11 +162,11 @@ bool FtpClient::listenForData()
     const std::optional<quint32> local = ipv4Of(m_control->localAddress());
     if (!local)
         return false;
-    m_listener = new DataListener(m_tls, this);
-    m_listener->setMaxPendingConnections(1);
-    connect(m_listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
-    if (!m_listener->listen(QHostAddress(*local), 0)) {
-        delete m_listener;
+    m_dataLink.listener = new DataListener(m_tls, this);
+    m_dataLink.listener->setMaxPendingConnections(1);
+    connect(m_dataLink.listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
+    if (!m_dataLink.listener->listen(QHostAddress(*local), 0)) {
+        delete m_dataLink.listener;
         return false;
     }
     return true;
@@ -254,17 +253,17 @@ void FtpClient::openPassiveData(const FtpReply& reply)
 
 void FtpClient::onDataAccepted()
 {
-    while (m_listener && m_listener->hasPendingConnections()) {
-        QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (m_data || !sameHost(socket->peerAddress(), m_control->peerAddress())) {
+    while (m_dataLink.listener && m_dataLink.listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_dataLink.listener->nextPendingConnection();
+        if (m_dataLink.socket || !sameHost(socket->peerAddress(), m_control->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         adoptDataSocket(socket);
-        m_listener->close();
-        m_dataConnected = true;
-        m_dataReady = !m_tls;
+        m_dataLink.listener->close();
+        m_dataLink.connected = true;
+        m_dataLink.ready = !m_tls;
         maybeStartDataTls();
         maybeStartMoving();
     }
@@ -272,7 +271,7 @@ void FtpClient::onDataAccepted()
 
 void FtpClient::adoptDataSocket(QTcpSocket* socket)
 {
-    m_data = socket;
+    m_dataLink.socket = socket;
     connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
     connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
     connect(socket, &QTcpSocket::disconnected, this, &FtpClient::onDataDisconnected);
@@ -286,8 +285,8 @@ void FtpClient::adoptDataSocket(QTcpSocket* socket)
 
 void FtpClient::onDataConnected()
 {
-    m_dataConnected = true;
-    m_dataReady = !m_tls;
+    m_dataLink.connected = true;
+    m_dataLink.ready = !m_tls;
     if (m_state == State::DataConnecting)
         sendTransferCommand();
 }
@@ -302,7 +301,7 @@ void FtpClient::maybeStartMoving()
 
 void FtpClient::maybeStartSending()
 {
-    if (m_sending || !m_transferAccepted || !m_dataReady || !m_data)
+    if (m_sending || !m_transferAccepted || !m_dataLink.ready || !m_dataLink.socket)
         return;
     m_sending = true;
     m_stepTimer->stop();
@@ -314,7 +313,7 @@ void FtpClient::maybeStartSending()
 // bytes sent follows what has really gone out and the file is never read whole.
 void FtpClient::pumpFile()
 {
-    while (m_data && !m_fileDone && bytesWaiting(m_data) < QueuedBlocks * BlockSize) {
+    while (m_dataLink.socket && !m_fileDone && bytesWaiting(m_dataLink.socket) < QueuedBlocks * BlockSize) {
         const QByteArray block = m_file.read(BlockSize);
         if (block.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
@@ -324,7 +323,7 @@ void FtpClient::pumpFile()
             m_file.close();
             return maybeEndDataStream();
         }
-        m_data->write(block);
+        m_dataLink.socket->write(block);
     }
 }
 
@@ -340,22 +339,22 @@ void FtpClient::onDataBytesWritten(qint64 bytes)
 
 void FtpClient::onDataError()
 {
-    if (!inTransfer() || !m_data)
+    if (!inTransfer() || !m_dataLink.socket)
         return;
-    if (m_state == State::DataConnecting || !m_dataReady)
+    if (m_state == State::DataConnecting || !m_dataLink.ready)
         return failTransfer(
             DataConnectionFailed, TransferFailure::DataConnection,
-            QStringLiteral("the data connection failed: %1").arg(m_data->errorString()));
-    const bool closedByServer = m_data->error() == QAbstractSocket::RemoteHostClosedError;
+            QStringLiteral("the data connection failed: %1").arg(m_dataLink.socket->errorString()));
+    const bool closedByServer = m_dataLink.socket->error() == QAbstractSocket::RemoteHostClosedError;
     if (receiving()) {
         if (closedByServer)
             return endOfReceivedData(true);
-        m_dataBroken = true;
+        m_dataLink.broken = true;
         return maybeFinishReceive();
     }
-    if (m_dataEnded && closedByServer)
+    if (m_dataLink.ended && closedByServer)
         return; // the server's close after the end of the file: see onDataDisconnected
-    m_dataBroken = true;
+    m_dataLink.broken = true;
     maybeFinishUpload();
 }
 
@@ -365,11 +364,11 @@ void FtpClient::onDataDisconnected()
         return endOfReceivedData(false);
     if (m_operation != Operation::Upload)
         return;
-    if (m_dataEnded && !m_dataBroken) {
-        m_dataClosedCleanly = true;
-        holdDataUntilServerCloses();
+    if (m_dataLink.ended && !m_dataLink.broken) {
+        m_dataLink.closedCleanly = true;
+        m_dataLink.holdUntilServerCloses();
     } else
-        m_dataBroken = true;
+        m_dataLink.broken = true;
     if (m_stallTimer->isActive())
         m_stallTimer->start(m_stallTimeout);
     maybeFinishUpload();
@@ -381,13 +380,13 @@ void FtpClient::maybeFinishUpload()
 {
     if (m_operation != Operation::Upload)
         return;
-    if (m_dataBroken) {
+    if (m_dataLink.broken) {
         if (m_transferFinal)
             return failTransfer(TransferFailed, TransferFailure::Broken,
                                 QStringLiteral("the data connection broke"));
         return; // the server's final reply tells the rest
     }
-    if (!m_transferFinal || !m_dataClosedCleanly)
+    if (!m_transferFinal || !m_dataLink.closedCleanly)
         return;
     closeData();
     finishOperation(true);
@@ -409,20 +408,8 @@ void FtpClient::failTransfer(int code, TransferFailure failure, const QString& r
 
 void FtpClient::closeData()
 {
-    if (m_data) {
-        m_data->disconnect(this);
-        m_data->abort();
-        m_data->deleteLater();
-        m_data = nullptr;
-    }
-    if (m_listener) {
-        m_listener->disconnect(this);
-        m_listener->close();
-        m_listener->deleteLater();
-        m_listener = nullptr;
-    }
+    m_dataLink.close();
     m_file.close();
     m_target.reset(); // a download not committed leaves no temporary file
     m_listing.reset();
-    releaseHeldData();
 }
