@@ -127,15 +127,30 @@ class InstalledRun:
         # As the Start-menu entry starts it: the installed program, in the data folder.
         self.program = self.wine.start(self.folder / "Quendar.exe", cwd=self.data, log=self.log)
         self.window = wait_until(lambda: self._window(MAIN_TITLE), "the main window", timeout=90)
-        time.sleep(1)  # the first paint; the grid is filled before the window shows
+        # The window is mapped before Wine has it take input: a little time,
+        # as a user's first click comes a moment after the window.
+        time.sleep(3)
         self._screenshot("main-window.png")  # kept, to see the program as Wine shows it
 
     def upload(self):
-        self._click("Bsave")
         name = f"{self.today.tm_year}.dat.zip"
         stored = self.server.root / "upload" / name
-        wait_until(lambda: stored.exists() and str(stored) in self.server.received,
-                   "the archive on the server", timeout=60)
+
+        def arrived():
+            return stored.exists() and str(stored) in self.server.received
+
+        # A click that reaches no button (a window still settling on a loaded
+        # machine) is clicked again while nothing came; the program refuses a
+        # second save while one runs.
+        for _ in range(3):
+            self._click("Bsave")
+            try:
+                wait_until(arrived, "the archive on the server", timeout=20)
+                break
+            except Exception:
+                if self.server.log.commands():
+                    raise  # it came, and went wrong
+        check(arrived(), "no archive reached the server after three clicks on Запази")
         entries = archive_entries(stored.read_bytes())
         check(entries == {f"{self.today.tm_year}.dat": self.year_bytes},
               f"the archive holds {sorted(entries)}, not the year file as it was opened")
@@ -227,7 +242,11 @@ class InstalledRun:
     def keep(self):
         target = self.artifacts
         self._screenshot("screen.png")
-        (target / "windows.txt").write_text("\n".join(repr(w) for w in self.x.windows()) + "\n")
+        try:
+            windows = "\n".join(repr(w) for w in self.x.windows()) + "\n"
+        except Exception as error:  # the display itself may be what went wrong
+            windows = f"the display could not be read: {error!r}\n"
+        (target / "windows.txt").write_text(windows)
         if self.server:
             (target / "ftp-server.log").write_text(self.server.log.text())
         self.log.flush()

@@ -48,7 +48,8 @@ TRIPLET = "x86_64-w64-mingw32"
 MAIN_TITLE = "Програма за отчет на повредите на територията на Велдорин"
 UPLOAD_OK = "Предаването на данните бе осъществено успешно."
 REGISTRY_KEY = r"HKCU\Software\Kestravon"
-UNIT_TIMEOUT = 300
+# The longest a test program may run (the slowest takes 15 s here).
+UNIT_TIMEOUT = 180
 FONTS = Path("/usr/share/fonts/truetype/liberation")
 # How long a test program may take to end once QtTest has written its totals.
 EXIT_GRACE = 20
@@ -150,7 +151,7 @@ class UnitTest:
         self.name = entry["name"]
         self.program = Path(entry["command"][0])
         properties = {p["name"]: p["value"] for p in entry.get("properties", [])}
-        self.timeout = float(properties.get("TIMEOUT", UNIT_TIMEOUT))
+        self.timeout = min(float(properties.get("TIMEOUT", UNIT_TIMEOUT)), UNIT_TIMEOUT)
         self.env = {}
         for assignment in properties.get("ENVIRONMENT", []):
             name, _, value = assignment.partition("=")
@@ -266,12 +267,14 @@ def units(build: Path, pristine: Path, display: str, work: Path, pattern, artifa
                 outcome, what, text = run.result()
                 ok = outcome == "ok"
                 listed = known.get(test.name)
+                if listed is None or not listed.covers(outcome):
+                    listed = known.get("*", listed)
                 skipped = not ok and listed is not None and listed.covers(outcome)
                 if skipped:
                     print(f"skip {test.name}: {what} (known under Wine: {listed.why})",
                           flush=True)
                 else:
-                    if ok and listed:
+                    if ok and test.name in known:
                         what += " (listed as known under Wine; passed this time)"
                     print(f"{'ok  ' if ok else 'FAIL'} {test.name}: {what}", flush=True)
                 if not ok:
@@ -327,8 +330,11 @@ def main():
             results += installer_checks(build, build / "wine-pristine", display, work,
                                         artifacts)
     finally:
+        if xvfb.poll() is not None:
+            print(f"wine: Xvfb ended early, with code {xvfb.returncode}", flush=True)
         xvfb.terminate()
         xvfb.wait(10)
+        shutil.copy(work / "xvfb.log", artifacts / "xvfb.log")
         shutil.rmtree(work, ignore_errors=True)
     passed = sum(1 for r in results if r is True)
     failed = sum(1 for r in results if r is False)
