@@ -339,6 +339,7 @@ private:
     // Bytes handed to a data socket that have not gone out yet.
     static qint64 bytesWaiting(const QTcpSocket* socket);
     void maybeEndDataStream();
+    bool dataAndReplyDone();
     void maybeFinishUpload();
     void failTransfer(int code, TransferFailure failure, const QString& reason);
     void closeData();

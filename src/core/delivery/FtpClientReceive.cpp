@@ -176,13 +176,7 @@ void FtpClient::maybeFinishReceive()
 {
     if (!receiving())
         return;
-    if (m_dataLink.broken) {
-        if (m_transferFinal)
-            return failTransfer(TransferFailed, TransferFailure::Broken,
-                                QStringLiteral("the data connection broke"));
-        return; // the server's final reply tells the rest
-    }
-    if (!m_transferFinal || !m_dataLink.closedCleanly)
+    if (!dataAndReplyDone())
         return;
     if (!completeReceive())
         return;

@@ -374,19 +374,27 @@ void FtpClient::onDataDisconnected()
     maybeFinishUpload();
 }
 
+// Whether the data connection has closed cleanly and the final reply to the
+// transfer command has come. A broken data connection fails the transfer
+// once that reply has come; till then the reply tells the rest.
+bool FtpClient::dataAndReplyDone()
+{
+    if (m_dataLink.broken) {
+        if (m_transferFinal)
+            failTransfer(TransferFailed, TransferFailure::Broken,
+                         QStringLiteral("the data connection broke"));
+        return false;
+    }
+    return m_transferFinal && m_dataLink.closedCleanly;
+}
+
 // The transfer is over only when the final reply to STOR has come after the
 // data connection was closed cleanly, so that no byte is cut off.
 void FtpClient::maybeFinishUpload()
 {
     if (m_operation != Operation::Upload)
         return;
-    if (m_dataLink.broken) {
-        if (m_transferFinal)
-            return failTransfer(TransferFailed, TransferFailure::Broken,
-                                QStringLiteral("the data connection broke"));
-        return; // the server's final reply tells the rest
-    }
-    if (!m_transferFinal || !m_dataLink.closedCleanly)
+    if (!dataAndReplyDone())
         return;
     closeData();
     finishOperation(true);
