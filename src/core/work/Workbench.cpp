@@ -12,7 +12,6 @@
 #include "settings/SettingsFile.h"
 
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -42,8 +41,6 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     connect(m_delivery, &Delivery::readOut, this, &Workbench::progressText);
     connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
     m_documents->relayTo(this);
-    connect(&m_wordsGathering, &QFutureWatcher<EntryWords>::finished, this,
-            &Workbench::entryWordsGathered);
     const auto wordsStale = [this] { m_wordsStale = true; };
     connect(m_year, &FaultYear::linesReplaced, this, wordsStale);
     connect(m_year, &FaultYear::lineAdded, this, wordsStale);
@@ -86,7 +83,7 @@ void Workbench::prepareEntryWords()
     const bool readBefore = before != m_wordsYearBefore;
     m_wordsYearBefore = before;
     const RecordList known = m_words->yearBefore;
-    m_wordsGathering.setFuture(QtConcurrent::run([lines, before, readBefore, known] {
+    m_wordsGathering.run([lines, before, readBefore, known] {
         RecordList earlier = known;
         if (readBefore) {
             earlier.clear();
@@ -94,7 +91,7 @@ void Workbench::prepareEntryWords()
                 earlier.clear(); // a year before that cannot be read offers nothing
         }
         return collectEntryWords(lines, earlier);
-    }));
+    });
 }
 
 void Workbench::entryWordsGathered()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "browse/EntryWords.h"
+#include "common/OneWorker.h"
 #include "document/DocumentDesk.h"
 #include "edit/FaultEntry.h"
 #include "settings/SettingsStore.h"
 #include "stats/YearStatistics.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -162,7 +162,7 @@ private:
     FaultEntry m_openedEntry; // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
     std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
-    QFutureWatcher<EntryWords> m_wordsGathering;
+    OneWorker<EntryWords> m_wordsGathering{this, [this] { entryWordsGathered(); }};
     bool m_wordsStale = true;
     QString m_wordsYearBefore; // the year file the entries' year before was read from
 };
