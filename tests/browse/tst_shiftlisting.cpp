@@ -1,6 +1,7 @@
 // The handover sheet: the faults of the last shift (reported or cleared
 // within it, its ends included), then every other fault still open, each
-// part in the order of the year's lines; its heading names the shift.
+// part in the order the faults were reported (a fault without real dates
+// last, in the order of the lines); its heading names the shift.
 #include "browse/FaultSearch.h"
 #include "browse/Listing.h"
 #include "support/FaultLines.h"
@@ -34,10 +35,10 @@ private slots:
             QByteArray(),                                                                  // 9
             faultLine({"02.01.2027", "07:00", "cleared at its end", "03.01.2027", "20:00"}), // 10
         };
-        QTest::newRow("12 hours") << lines << 12 << std::vector<int>{1, 2, 4, 6, 10, 0, 5, 8};
+        QTest::newRow("12 hours") << lines << 12 << std::vector<int>{10, 2, 4, 1, 6, 0, 5, 8};
         // Eight hours from 12:00: the clearing at 12:00 is at its start.
-        QTest::newRow("8 hours") << lines << 8 << std::vector<int>{2, 6, 10, 0, 1, 5, 8};
-        QTest::newRow("a day") << lines << 24 << std::vector<int>{1, 2, 4, 5, 6, 10, 0, 8};
+        QTest::newRow("8 hours") << lines << 8 << std::vector<int>{10, 2, 6, 0, 5, 1, 8};
+        QTest::newRow("a day") << lines << 24 << std::vector<int>{10, 2, 5, 4, 1, 6, 0, 8};
         QTest::newRow("no faults") << RecordList{} << 12 << std::vector<int>{};
     }
     void periodAndOrder()

@@ -132,9 +132,11 @@ def handover_sheet_listed_and_exported(ctx):
     def cleared(f):
         return datetime.datetime.strptime(f"{f[3]} {f[4]}", "%d.%m.%Y %H:%M") if f[3] else None
 
-    in_shift = [f for f in faults
-                if start <= reported(f) <= now or (cleared(f) and start <= cleared(f) <= now)]
-    still_open = [f for f in faults if f not in in_shift and not f[3]]
+    # Each part in the order the faults were reported.
+    in_shift = sorted((f for f in faults
+                       if start <= reported(f) <= now or (cleared(f) and start <= cleared(f) <= now)),
+                      key=reported)
+    still_open = sorted((f for f in faults if f not in in_shift and not f[3]), key=reported)
     expected = in_shift + still_open
 
     program = start_focused(ctx)

@@ -5,6 +5,8 @@
 #include "stats/RepairTerm.h"
 #include "common/CountText.h"
 
+#include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -55,8 +57,15 @@ std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, in
     const auto within = [&](Minutes moment) { return moment >= first && moment <= last; };
     std::vector<int> duringShift;
     std::vector<int> stillOpen;
+    // Each part in the order the faults were reported (the year's lines are
+    // sorted by day of the month first after a save); a fault without real
+    // dates after the others, in the order of the lines.
+    std::vector<Minutes> reportedAt(static_cast<std::size_t>(records.size()),
+                                    std::numeric_limits<Minutes>::max());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const FaultMoments fault = faultMoments(records.at(i));
+        if (fault.kind != FaultMoments::Kind::NoFault && fault.kind != FaultMoments::Kind::InvalidDates)
+            reportedAt[static_cast<std::size_t>(i)] = fault.reported;
         const bool reported = fault.kind != FaultMoments::Kind::NoFault &&
                               fault.kind != FaultMoments::Kind::InvalidDates &&
                               within(fault.reported);
@@ -68,6 +77,11 @@ std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, in
         else if (isOpenFault(records.at(i)))
             stillOpen.push_back(static_cast<int>(i));
     }
+    const auto byReport = [&](int a, int b) {
+        return reportedAt[static_cast<std::size_t>(a)] < reportedAt[static_cast<std::size_t>(b)];
+    };
+    std::stable_sort(duringShift.begin(), duringShift.end(), byReport);
+    std::stable_sort(stillOpen.begin(), stillOpen.end(), byReport);
     duringShift.insert(duringShift.end(), stillOpen.begin(), stillOpen.end());
     return duringShift;
 }
