@@ -78,9 +78,15 @@ const QStringList MemoOpenings = {
     "НЯМА ЗУМЕР на целия кабел, РШ 12",
 };
 const QStringList MemoEndings = {
-    ", тел. %1",        ", статив %2, позиция %3", " - съобщено от инж. Петров",
-    " - съобщено от инж. Петрова", ", повторно (%3 път)", ", %2V на входа",
-    "; обадил се в %4", " (вж. повредата от %5)", "",
+    ", тел. %1",
+    ", статив %2, позиция %3",
+    " - съобщено от инж. Петров",
+    " - съобщено от инж. Петрова",
+    ", повторно (%3 път)",
+    ", %2V на входа",
+    "; обадил се в %4",
+    " (вж. повредата от %5)",
+    "",
 };
 const QStringList MemoLines = {
     "Проверено от дежурния: линията е в ред до разпределителя",
@@ -102,7 +108,7 @@ const QStringList MemoCauses = {
     "Разхлабена клема в РШ 12, затегната",
 };
 const QStringList MemoSides = {
-    "инж. Петров, тел. %1", "инж. Петрова, АТЦ Изток", "дежурен АТЦ Запад, тел. %1",
+    "инж. Петров, тел. %1",           "инж. Петрова, АТЦ Изток", "дежурен АТЦ Запад, тел. %1",
     "техник Иванов - група „Кабели“", "МГ Велдорин, дежурен",
 };
 
@@ -110,7 +116,10 @@ class Generator {
 public:
     Generator(int year, unsigned seed) : m_year(year), m_random(seed) {}
 
-    QByteArray fault(FaultText text) { return text == FaultText::Memo ? memoFault() : plainFault(); }
+    QByteArray fault(FaultText text)
+    {
+        return text == FaultText::Memo ? memoFault() : plainFault();
+    }
 
 private:
     QByteArray memoFault()
@@ -147,8 +156,8 @@ private:
         text.replace(QStringLiteral("%2"), QString::number(40 + pick(20)));
         text.replace(QStringLiteral("%3"), QString::number(1 + pick(40)));
         text.replace(QStringLiteral("%4"), time());
-        text.replace(QStringLiteral("%5"), QDate(m_year, 1, 1).addDays(pick(365)).toString(
-                                               QStringLiteral("dd.MM.yyyy")));
+        text.replace(QStringLiteral("%5"),
+                     QDate(m_year, 1, 1).addDays(pick(365)).toString(QStringLiteral("dd.MM.yyyy")));
         return text;
     }
 

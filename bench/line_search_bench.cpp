@@ -79,11 +79,7 @@ struct Keystrokes {
     std::vector<std::vector<double>> wall;
     std::vector<std::vector<double>> processor;
 
-    explicit Keystrokes(qsizetype count)
-        : wall(count)
-        , processor(count)
-    {
-    }
+    explicit Keystrokes(qsizetype count) : wall(count), processor(count) {}
     template <typename Search> void time(qsizetype k, Search&& search)
     {
         const double processorStart = processorSeconds();
@@ -143,7 +139,8 @@ void printEach(const char* name, const Keystrokes& times)
     const std::vector<double> wall = Keystrokes::medians(times.wall);
     const std::vector<double> processor = Keystrokes::medians(times.processor);
     for (std::size_t k = 0; k < wall.size(); ++k)
-        bench::printFigure(qPrintable(figureName(name, QByteArray::number(qsizetype(k + 1)))), wall[k]);
+        bench::printFigure(qPrintable(figureName(name, QByteArray::number(qsizetype(k + 1)))),
+                           wall[k]);
     for (std::size_t k = 0; k < wall.size(); ++k)
         bench::printFigure(
             qPrintable(figureName(name, "processor_" + QByteArray::number(qsizetype(k + 1)))),
@@ -153,7 +150,8 @@ void printEach(const char* name, const Keystrokes& times)
 // Of the keystrokes' medians: the median, the slowest and the last.
 void printSummary(const char* name, const Keystrokes& times)
 {
-    for (const auto& [kind, figures] : {std::pair{"", &times.wall}, std::pair{"processor_", &times.processor}}) {
+    for (const auto& [kind, figures] :
+         {std::pair{"", &times.wall}, std::pair{"processor_", &times.processor}}) {
         const std::vector<double> each = Keystrokes::medians(*figures);
         const QByteArray prefix(kind);
         bench::printFigure(qPrintable(figureName(name, prefix + "median")), median(each));
@@ -218,7 +216,9 @@ int main(int argc, char** argv)
 
     // The folded copy, made again at the first keystroke of each round.
     FaultSearch folded;
-    const auto foldedSearch = [&](const QString& key) { return folded.matches(records, key).size(); };
+    const auto foldedSearch = [&](const QString& key) {
+        return folded.matches(records, key).size();
+    };
     const auto invalidated = [&] { folded.invalidate(); };
     std::vector<std::size_t> foldedWordFound;
     std::vector<std::size_t> foldedPhraseFound;
@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     Keystrokes foldedPhrase(phrase.size());
     for (int round = 0; round < rounds; ++round) {
         typingRound(foldedWord, word, invalidated, foldedSearch, foldedWordFound);
-        typingRound(foldedPhrase, phrase, [] {}, foldedSearch, foldedPhraseFound);
+        typingRound(
+            foldedPhrase, phrase, [] {}, foldedSearch, foldedPhraseFound);
     }
     const qint64 foldedPeak = peakResidentBytes();
 

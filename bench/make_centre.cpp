@@ -53,9 +53,10 @@ int main(int argc, char** argv)
         const FileResult written =
             writeYearFile(data, generateFaults(faults, year, options.text, 20240131u + unit));
         const ArchiveResult archived =
-            written.ok ? writeDataArchive(QDir(options.out).filePath(yearFileName(year, suffix) +
-                                                                     QStringLiteral(".zip")),
-                                          data)
+            written.ok ? writeDataArchive(
+                             QDir(options.out)
+                                 .filePath(yearFileName(year, suffix) + QStringLiteral(".zip")),
+                             data)
                        : ArchiveResult{false, written.error};
         if (!archived.ok) {
             std::fprintf(stderr, "%s\n", qPrintable(archived.error));

@@ -17,8 +17,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_year --out PATH [--faults N] [--text plain|memo]\n");
         return 2;
     }
-    const FileResult written =
-        writeYearFile(options.out, generateFaults(options.faults, bench::yearOfFile(options.out), options.text));
+    const FileResult written = writeYearFile(
+        options.out, generateFaults(options.faults, bench::yearOfFile(options.out), options.text));
     if (!written.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(written.error));
         return 1;

@@ -20,10 +20,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <numeric>
 
 namespace {
@@ -58,7 +58,8 @@ double peerSeconds(const QString& text, const QString& pdf)
     peer.setStandardOutputFile(pdf);
     peer.setStandardErrorFile(QProcess::nullDevice());
     const bench::Stopwatch clock;
-    peer.start(QStringLiteral("cupsfilter"), {QStringLiteral("-m"), QStringLiteral("application/pdf"), text});
+    peer.start(QStringLiteral("cupsfilter"),
+               {QStringLiteral("-m"), QStringLiteral("application/pdf"), text});
     if (!peer.waitForFinished(-1) || peer.exitCode() != 0)
         return -1;
     return clock.seconds();
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
         bench::parseOptions(argc, argv, "pdf_bench [--file PATH | --faults N] [--out PATH]");
     const RecordList records = bench::yearRecords(options);
     QTemporaryDir folder;
-    const QString pdf = options.out.isEmpty() ? folder.filePath(QStringLiteral("year.pdf")) : options.out;
+    const QString pdf =
+        options.out.isEmpty() ? folder.filePath(QStringLiteral("year.pdf")) : options.out;
 
     const ReportContent year = contentOf(records, static_cast<int>(records.size()));
     bench::Stopwatch clock;
@@ -101,9 +103,11 @@ int main(int argc, char** argv)
     const QString text = folder.filePath(QStringLiteral("year.txt"));
     if (!writeTextRows(year, text))
         return 1;
-    bench::printFigure("peer_texttopdf", peerSeconds(text, folder.filePath(QStringLiteral("peer.pdf"))));
+    bench::printFigure("peer_texttopdf",
+                       peerSeconds(text, folder.filePath(QStringLiteral("peer.pdf"))));
 
-    bench::printFigure("stall_pdf", stallWhileWriting(records, folder.filePath(QStringLiteral("job.pdf"))));
+    bench::printFigure("stall_pdf",
+                       stallWhileWriting(records, folder.filePath(QStringLiteral("job.pdf"))));
 
     const ReportContent month = contentOf(records, std::min<int>(MonthFaults, records.size()));
     QPrinter printer(QPrinter::HighResolution);
@@ -140,7 +144,8 @@ int main(int argc, char** argv)
     for (const QStringList& row : statisticsRows(figures))
         figureLines.write(row.join(QStringLiteral(" | ")).toUtf8() + '\n');
     figureLines.close();
-    bench::printFigure("peer_texttopdf_statistics",
-                       peerSeconds(figuresText, folder.filePath(QStringLiteral("peer-figures.pdf"))));
+    bench::printFigure(
+        "peer_texttopdf_statistics",
+        peerSeconds(figuresText, folder.filePath(QStringLiteral("peer-figures.pdf"))));
     return 0;
 }

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
 
     double slowest = 0;
     for (int column = 1; column <= 4; ++column) {
-        const double seconds = timedRelease(window, column, "sort_column_" + QByteArray::number(column));
+        const double seconds =
+            timedRelease(window, column, "sort_column_" + QByteArray::number(column));
         slowest = std::max(slowest, seconds);
         window.clickOpen(); // the list in the year's order again
         window.listYearNode();
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
 
     double slowestInTurn = 0;
     for (int column = 1; column <= 4; ++column) {
-        const double seconds = timedRelease(window, column, "sort_in_turn_" + QByteArray::number(column));
+        const double seconds =
+            timedRelease(window, column, "sort_in_turn_" + QByteArray::number(column));
         slowestInTurn = std::max(slowestInTurn, seconds);
     }
     bench::printFigure("sort_in_turn_slowest", slowestInTurn);

@@ -29,8 +29,7 @@ bool same(const YearStatistics& a, const YearStatistics& b)
         if (!same(a.months[m], b.months[m]))
             return false;
     return same(a.wholeYear, b.wholeYear) && topCausesRows(a) == topCausesRows(b) &&
-           a.invalidDates == b.invalidDates &&
-           a.clearedBeforeReported == b.clearedBeforeReported &&
+           a.invalidDates == b.invalidDates && a.clearedBeforeReported == b.clearedBeforeReported &&
            a.clearedLaterThanNow == b.clearedLaterThanNow &&
            a.withoutClearedDate == b.withoutClearedDate;
 }

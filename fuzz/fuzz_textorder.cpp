@@ -24,7 +24,8 @@ const TextOrder& orderFor(uint8_t choice)
     static std::array<std::unique_ptr<TextOrder>, 4> orders;
     std::unique_ptr<TextOrder>& order = orders[choice % names.size()];
     if (!order)
-        order = std::make_unique<TextOrder>(QLocale(QString::fromLatin1(names[choice % names.size()])));
+        order =
+            std::make_unique<TextOrder>(QLocale(QString::fromLatin1(names[choice % names.size()])));
     return *order;
 }
 

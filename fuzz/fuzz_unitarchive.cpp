@@ -65,8 +65,8 @@ QByteArray archiveOf(const std::vector<Entry>& entries)
     QByteArray out;
     std::vector<quint32> offsets;
     const auto header = [&](const Entry& e) {
-        put16(out, 20);     // version needed
-        put16(out, 0);      // flags
+        put16(out, 20); // version needed
+        put16(out, 0);  // flags
         put16(out, e.method);
         put16(out, 0);      // time
         put16(out, 0x5A21); // date: 1 January 2025
@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int level = Levels[choice & 3];
     entry.method = level == 0 ? 0 : 8;
     entry.data = level == 0 ? text.toByteArray() : rawDeflate(text, level);
-    const quint32 crc = quint32(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()),
-                                        size_t(text.size())));
+    const quint32 crc =
+        quint32(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), size_t(text.size())));
     entry.crc = choice & 0x10 ? crc ^ 0x5A5A5A5Au : crc;
     const quint32 actual = quint32(text.size());
     switch ((choice >> 2) & 3) {
@@ -155,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         qint64(actual) <= bound;
     // Of an empty entry stored as it is, no byte is read whose CRC could be
     // checked: a wrong one may pass, and the text is empty either way.
-    const bool crcUnread = entry.declaredSize == 0 && actual == 0 && entry.crc != crc &&
-                           !(choice & 0x60);
+    const bool crcUnread =
+        entry.declaredSize == 0 && actual == 0 && entry.crc != crc && !(choice & 0x60);
     if (honest) {
         if (!year.ok() || year.text != text)
             std::abort();

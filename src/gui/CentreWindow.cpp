@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/CountText.h"
 #include "common/MonthNames.h"
+#include "document/DocumentNotices.h"
 #include "gui/BrowseShell.h"
 #include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
@@ -25,7 +26,6 @@
 #include "stats/RepairTerm.h"
 #include "stats/StatisticsTexts.h"
 #include "stats/TextTableModel.h"
-#include "document/DocumentNotices.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -60,8 +60,8 @@ QTreeWidgetItem* newNode(const QString& text, Node node, int unit = -1, int mont
     return item;
 }
 
-constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48, 110, 84, 44, 260, 130,
-                                                                 88, 44, 240};
+constexpr int GridColumnWidths[CentreGridModel::ColumnCount] = {48,  110, 84, 44, 260,
+                                                                130, 88,  44, 240};
 // The long texts: the unit, the description, the opposite side and the cause.
 bool isLongText(int column)
 {
@@ -203,7 +203,8 @@ QWidget* CentreWindow::createButtonRow()
     Bstop = newButton(row, "Bstop", QStringLiteral("Стоп"),
                       QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
     Bstop->hide();
-    Bexport = newButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
+    Bexport =
+        newButton(row, "Bexport", QStringLiteral("Експорт"), QStringLiteral("Експорт (Ctrl+E)"));
     Bprint = newButton(row, "Bprint", QStringLiteral("Печат"), QStringLiteral("Печат (Ctrl+P)"));
     Bpdf = newButton(row, "Bpdf", QStringLiteral("PDF"), QStringLiteral("PDF"));
     auto* searchLabel = new QLabel(QStringLiteral("Търсене:"));
@@ -474,10 +475,11 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
 {
     const bool idle = busy == CentreDesk::Busy::Idle;
     Bfetch->setEnabled(idle && m_desk->canFetch());
-    Bfetch->setToolTip(m_desk->canFetch()
-                           ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
-                           : QStringLiteral("Изтеглянето иска настройките на сървъра: файл %1 в папката %2")
-                                 .arg(settingsFileName(), QDir::toNativeSeparators(m_desk->folder())));
+    Bfetch->setToolTip(
+        m_desk->canFetch()
+            ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
+            : QStringLiteral("Изтеглянето иска настройките на сървъра: файл %1 в папката %2")
+                  .arg(settingsFileName(), QDir::toNativeSeparators(m_desk->folder())));
     const bool fetching = busy == CentreDesk::Busy::Fetching;
     Bstop->setVisible(fetching);
     Bstop->setEnabled(fetching);

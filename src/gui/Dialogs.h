@@ -54,9 +54,9 @@ inline bool mayReplaceFile(Dialogs& dialogs, const QString& fileName)
 // the save dialog offering the last name, the name completed by `complete`
 // (its extension added) and kept as the last one, and the question when that
 // file exists. nullopt when the user cancels either.
-inline std::optional<QString> chooseFileToWrite(Dialogs& dialogs, const QString& filter,
-                                                QString& lastName,
-                                                const std::function<QString(const QString&)>& complete)
+inline std::optional<QString>
+chooseFileToWrite(Dialogs& dialogs, const QString& filter, QString& lastName,
+                  const std::function<QString(const QString&)>& complete)
 {
     const std::optional<QString> chosen = dialogs.saveFileName(filter, lastName);
     if (!chosen)

@@ -107,7 +107,7 @@ void fillFiguresChart(QChart& chart, const FiguresTable& table)
     for (size_t c = 0; c < charted.size(); ++c) {
         const size_t r = charted[c];
         categories << (table.kind == FiguresTable::Kind::Months ? monthNumeral(int(r))
-                                                                 : table.labels[r]);
+                                                                : table.labels[r]);
         const PeriodFigures& f = table.rows[r];
         *reported << f.reported;
         *cleared << f.cleared;

@@ -36,8 +36,7 @@ bool FloatingPanel::focusNextPrevChild(bool next)
     };
     for (QWidget* w = step(focus); w && w != focus; w = step(w)) {
         const bool takesTab = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-        if (isAncestorOf(w) && takesTab && !w->focusProxy() && w->isVisible() &&
-            w->isEnabled()) {
+        if (isAncestorOf(w) && takesTab && !w->focusProxy() && w->isVisible() && w->isEnabled()) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -31,8 +31,8 @@ void OverdueMarks::markNumber(QStyleOptionViewItem* option)
     QFont bold = option->font;
     bold.setBold(true);
     const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
-    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                option->widget) + 1);
+    const int margins =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1);
     if (QFontMetricsF(bold).horizontalAdvance(option->text) + margins <= option->rect.width())
         option->font = bold;
 }

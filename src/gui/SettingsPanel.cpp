@@ -117,8 +117,8 @@ void SettingsPanel::setValues(const SettingsValues& values)
     m_unreadableTls = values.unreadableTls;
     m_tls->setTristate(!m_unreadableTls.isEmpty());
     m_tls->setCheckState(!m_unreadableTls.isEmpty() ? Qt::PartiallyChecked
-                         : values.tls                ? Qt::Checked
-                                                     : Qt::Unchecked);
+                         : values.tls               ? Qt::Checked
+                                                    : Qt::Unchecked);
     if (m_fingerprint->text() != values.fingerprint) {
         m_fingerprint->setText(values.fingerprint);
         m_fingerprint->home(false); // longer than the field: its start shows

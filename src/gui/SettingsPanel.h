@@ -40,5 +40,5 @@ private:
     QLineEdit* m_fingerprint = nullptr;
     QSpinBox* m_repairTerm = nullptr; // "Срок за отстраняване (часове)"
     QSpinBox* m_shift = nullptr;      // the handover sheet's shift, in hours
-    QString m_unreadableTls; // shown by the half-ticked TLS box
+    QString m_unreadableTls;          // shown by the half-ticked TLS box
 };

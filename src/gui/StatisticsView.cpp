@@ -66,7 +66,8 @@ bool fitColumns(QTableView* view, int width)
     if (room < 0 || columns == 0)
         return room >= 0;
     for (int c = 0; c < columns; ++c)
-        view->setColumnWidth(c, view->columnWidth(c) + room / columns + (c < room % columns ? 1 : 0));
+        view->setColumnWidth(c,
+                             view->columnWidth(c) + room / columns + (c < room % columns ? 1 : 0));
     return true;
 }
 
@@ -143,8 +144,10 @@ void StatisticsView::placeChildren()
 {
     const int rows = std::max(1, m_table->rowCount());
     const int rowsInView =
-        m_unitsShown ? std::min(rows, std::max(3, std::min(UnitRowsInView, (height() / 2 - HeadingHeight) / GridRowHeight)))
-                     : rows;
+        m_unitsShown
+            ? std::min(rows, std::max(3, std::min(UnitRowsInView,
+                                                  (height() / 2 - HeadingHeight) / GridRowHeight)))
+            : rows;
     m_tableView->resize(width(), m_tableView->height());
     const bool fits = fitColumns(m_tableView, cellsWidth(m_tableView, rowsInView));
     const int scrollBar = fits ? 0 : m_tableView->horizontalScrollBar()->sizeHint().height();

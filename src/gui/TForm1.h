@@ -149,8 +149,8 @@ private:
     BrowseShell* m_browse = nullptr; // the tree, the search and what is listed
 
     HeadingLabel* Label2 = nullptr; // the period heading
-    QLabel* ImageSet = nullptr; // the settings picture
-    QLabel* Label17 = nullptr;  // the unsaved-data marker
+    QLabel* ImageSet = nullptr;     // the settings picture
+    QLabel* Label17 = nullptr;      // the unsaved-data marker
     QTreeWidget* TVData = nullptr;
     QTimer* TVDataChangeDelay = nullptr;
     QTableView* SGData = nullptr;
@@ -171,9 +171,9 @@ private:
     QLabel* LabelSearch = nullptr;
     QLineEdit* Esearch = nullptr;
 
-    bool m_shownOnce = false; // the first showing has opened a year
-    GridRow m_rowToReselect;  // after a save from the detail panel
-    int m_rowAtSave = 0;      // the grid's current row when the save began
+    bool m_shownOnce = false;             // the first showing has opened a year
+    GridRow m_rowToReselect;              // after a save from the detail panel
+    int m_rowAtSave = 0;                  // the grid's current row when the save began
     std::vector<WordOffer*> m_wordOffers; // the detail panel's offered entries
     QString m_lastExportName;
     QString m_lastPdfName;

@@ -10,8 +10,8 @@
 #include "gui/BrowseShell.h"
 #include "gui/StatisticsView.h"
 #include "gui/TreeNodes.h"
-#include "stats/RepairTerm.h"
 #include "records/FaultYear.h"
+#include "stats/RepairTerm.h"
 #include "stats/StatisticsTexts.h"
 
 #include <QLabel>
@@ -39,7 +39,6 @@ QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QStri
     item->setToolTip(0, text); // the tree is narrow: a long count is cut
     return item;
 }
-
 
 // The heading ends this far before the buttons beside it.
 constexpr int HeadingGap = 6;
@@ -170,8 +169,8 @@ void TForm1::SGDataLoad(const Listing& what, GridRow select)
 {
     m_statistics->hide();
     SGData->show();
-    const Listed listed = m_work->listings().list(what, QString::number(m_work->year().year()),
-                                                  Clock::today());
+    const Listed listed =
+        m_work->listings().list(what, QString::number(m_work->year().year()), Clock::today());
     showHeading(listed.heading);
     m_grid->setRepairClock(minuteOf(Clock::now()), m_work->listings().repairTermHours());
 

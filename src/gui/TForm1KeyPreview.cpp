@@ -5,8 +5,8 @@
 
 #include "gui/DetailPanel.h"
 #include "gui/SettingsPanel.h"
-#include "gui/WordOffer.h"
 #include "gui/WindowKeys.h"
+#include "gui/WordOffer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -119,7 +119,6 @@ void TForm1::installKeys()
          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
         buttonKey(keys, Bredo);
 
-
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
     const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {
         auto* shortcut = new QShortcut(QKeySequence(key), SGData);
@@ -146,7 +145,8 @@ void TForm1::installKeyPreview()
         panel_DetailiEscape();
         return true;
     };
-    new KeyPreview(this, [this](int key) { FormKeyPress(key); }, panelEscape);
+    new KeyPreview(
+        this, [this](int key) { FormKeyPress(key); }, panelEscape);
 }
 
 void TForm1::FormKeyPress(int key)

@@ -2,12 +2,12 @@
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
+#include "document/DocumentNotices.h"
 #include "gui/Dialogs.h"
 #include "gui/ReportPrint.h"
 #include "print/PdfWriter.h"
 #include "records/FaultYear.h"
 #include "stats/StatisticsTexts.h"
-#include "document/DocumentNotices.h"
 
 // On the statistics node the figures are printed, in the report's look.
 void TForm1::BprintClick()

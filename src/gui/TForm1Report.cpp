@@ -18,7 +18,8 @@ void TForm1::BexportClick()
         return;
     const QString& fileName = *chosen;
     if (statisticsChosen()) {
-        if (const auto refused = m_work->startStatisticsExport(fileName); refused && refused->notice)
+        if (const auto refused = m_work->startStatisticsExport(fileName);
+            refused && refused->notice)
             tell(*refused->notice);
         return;
     }

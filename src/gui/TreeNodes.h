@@ -14,7 +14,8 @@ inline constexpr int NodeKindRole = Qt::UserRole;
 inline constexpr int NodeUnitRole = Qt::UserRole + 1;
 inline constexpr int NodeMonthRole = Qt::UserRole + 2;
 
-template <typename Kind> void setTreeNode(QTreeWidgetItem* item, Kind kind, int unit = -1, int month = 0)
+template <typename Kind>
+void setTreeNode(QTreeWidgetItem* item, Kind kind, int unit = -1, int month = 0)
 {
     item->setData(0, NodeKindRole, int(kind));
     item->setData(0, NodeUnitRole, unit);

@@ -90,8 +90,8 @@ void WordOffer::offer()
     const int height = rows * RowHeight + 2 * m_list->frameWidth();
     // As wide as the longest entry, so that the one chosen by the keys can be
     // read whole before Enter takes it; never wider than the window.
-    const int width = std::min(std::max({m_field->width(), LeastWidth, widestEntry()}),
-                               window->width());
+    const int width =
+        std::min(std::max({m_field->width(), LeastWidth, widestEntry()}), window->width());
     QPoint at = m_field->mapTo(window, QPoint(0, m_field->height()));
     if (at.y() + height > window->height()) // no room below: above the field
         at.setY(m_field->mapTo(window, QPoint(0, 0)).y() - height);

@@ -17,7 +17,8 @@ inline constexpr double FooterPointSize = 10;
 inline constexpr double TitleRowHeight = 26.25;
 inline constexpr double GroupRowHeight = 19.75;
 inline constexpr double ColumnHeadingRowHeight = 40.5;
-inline constexpr double HeadingRowsHeight = TitleRowHeight + GroupRowHeight + ColumnHeadingRowHeight;
+inline constexpr double HeadingRowsHeight =
+    TitleRowHeight + GroupRowHeight + ColumnHeadingRowHeight;
 
 // The data rows of one page: rows first .. first + count - 1.
 struct PageRows {

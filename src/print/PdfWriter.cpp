@@ -30,8 +30,7 @@ void setUpPdfWriter(QPdfWriter& writer, const QString& heading)
 namespace {
 
 ReportResult writePages(QPdfWriter& writer, const ReportContent& content,
-                        const ReportPages::Progress& measured,
-                        const ReportPages::Progress& painted)
+                        const ReportPages::Progress& measured, const ReportPages::Progress& painted)
 {
     ReportPages pages(content, writer);
     if (!pages.layOut(measured))

@@ -65,8 +65,8 @@ void paintPageFooter(QPainter& painter, QPagedPaintDevice& device, int page, int
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(0, bottom - metrics.height(), width, metrics.height()),
-                     Qt::AlignCenter, footer);
+    painter.drawText(QRectF(0, bottom - metrics.height(), width, metrics.height()), Qt::AlignCenter,
+                     footer);
     painter.restore();
 }
 
@@ -158,7 +158,8 @@ double ReportPages::rowHeight(int row) const
         const double width = m_columnLeft[c + 1] - m_columnLeft[c] - 2 * CellPaddingX * m_unitX;
         tallest = std::max(tallest, cellTextHeight(texts[c], width));
     }
-    const double height = std::max(DefaultRowHeight * m_unitY, tallest + 2 * CellPaddingY * m_unitY);
+    const double height =
+        std::max(DefaultRowHeight * m_unitY, tallest + 2 * CellPaddingY * m_unitY);
     return std::min(height, bodyHeightInPoints() * m_unitY);
 }
 
@@ -270,7 +271,8 @@ void ReportPages::paintHeadings(QPainter& painter) const
 void ReportPages::paintUnitHeading(QPainter& painter, double top, double height) const
 {
     const QRectF cell(m_columnLeft[ReportColumnCount], top,
-                      m_columnLeft[ReportColumnCount + 1] - m_columnLeft[ReportColumnCount], height);
+                      m_columnLeft[ReportColumnCount + 1] - m_columnLeft[ReportColumnCount],
+                      height);
     painter.save();
     painter.setFont(m_groupFont);
     painter.fillRect(cell, GroupFill);

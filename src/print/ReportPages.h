@@ -70,15 +70,15 @@ private:
 
     const ReportContent& m_content;
     QPagedPaintDevice& m_device;
-    double m_unitX = 1; // device units per point, across
-    double m_unitY = 1; // and down
-    double m_scale = 1; // the table's scale, below 1 when the paper is narrower
-    QRectF m_paper;     // in device units
+    double m_unitX = 1;               // device units per point, across
+    double m_unitY = 1;               // and down
+    double m_scale = 1;               // the table's scale, below 1 when the paper is narrower
+    QRectF m_paper;                   // in device units
     std::vector<double> m_columnLeft; // in device units of the table, a column's edges
     QFont m_titleFont;
     QFont m_groupFont;
     QFont m_cellFont;
-    QFontMetricsF m_cellMetrics; // of the cell font on the device
+    QFontMetricsF m_cellMetrics;      // of the cell font on the device
     std::vector<double> m_rowHeights; // in device units of the table
     std::vector<PageRows> m_pages;
 };

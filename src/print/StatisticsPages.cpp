@@ -23,7 +23,8 @@ constexpr double CausesTitleHeight = 20;
 
 // The table's columns in the proportions the window shows them: the period
 // (or the unit, wider), three counts, three repair times, three shares and an age.
-constexpr double MonthColumnWeights[StatisticsColumnCount] = {74, 58, 62, 78, 70, 70, 70, 56, 56, 60, 78};
+constexpr double MonthColumnWeights[StatisticsColumnCount] = {74, 58, 62, 78, 70, 70,
+                                                              70, 56, 56, 60, 78};
 constexpr double UnitLabelWeight = 150;
 // The causes' columns: the cause takes what the count and the time leave.
 constexpr double CauseCountWidth = 40;
@@ -70,8 +71,8 @@ StatisticsPages::StatisticsPages(const FiguresTable& table, QPagedPaintDevice& d
 // follows the last row where there is room, else it opens the chart's page.
 void StatisticsPages::layOut()
 {
-    const double body = m_paper.height() - PageTopMargin - PageBottomMargin - TitleRowHeight -
-                        HeadingRowHeight;
+    const double body =
+        m_paper.height() - PageTopMargin - PageBottomMargin - TitleRowHeight - HeadingRowHeight;
     const std::vector<double> heights(m_rows.size(), DefaultRowHeight);
     for (const PageRows& rows : paginate(heights, body))
         m_pages.push_back({rows, false, false});
@@ -129,7 +130,8 @@ double StatisticsPages::paintTableRows(QPainter& painter, PageRows rows, double 
     for (int r = rows.first; r < rows.first + rows.count; ++r) {
         // The total, the last row, stands out as the workbook's does.
         painter.setFont(r == last ? m_headingFont : m_cellFont);
-        paintRow(painter, m_rows[size_t(r)], m_columnLefts, top, DefaultRowHeight, RowKind::Figures);
+        paintRow(painter, m_rows[size_t(r)], m_columnLefts, top, DefaultRowHeight,
+                 RowKind::Figures);
         top += DefaultRowHeight;
     }
     return top;
@@ -147,12 +149,12 @@ void StatisticsPages::paintRow(QPainter& painter, const QStringList& texts,
         if (heading)
             painter.fillRect(cell, ReportHeadingFill);
         painter.drawRect(cell);
-        const QRectF inside = cell.adjusted(pt(CellPaddingX), pt(CellPaddingY), -pt(CellPaddingX),
-                                            -pt(CellPaddingY));
+        const QRectF inside =
+            cell.adjusted(pt(CellPaddingX), pt(CellPaddingY), -pt(CellPaddingX), -pt(CellPaddingY));
         // The cause is read from its start; figures and headings stand centred.
         const bool cause = kind == RowKind::Cause && c == 0;
-        const int align = (cause ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter) |
-                          Qt::TextWordWrap;
+        const int align =
+            (cause ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter) | Qt::TextWordWrap;
         painter.drawText(inside, align, texts[c]);
     }
 }
@@ -178,9 +180,9 @@ void StatisticsPages::paintChartAndCauses(QPainter& painter, double top) const
         painter.restore();
     }
     painter.setFont(reportFont(12, true));
-    painter.drawText(QRectF(pt(m_causeLefts.front()), pt(top), pt(CausesWidth),
-                            pt(CausesTitleHeight)),
-                     Qt::AlignLeft | Qt::AlignVCenter, topCausesTitle());
+    painter.drawText(
+        QRectF(pt(m_causeLefts.front()), pt(top), pt(CausesWidth), pt(CausesTitleHeight)),
+        Qt::AlignLeft | Qt::AlignVCenter, topCausesTitle());
     double row = top + CausesTitleHeight;
     paintRow(painter, m_causeHeadings, m_causeLefts, row, HeadingRowHeight, RowKind::Heading);
     row += HeadingRowHeight;
@@ -191,8 +193,8 @@ void StatisticsPages::paintChartAndCauses(QPainter& painter, double top) const
             break;
         painter.save();
         // A cause too long for what is left of the page is cut at its foot.
-        painter.setClipRect(QRectF(0, pt(row - BorderWidth), pt(m_paper.width()),
-                                   pt(height + 2 * BorderWidth)));
+        painter.setClipRect(
+            QRectF(0, pt(row - BorderWidth), pt(m_paper.width()), pt(height + 2 * BorderWidth)));
         paintRow(painter, cause, m_causeLefts, row, height, RowKind::Cause);
         painter.restore();
         row += height;

@@ -27,18 +27,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("offered");
         const RecordList causes = {
-            withCause("Мокър кабел в шахта"), withCause("Подменена платка"),
-            withCause("мокър кабел в шахта"), withCause("Повреден кабел"),
-            withCause("МОКЪР КАБЕЛ В ШАХТА"), withCause("Повреден кабел"),
+            withCause("Мокър кабел в шахта"),
+            withCause("Подменена платка"),
+            withCause("мокър кабел в шахта"),
+            withCause("Повреден кабел"),
+            withCause("МОКЪР КАБЕЛ В ШАХТА"),
+            withCause("Повреден кабел"),
             withCause(""),
         };
         QTest::newRow("most used first, one spelling as first written")
             << causes << RecordList{} << "каб"
             << QStringList{"Мокър кабел в шахта", "Повреден кабел"};
-        QTest::newRow("capital letters typed") << causes << RecordList{} << "КАБЕЛ В"
-                                               << QStringList{"Мокър кабел в шахта"};
-        QTest::newRow("anywhere in the entry") << causes << RecordList{} << "латк"
-                                               << QStringList{"Подменена платка"};
+        QTest::newRow("capital letters typed")
+            << causes << RecordList{} << "КАБЕЛ В" << QStringList{"Мокър кабел в шахта"};
+        QTest::newRow("anywhere in the entry")
+            << causes << RecordList{} << "латк" << QStringList{"Подменена платка"};
         QTest::newRow("nothing matches") << causes << RecordList{} << "влага" << QStringList{};
         QTest::newRow("nothing typed") << causes << RecordList{} << "" << QStringList{};
         QTest::newRow("the field closer can be in no entry")
@@ -53,8 +56,7 @@ private slots:
             << QStringList{"Мокър кабел", "Повреден кабел"};
         QTest::newRow("a memo's line breaks as spaces, found across them")
             << RecordList{withCause("Снаждане\r\nна кабела"), withCause("Снаждане на кабела")}
-            << RecordList{} << "снаждане на"
-            << QStringList{"Снаждане на кабела"};
+            << RecordList{} << "снаждане на" << QStringList{"Снаждане на кабела"};
         QTest::newRow("equal counts, the one used last first")
             << RecordList{withCause("Б кабел"), withCause("А кабел"), withCause("В кабел"),
                           withCause("б КАБЕЛ"), withCause("А кабел"), withCause("Б кабел")}
@@ -107,7 +109,8 @@ private slots:
         year.reserve(100000);
         for (int k = 0; k < 100000; ++k) {
             const QString cause = QStringLiteral("Причина %1").arg(k % 1000);
-            year << withCause(k % 2 ? cause.toUpper() : cause, QStringLiteral("Техник %1").arg(k % 7),
+            year << withCause(k % 2 ? cause.toUpper() : cause,
+                              QStringLiteral("Техник %1").arg(k % 7),
                               QStringLiteral("Описание %1").arg(k));
         }
         for (int k = 0; k < 5000; ++k)

@@ -1,7 +1,7 @@
-#include "common/OneLineText.h"
 #include "browse/GridModel.h"
-#include "common/MonthNames.h"
 #include "browse/Period.h"
+#include "common/MonthNames.h"
+#include "common/OneLineText.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>

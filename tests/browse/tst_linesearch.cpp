@@ -19,7 +19,11 @@ const RecordList Year = {
         {"21.04.2026", "23:59", "No dial tone", "22.04.2026", "07:10", "Модул", "", "ёлха ЁЛХА"}),
     // Breaks as a file may hold them: a CR alone, an LF alone, a pair after a
     // CR, two LF after a CR; a micro sign; a line that ends in a letter.
-    QByteArray("x\x0c" "a\x09" "b\x0c\x0c\x09" "c\x0c\x09\x09" "d \xb5m^z"),
+    QByteArray("x\x0c"
+               "a\x09"
+               "b\x0c\x0c\x09"
+               "c\x0c\x09\x09"
+               "d \xb5m^z"),
     QByteArray("\xc0\xc1\xc2"),
 };
 

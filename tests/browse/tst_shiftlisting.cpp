@@ -23,16 +23,16 @@ private slots:
         QTest::addColumn<int>("hours");
         QTest::addColumn<std::vector<int>>("listed");
         const RecordList lines = {
-            faultLine({"01.01.2027", "10:00", "open from before"}),                        // 0
-            faultLine({"03.01.2027", "09:00", "reported in the shift"}),                   // 1
-            faultLine({"02.01.2027", "10:00", "cleared in it", "03.01.2027", "12:00"}),    // 2
-            faultLine({"02.01.2027", "10:00", "cleared before", "02.01.2027", "12:00"}),   // 3
-            faultLine({"03.01.2027", "08:00", "at its start", "03.01.2027", "08:30"}),     // 4
-            faultLine({"03.01.2027", "07:59", "a minute before it"}),                      // 5
-            faultLine({"03.01.2027", "20:00", "at its end"}),                              // 6
-            faultLine({"03.01.2027", "20:01", "after it", "03.01.2027", "21:00"}),         // 7
-            faultLine({"31.02.2027", "10:00", "no real date"}),                            // 8
-            QByteArray(),                                                                  // 9
+            faultLine({"01.01.2027", "10:00", "open from before"}),                          // 0
+            faultLine({"03.01.2027", "09:00", "reported in the shift"}),                     // 1
+            faultLine({"02.01.2027", "10:00", "cleared in it", "03.01.2027", "12:00"}),      // 2
+            faultLine({"02.01.2027", "10:00", "cleared before", "02.01.2027", "12:00"}),     // 3
+            faultLine({"03.01.2027", "08:00", "at its start", "03.01.2027", "08:30"}),       // 4
+            faultLine({"03.01.2027", "07:59", "a minute before it"}),                        // 5
+            faultLine({"03.01.2027", "20:00", "at its end"}),                                // 6
+            faultLine({"03.01.2027", "20:01", "after it", "03.01.2027", "21:00"}),           // 7
+            faultLine({"31.02.2027", "10:00", "no real date"}),                              // 8
+            QByteArray(),                                                                    // 9
             faultLine({"02.01.2027", "07:00", "cleared at its end", "03.01.2027", "20:00"}), // 10
         };
         QTest::newRow("12 hours") << lines << 12 << std::vector<int>{10, 2, 4, 1, 6, 0, 5, 8};
@@ -48,8 +48,8 @@ private slots:
         QFETCH(std::vector<int>, listed);
         QCOMPARE(shiftFaults(lines, End, hours), listed);
         FaultSearch search;
-        const Listed shown =
-            listFaults(Listing::shift(End, hours), lines, QStringLiteral("2027"), End.date(), search);
+        const Listed shown = listFaults(Listing::shift(End, hours), lines, QStringLiteral("2027"),
+                                        End.date(), search);
         QCOMPARE(shown.indexes, listed);
         QCOMPARE(shown.heading, shiftHeading(End, hours));
     }
@@ -59,8 +59,8 @@ private slots:
         QTest::addColumn<QDateTime>("end");
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("a day shift") << End << 12
-                                     << QStringLiteral("Смяна 03.01.2027 08:00 – 20:00");
+        QTest::newRow("a day shift")
+            << End << 12 << QStringLiteral("Смяна 03.01.2027 08:00 – 20:00");
         QTest::newRow("a night shift over midnight")
             << QDateTime(QDate(2027, 1, 3), QTime(8, 0)) << 12
             << QStringLiteral("Смяна 02.01.2027 20:00 – 03.01.2027 08:00");

@@ -63,7 +63,8 @@ private slots:
         QVERIFY(!desk.openYear(2026));
         QTRY_VERIFY_WITH_TIMEOUT(desk.busy() == CentreDesk::Busy::Idle, 20000);
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).at(0).value<Notice>().text, QStringLiteral("Данните експортирани успешно."));
+        QCOMPARE(told.at(0).at(0).value<Notice>().text,
+                 QStringLiteral("Данните експортирани успешно."));
         QVERIFY(QFileInfo(dir.filePath("r.xlsx")).isFile());
     }
 
@@ -80,8 +81,8 @@ private slots:
         const QByteArray seven = "h\r\nu\r\n\r\n/\r\ntrue\r\n\r\nx\r\n";
         QTest::newRow("no settings") << QByteArray() << 24 << std::vector<int>{1, 2};
         QTest::newRow("an older file") << seven << 24 << std::vector<int>{1, 2};
-        QTest::newRow("a term of 48 hours") << seven + "false\r\n\r\n48\r\n12\r\n" << 48
-                                            << std::vector<int>{0, 1};
+        QTest::newRow("a term of 48 hours") << seven + "false\r\n\r\n48\r\n12\r\n"
+                                            << 48 << std::vector<int>{0, 1};
     }
     void overdueByUnitWithTheFolderTerm()
     {
@@ -214,15 +215,18 @@ private slots:
         FetchOutcome refused;
         refused.failure = FetchOutcome::Failure::Login;
         refused.text = "Грешка при влизане";
-        QTest::newRow("refused as a whole") << refused << int(Notice::Kind::Error) << "Грешка при влизане";
+        QTest::newRow("refused as a whole")
+            << refused << int(Notice::Kind::Error) << "Грешка при влизане";
     }
     void firstYear_data()
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("thisYear");
         QTest::addColumn<int>("opened");
-        QTest::newRow("this year's files") << QStringList{"2026.dat", "2027u1.dat.zip"} << 2027 << 2027;
-        QTest::newRow("none yet in January") << QStringList{"2025.dat", "2026a.dat.zip"} << 2027 << 2026;
+        QTest::newRow("this year's files")
+            << QStringList{"2026.dat", "2027u1.dat.zip"} << 2027 << 2027;
+        QTest::newRow("none yet in January")
+            << QStringList{"2025.dat", "2026a.dat.zip"} << 2027 << 2026;
         QTest::newRow("an earlier year beats a later one")
             << QStringList{"2024.dat", "2030.dat"} << 2027 << 2024;
         QTest::newRow("only later years") << QStringList{"2030.dat", "2031.dat"} << 2027 << 2031;
@@ -235,7 +239,8 @@ private slots:
         QFETCH(int, opened);
         TestDir dir;
         for (const QString& name : files)
-            QVERIFY(writeAllBytes(dir.filePath(name), name.endsWith(".zip") ? QByteArray("PK") : QByteArray()));
+            QVERIFY(writeAllBytes(dir.filePath(name),
+                                  name.endsWith(".zip") ? QByteArray("PK") : QByteArray()));
         const CentreDesk desk(dir.path());
         QCOMPARE(desk.firstYear(thisYear), opened);
     }

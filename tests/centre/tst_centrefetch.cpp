@@ -672,20 +672,27 @@ void tst_centrefetch::cacheFolderThatCannotBeMade()
 void tst_centrefetch::cacheStaysACache_data()
 {
     QTest::addColumn<QString>("attack");
-    QTest::addColumn<QString>("failure");    // the fetch's text when it fails as a whole
+    QTest::addColumn<QString>("failure");     // the fetch's text when it fails as a whole
     QTest::addColumn<QString>("fileFailure"); // the archive's reason when it fails alone
     QTest::newRow("cache folder is a link")
-        << "folder link" << "е символна връзка, а не папка. В нея не се записва нищо" << "";
+        << "folder link"
+        << "е символна връзка, а не папка. В нея не се записва нищо"
+        << "";
     QTest::newRow("cache folder of another user")
-        << "other owner" << "е на друг потребител. В нея не се записва нищо" << "";
-    QTest::newRow("archive's name swapped for a link during the download")
-        << "name link" << "" << "";
+        << "other owner"
+        << "е на друг потребител. В нея не се записва нищо"
+        << "";
+    QTest::newRow("archive's name swapped for a link during the download") << "name link"
+                                                                           << ""
+                                                                           << "";
     QTest::newRow("temporary file swapped for a link during the download")
-        << "temporary link" << ""
+        << "temporary link"
+        << ""
         << "Файлът не може да бъде записан в папката „%1“: временният файл беше подменен по "
            "време на изтеглянето.";
-    QTest::newRow("cache folder swapped for a link during the download")
-        << "folder swapped" << "" << "";
+    QTest::newRow("cache folder swapped for a link during the download") << "folder swapped"
+                                                                         << ""
+                                                                         << "";
 }
 
 void tst_centrefetch::cacheStaysACache()
@@ -757,8 +764,8 @@ void tst_centrefetch::cacheStaysACache()
         return;
     }
     QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
-    const QString landed = attack == "folder swapped" ? work.filePath("cache-moved/2026a.dat.zip")
-                                                      : copy;
+    const QString landed =
+        attack == "folder swapped" ? work.filePath("cache-moved/2026a.dat.zip") : copy;
     QVERIFY(!QFileInfo(landed).isSymLink());
     QCOMPARE(readAllBytes(landed), served);
     QCOMPARE(namesIn(QFileInfo(landed).absolutePath()), QStringList{"2026a.dat.zip"});
@@ -790,7 +797,8 @@ void tst_centrefetch::sizesBeyondAnyBound()
     QCOMPARE(outcome.failedFiles[0].reason,
              QStringLiteral("Файлът е по-голям от 256 MB и не се изтегля."));
     for (const auto& [done, total] : watched.progress)
-        QVERIFY2(done >= 0 && done <= total, qPrintable(QStringLiteral("%1 of %2").arg(done).arg(total)));
+        QVERIFY2(done >= 0 && done <= total,
+                 qPrintable(QStringLiteral("%1 of %2").arg(done).arg(total)));
     QCOMPARE(watched.progress.constLast(), std::make_pair(qint64(4), qint64(4)));
     QCOMPARE(withVerb(scripted.commands, "RETR"), QList<QByteArray>{"RETR 2026ok.dat.zip"});
 }

@@ -51,9 +51,10 @@ constexpr int Year = 2026;
 
 QByteArray fault(int unit, int i)
 {
-    return "0" + QByteArray::number(1 + i % 9) + ".03.2026^08:" +
-           QByteArray::number(i % 60).rightJustified(2, '0') + "^\xcf\xee\xe2\xf0\xe5\xe4\xe0 " +
-           QByteArray::number(unit) + "/" + QByteArray::number(i) + "^\x0c\x09x^^^^^";
+    return "0" + QByteArray::number(1 + i % 9) +
+           ".03.2026^08:" + QByteArray::number(i % 60).rightJustified(2, '0') +
+           "^\xcf\xee\xe2\xf0\xe5\xe4\xe0 " + QByteArray::number(unit) + "/" +
+           QByteArray::number(i) + "^\x0c\x09x^^^^^";
 }
 
 RecordList faults(int unit, int count)
@@ -76,9 +77,9 @@ bool writeHostileArchive(const QString& kind, const QString& path, const QString
 {
     QProcess python;
     python.setProcessChannelMode(QProcess::ForwardedChannels);
-    python.start(QStringLiteral(QUENDAR_PYTHON),
-                 {QStringLiteral(QUENDAR_TESTS_DIR "/centre/hostile_archive.py"), kind, path,
-                  entry});
+    python.start(
+        QStringLiteral(QUENDAR_PYTHON),
+        {QStringLiteral(QUENDAR_TESTS_DIR "/centre/hostile_archive.py"), kind, path, entry});
     return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
            python.exitCode() == 0;
 }
@@ -88,8 +89,8 @@ bool writeUnitArchive(const QString& folder, const QString& suffix, const QByteA
 {
     const QString staging = folder + QStringLiteral("/../staging-") + suffix;
     QDir().mkpath(staging);
-    const QString data = staging + QLatin1Char('/') + QString::number(Year) + suffix +
-                         QStringLiteral(".dat");
+    const QString data =
+        staging + QLatin1Char('/') + QString::number(Year) + suffix + QStringLiteral(".dat");
     if (!writeAllBytes(data, bytes))
         return false;
     const bool written = writeDataArchive(folder + QLatin1Char('/') + QString::number(Year) +
@@ -103,8 +104,8 @@ bool writeUnitArchive(const QString& folder, const QString& suffix, const QByteA
 bool setModified(const QString& path, const QDateTime& when)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(when.toSecsSinceEpoch()), 0}};
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
-                     AT_SYMLINK_NOFOLLOW) == 0;
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 QStringList suffixesOf(const CentreFolderRead& read)
@@ -201,43 +202,63 @@ void tst_CentreFolder::oddNames_data()
             QVERIFY(writeAllBytes(folder + QLatin1Char('/') + name, fileBytes(faults(1, 2))));
         });
     };
-    QTest::newRow("settings") << file("Quendar.ini") << "Quendar.ini" << "";
-    QTest::newRow("notes") << file("notes.txt") << "notes.txt" << "";
-    QTest::newRow("another year") << file("2025abc.dat") << "2025abc.dat" << "";
-    QTest::newRow("another year's archive") << file("2025abc.dat.zip") << "2025abc.dat.zip" << "";
-    QTest::newRow("a copy left behind") << file("2026abc.dat.bak") << "2026abc.dat.bak" << "";
-    QTest::newRow("a unit's save under way") << file("2026abc.dat.lock") << "2026abc.dat.lock" << "";
+    QTest::newRow("settings") << file("Quendar.ini") << "Quendar.ini"
+                              << "";
+    QTest::newRow("notes") << file("notes.txt") << "notes.txt"
+                           << "";
+    QTest::newRow("another year") << file("2025abc.dat") << "2025abc.dat"
+                                  << "";
+    QTest::newRow("another year's archive") << file("2025abc.dat.zip") << "2025abc.dat.zip"
+                                            << "";
+    QTest::newRow("a copy left behind") << file("2026abc.dat.bak") << "2026abc.dat.bak"
+                                        << "";
+    QTest::newRow("a unit's save under way") << file("2026abc.dat.lock") << "2026abc.dat.lock"
+                                             << "";
     QTest::newRow("libzip's temporary")
-        << file("2026abc.dat.zip.Xy12Ab") << "2026abc.dat.zip.Xy12Ab" << "";
-    QTest::newRow("year and nothing") << file("2026") << "2026" << "";
+        << file("2026abc.dat.zip.Xy12Ab") << "2026abc.dat.zip.Xy12Ab"
+        << "";
+    QTest::newRow("year and nothing") << file("2026") << "2026"
+                                      << "";
     QTest::newRow("archive in capitals") << file("2026abc.DAT.ZIP") << "2026abc.DAT.ZIP"
                                          << "„.DAT.ZIP“";
-    QTest::newRow("file in capitals") << file("2026abc.Dat") << "2026abc.Dat" << "„.Dat“";
-    QTest::newRow("suffix with |") << file("2026a|b.dat") << "2026a|b.dat" << "„|“";
-    QTest::newRow("suffix with ..") << file("2026a..b.dat") << "2026a..b.dat" << "„..“";
+    QTest::newRow("file in capitals") << file("2026abc.Dat") << "2026abc.Dat"
+                                      << "„.Dat“";
+    QTest::newRow("suffix with |") << file("2026a|b.dat") << "2026a|b.dat"
+                                   << "„|“";
+    QTest::newRow("suffix with ..") << file("2026a..b.dat") << "2026a..b.dat"
+                                    << "„..“";
     QTest::newRow("suffix with backslash") << file("2026a\\b.dat.zip") << "2026a\\b.dat.zip"
                                            << "разделител";
-    QTest::newRow("suffix with a tab") << file("2026a\tb.dat") << "2026a\tb.dat" << "управляващ";
+    QTest::newRow("suffix with a tab") << file("2026a\tb.dat") << "2026a\tb.dat"
+                                       << "управляващ";
     QTest::newRow("name not in UTF-8") << MakeName([](const QString& folder) {
         const QByteArray path = QFile::encodeName(folder) + "/2026\xff\xfe.dat";
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
-    }) << QFile::decodeName("2026\xff\xfe.dat") << "кодировката";
+    }) << QFile::decodeName("2026\xff\xfe.dat")
+                                       << "кодировката";
     QTest::newRow("sub-folder") << MakeName([](const QString& folder) {
         QVERIFY(QDir(folder).mkdir(QStringLiteral("2026dir.dat")));
-    }) << "2026dir.dat" << "папка";
+    }) << "2026dir.dat"
+                                << "папка";
     QTest::newRow("symbolic link") << MakeName([](const QString& folder) {
         QVERIFY(writeAllBytes(folder + QStringLiteral("/../outside.dat"), fileBytes(faults(1, 2))));
         QVERIFY(QFile::link(folder + QStringLiteral("/../outside.dat"),
                             folder + QStringLiteral("/2026link.dat")));
-    }) << "2026link.dat" << "символна връзка";
+    }) << "2026link.dat"
+                                   << "символна връзка";
     QTest::newRow("dangling link") << MakeName([](const QString& folder) {
-        QVERIFY(QFile::link(QStringLiteral("/nowhere/at/all"), folder + QStringLiteral("/2026gone.dat.zip")));
-    }) << "2026gone.dat.zip" << "символна връзка";
+        QVERIFY(QFile::link(QStringLiteral("/nowhere/at/all"),
+                            folder + QStringLiteral("/2026gone.dat.zip")));
+    }) << "2026gone.dat.zip"
+                                   << "символна връзка";
     QTest::newRow("named pipe") << MakeName([](const QString& folder) {
-        QCOMPARE(mkfifo(QFile::encodeName(folder + QStringLiteral("/2026pipe.dat.zip")).constData(), 0644), 0);
-    }) << "2026pipe.dat.zip" << "именуван канал";
+        QCOMPARE(mkfifo(QFile::encodeName(folder + QStringLiteral("/2026pipe.dat.zip")).constData(),
+                        0644),
+                 0);
+    }) << "2026pipe.dat.zip"
+                                << "именуван канал";
 }
 
 // A name that is plainly not a year file is passed over; one that starts like
@@ -252,9 +273,8 @@ void tst_CentreFolder::oddNames()
     const QString folder = work.filePath(QStringLiteral("centre"));
     QVERIFY(QDir().mkpath(folder));
     // QTemporaryDir cannot remove a name that is not in the system's encoding.
-    const auto removeOddName = qScopeGuard([&] {
-        ::unlink((QFile::encodeName(folder) + "/2026\xff\xfe.dat").constData());
-    });
+    const auto removeOddName = qScopeGuard(
+        [&] { ::unlink((QFile::encodeName(folder) + "/2026\xff\xfe.dat").constData()); });
     make(folder);
     QVERIFY(writeAllBytes(folder + QStringLiteral("/2026.dat"), fileBytes(faults(0, 2))));
 
@@ -342,8 +362,8 @@ void tst_CentreFolder::linesThatAreNotFaults_data()
     QTest::newRow("several, the first numbered")
         << "\r\nnot a fault\r\n" + a + "\r\n" + "x\r\n^^^\r\n" + b << RecordList{a, b}
         << "3 реда на файла не са повреди и са пропуснати (първият е ред 2)";
-    QTest::newRow("nothing but junk") << QByteArray("junk\r\nmore junk") << RecordList{}
-                                      << "2 реда";
+    QTest::newRow("nothing but junk")
+        << QByteArray("junk\r\nmore junk") << RecordList{} << "2 реда";
     QTest::newRow("empty file") << QByteArray() << RecordList{} << "";
 }
 
@@ -409,8 +429,9 @@ void tst_CentreFolder::newestFileOfAUnitIsRead()
                 return entry.reason;
         return QString();
     };
-    QVERIFY2(told(first + QStringLiteral("/2026abc.dat")).contains(QStringLiteral("„2026abc.dat.zip“")),
-             qPrintable(describe(read.notRead)));
+    QVERIFY2(
+        told(first + QStringLiteral("/2026abc.dat")).contains(QStringLiteral("„2026abc.dat.zip“")),
+        qPrintable(describe(read.notRead)));
     QVERIFY2(told(second + QStringLiteral("/2026abc.dat"))
                  .contains(QStringLiteral("„%1/2026abc.dat.zip“").arg(first)),
              qPrintable(describe(read.notRead)));
@@ -463,10 +484,11 @@ void tst_CentreFolder::totalBoundOfAYear()
     for (const NotRead& told : got.notRead) {
         if (told.reason.contains(QStringLiteral("ред")))
             continue; // the line that is no fault
-        QVERIFY2(told.reason.contains(QStringLiteral(
-                     "а годишните файлове на всички звена заедно могат да бъдат до %1 МБ и за "
-                     "него не остана място. Не е прочетен.")
-                                          .arg(bound)),
+        QVERIFY2(told.reason.contains(
+                     QStringLiteral(
+                         "а годишните файлове на всички звена заедно могат да бъдат до %1 МБ и за "
+                         "него не остана място. Не е прочетен.")
+                         .arg(bound)),
                  qPrintable(told.reason));
         ++overBound;
     }
@@ -542,7 +564,8 @@ void tst_CentreFolder::largeYearUnderAProcessLimit()
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(output));
-    const int faultsEach = (200 << 20) / int(qstrlen("02.01.2026^10:00^a^02.01.2026^11:00^b^c^d^\r\n"));
+    const int faultsEach =
+        (200 << 20) / int(qstrlen("02.01.2026^10:00^a^02.01.2026^11:00^b^c^d^\r\n"));
     QVERIFY2(output.contains(QStringLiteral("read 2 told 6 reported %1\n").arg(2 * faultsEach)),
              qPrintable(output.left(2000)));
     QCOMPARE(output.count(QStringLiteral("а годишните файлове на всички звена заедно могат да "
@@ -580,9 +603,7 @@ void tst_CentreFolder::timeAheadNeverBeatsALaterFile()
         QVERIFY(writeUnitArchive(cache, QStringLiteral("abc"), fileBytes(faults(1, 3))));
         QVERIFY(setModified(copy, QDateTime::currentDateTime().addSecs(5 * 3600)));
     };
-    const auto writeYearFile = [&] {
-        QVERIFY(writeAllBytes(yearFile, fileBytes(faults(2, 4))));
-    };
+    const auto writeYearFile = [&] { QVERIFY(writeAllBytes(yearFile, fileBytes(faults(2, 4)))); };
     // The second file is written once the clock has moved past the first's change.
     if (yearFileLater) {
         writeCopy();
@@ -631,8 +652,8 @@ void tst_CentreFolder::sameFolderTwiceIsOneFolder()
     TestDir work;
     QVERIFY(writeAllBytes(work.filePath(QStringLiteral("2026.dat")), fileBytes(faults(0, 2))));
 
-    const CentreFolderRead read =
-        readCentreYear({work.path(), work.path() + QStringLiteral("/."), QStringLiteral(".")}, Year);
+    const CentreFolderRead read = readCentreYear(
+        {work.path(), work.path() + QStringLiteral("/."), QStringLiteral(".")}, Year);
 
     QCOMPARE(suffixesOf(read), QStringList({QString()}));
     QVERIFY2(read.notRead.empty(), qPrintable(describe(read.notRead)));
@@ -675,10 +696,10 @@ void tst_CentreFolder::yearsOfTheFolders()
     TestDir work;
     const QString other = work.filePath(QStringLiteral("other"));
     QVERIFY(QDir().mkpath(other));
-    for (const QString& name : {QStringLiteral("2024.dat"), QStringLiteral("2025abc.dat.zip"),
-                                QStringLiteral("2019ABC.DAT.ZIP"), QStringLiteral("2018a|b.dat"),
-                                QStringLiteral("2017.txt"), QStringLiteral("Quendar.ini"),
-                                QStringLiteral("0000.dat")})
+    for (const QString& name :
+         {QStringLiteral("2024.dat"), QStringLiteral("2025abc.dat.zip"),
+          QStringLiteral("2019ABC.DAT.ZIP"), QStringLiteral("2018a|b.dat"),
+          QStringLiteral("2017.txt"), QStringLiteral("Quendar.ini"), QStringLiteral("0000.dat")})
         QVERIFY(writeAllBytes(work.filePath(name), "x"));
     QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("2016.dat"))));
     QVERIFY(QFile::link(work.filePath(QStringLiteral("2024.dat")),

@@ -227,17 +227,16 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("name");
         QTest::newRow("control bytes inside") << QByteArray("a = Юг\x01\x02 район") << "Юг район";
-        QTest::newRow("NUL, ESC and DEL") << QByteArray("a = Юг\0\x1b[31m\x7fрайон", 25)
-                                          << "Юг [31m район";
+        QTest::newRow("NUL, ESC and DEL")
+            << QByteArray("a = Юг\0\x1b[31m\x7fрайон", 25) << "Юг [31m район";
         QTest::newRow("tab and vertical tab") << QByteArray("a = Юг\t\vрайон") << "Юг район";
         QTest::newRow("only control bytes") << QByteArray("a = \x01\x02\x03") << "a";
         QTest::newRow("C1 control") << QByteArray("a = Юг\xc2\x85район") << "Юг район";
-        QTest::newRow("direction override") << QByteArray("a = Юг\xe2\x80\xae район")
-                                            << "Юг район";
+        QTest::newRow("direction override") << QByteArray("a = Юг\xe2\x80\xae район") << "Юг район";
         QTest::newRow("line separator") << QByteArray("a = Юг\xe2\x80\xa8район") << "Юг район";
         QTest::newRow("noncharacter U+FFFF") << QByteArray("a = Юг\xef\xbf\xbf") << "Юг";
-        QTest::newRow("broken UTF-8") << QByteArray("a = Юг\xff район")
-                                      << QString::fromUtf8("Юг\xef\xbf\xbd район");
+        QTest::newRow("broken UTF-8")
+            << QByteArray("a = Юг\xff район") << QString::fromUtf8("Юг\xef\xbf\xbd район");
         // 79 letters and a character outside the BMP: the cut keeps the pair whole.
         QTest::newRow("cut before a surrogate pair")
             << "a = " + QByteArray(79, 'x') + "\xf0\x9f\x93\x9e" << QString(79, QLatin1Char('x'));
@@ -260,8 +259,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("problem"); // empty: read
-        QTest::newRow("regular file") << "file" << "";
-        QTest::newRow("missing") << "missing" << "";
+        QTest::newRow("regular file") << "file"
+                                      << "";
+        QTest::newRow("missing") << "missing"
+                                 << "";
         QTest::newRow("named pipe")
             << "fifo"
             << "Това не е обикновен файл, а устройство, именуван канал или гнездо. Не е "
@@ -308,7 +309,8 @@ private slots:
             });
         const UnitNames names = UnitNames::readFrom(dir.path());
         QCOMPARE(names.problem(), problem);
-        QCOMPARE(names.labelOf("abc"), kind == "file" ? QStringLiteral("Звено Изток") : QStringLiteral("abc"));
+        QCOMPARE(names.labelOf("abc"),
+                 kind == "file" ? QStringLiteral("Звено Изток") : QStringLiteral("abc"));
         if (!problem.isEmpty()) {
             CentreFolderRead read;
             read.units.push_back(unitOf("abc", {{"03.01.2026", "08:00", "шум", "", "", ""}}));

@@ -80,8 +80,7 @@ void tst_FileReason::systemErrors_data()
     QTest::newRow("access denied") << int(ERROR_ACCESS_DENIED) << FileReason::NoPermission;
     QTest::newRow("disk full") << int(ERROR_DISK_FULL) << FileReason::NoSpace;
     QTest::newRow("disk full on write") << int(ERROR_HANDLE_DISK_FULL) << FileReason::NoSpace;
-    QTest::newRow("write protected") << int(ERROR_WRITE_PROTECT)
-                                     << FileReason::ReadOnlyFileSystem;
+    QTest::newRow("write protected") << int(ERROR_WRITE_PROTECT) << FileReason::ReadOnlyFileSystem;
     QTest::newRow("in use") << int(ERROR_SHARING_VIOLATION) << FileReason::Other;
     QTest::newRow("bad data, errno's EACCES") << int(ERROR_INVALID_DATA) << FileReason::Other;
 #else

@@ -162,8 +162,7 @@ void tst_Delivery::refusedByTheServer_data()
         << "" << Step::Directory << DirectoryFailed << QByteArray("TYPE I");
     QTest::newRow("STOR refused") << QStringList{"--refuse-stor", "553"} << "secret"
                                   << "/upload" << Step::Transfer
-                                  << TransferFailed + QStringLiteral("553")
-                                  << QByteArray("QUIT");
+                                  << TransferFailed + QStringLiteral("553") << QByteArray("QUIT");
 }
 
 void tst_Delivery::refusedByTheServer()
@@ -489,8 +488,8 @@ void tst_Delivery::tlsSettingsAsStored()
     QFETCH(QByteArray, tlsLine);
     QFETCH(QByteArray, pinLine);
     QFETCH(QString, outcome);
-    const SettingsList lines{"127.0.0.1", "user", ScrambleText("secret"), "/upload", "true",
-                             "",          "",     tlsLine,                pinLine};
+    const SettingsList lines{"127.0.0.1", "user", ScrambleText("secret"), "/upload", "true", "", "",
+                             tlsLine,     pinLine};
     if (inRegistryCopy)
         QVERIFY(WriteRegistrySettings(lines));
     else

@@ -221,19 +221,17 @@ void tst_DeliveryWindow::failuresRestoreTheWindow_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("lastCommand");
     QTest::newRow("wrong password")
-        << QStringList{} << QStringLiteral("wrong") << QStringLiteral("/upload")
-        << ConnectFailed << QByteArray("PASS wrong");
+        << QStringList{} << QStringLiteral("wrong") << QStringLiteral("/upload") << ConnectFailed
+        << QByteArray("PASS wrong");
     QTest::newRow("refused directory")
         << QStringList{} << QStringLiteral("secret") << QStringLiteral("/nowhere")
         << DirectoryFailed << QByteArray("CWD /nowhere");
-    QTest::newRow("empty directory")
-        << QStringList{} << QStringLiteral("secret") << QString()
-        << DirectoryFailed << QByteArray("TYPE I");
+    QTest::newRow("empty directory") << QStringList{} << QStringLiteral("secret") << QString()
+                                     << DirectoryFailed << QByteArray("TYPE I");
     QTest::newRow("STOR refused") << QStringList{QStringLiteral("--refuse-stor"),
                                                  QStringLiteral("553")}
                                   << QStringLiteral("secret") << QStringLiteral("/upload")
-                                  << TransferFailed + QStringLiteral("553")
-                                  << QByteArray("QUIT");
+                                  << TransferFailed + QStringLiteral("553") << QByteArray("QUIT");
 }
 
 void tst_DeliveryWindow::failuresRestoreTheWindow()
@@ -332,8 +330,7 @@ void tst_DeliveryWindow::archiveFailureMakesNoConnection()
     const QList<Message> messages = messagesOf(*m_dialogs);
     QCOMPARE(messages.size(), 2);
     QVERIFY(messages.at(0).text.contains(Archive)); // the archiver's own report
-    QCOMPARE(messages.at(1),
-             (Message{Kind::Plain, ArchiveFailed}));
+    QCOMPARE(messages.at(1), (Message{Kind::Plain, ArchiveFailed}));
     verifyRestored();
     QVERIFY(m_form->Label17->isHidden()); // the local save stands
     QTest::qWait(200);

@@ -388,7 +388,8 @@ void tst_FaultEditing::checks_data()
     QTest::newRow("2 no such time") << entry(d, "25:99") << m2 << QByteArray();
     QTest::newRow("1 no such day") << entry("31.11.2024", t) << m1 << QByteArray();
     QTest::newRow("4 no such day") << entry(d, t, "30.02.2024", "10:00", "c") << m4 << QByteArray();
-    QTest::newRow("5 no such time") << entry(d, t, "01.03.2024", "09:60", "c") << m5 << QByteArray();
+    QTest::newRow("5 no such time")
+        << entry(d, t, "01.03.2024", "09:60", "c") << m5 << QByteArray();
     QTest::newRow("cleared before reported")
         << entry(d, t, "01.03.2024", "09:29", "c")
         << QStringLiteral("Повредата не може да е отстранена (01.03.2024 09:29) преди да е "

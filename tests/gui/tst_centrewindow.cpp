@@ -23,7 +23,10 @@ private slots:
 
 private:
     void openWindow();
-    QTreeWidget* tree() const { return m_window->findChild<QTreeWidget*>(QStringLiteral("TVData")); }
+    QTreeWidget* tree() const
+    {
+        return m_window->findChild<QTreeWidget*>(QStringLiteral("TVData"));
+    }
     QLineEdit* search() const { return m_window->findChild<QLineEdit*>(QStringLiteral("Esearch")); }
     QTableView* grid() const { return m_window->findChild<QTableView*>(QStringLiteral("SGData")); }
     int listedRows() const { return grid()->model()->rowCount(); }
@@ -38,10 +41,10 @@ void TestCentreWindow::init()
 {
     m_dir = std::make_unique<TestDir>();
     m_today = std::make_unique<FixedToday>(QDate(2026, 3, 1));
-    QVERIFY(writeAllBytes(m_dir->filePath("2026abc.dat"),
-                          yearFileOf({faultLine({"01.02.2026", "08:00", "шум"}),
-                                      faultLine({"02.02.2026", "09:00", "авария", "02.02.2026",
-                                                 "10:00", "ток"})})));
+    QVERIFY(writeAllBytes(
+        m_dir->filePath("2026abc.dat"),
+        yearFileOf({faultLine({"01.02.2026", "08:00", "шум"}),
+                    faultLine({"02.02.2026", "09:00", "авария", "02.02.2026", "10:00", "ток"})})));
     QVERIFY(writeAllBytes(m_dir->filePath("2026xyz.dat"),
                           yearFileOf({faultLine({"03.02.2026", "11:00", "шум в линията"})})));
     QVERIFY(writeAllBytes(m_dir->filePath("units.txt"), "abc = Изток\nxyz = Запад\n"));

@@ -1,7 +1,7 @@
 #include "browse/GridModel.h"
-#include "common/MonthNames.h"
 #include "browse/Period.h"
 #include "common/Clock.h"
+#include "common/MonthNames.h"
 #include "gui/QtDialogs.h"
 #include "gui/TForm1.h"
 #include "support/FixedToday.h"
@@ -350,9 +350,9 @@ void TestMainWindow::failedSaveKeepsGridAndRecordsTogether()
     window.scripted.clear();
     click(window.child("Bsave"));
     QTRY_COMPARE(window.scripted.messages(),
-             QStringList{"Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл\r\n"
-                         "Данните не са записани: файлът трябва да бъде прочетен преди записа, "
-                         "за да не се загуби нищо от него."});
+                 QStringList{"Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл\r\n"
+                             "Данните не са записани: файлът трябва да бъде прочетен преди записа, "
+                             "за да не се загуби нищо от него."});
     QCOMPARE(window.widgets().records(), RecordList({a, b, added}));
     QCOMPARE(shownColumn(window.grid(), GridModel::DescriptionColumn), QStringList({"a", "b", ""}));
     QVERIFY(window.unsaved());

@@ -171,11 +171,14 @@ void tst_Panels::buttonsSignal_data()
     QTest::addColumn<int>("key");   // 0: a mouse click; else the key pressed on the focused button
     const std::pair<const char*, bool> buttons[] = {
         {"btn_save", true}, {"btn_close", false}, {"BsetSave", true}, {"BsetCancel", false}};
-    const std::pair<const char*, int> presses[] = {
-        {"click", 0}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    const std::pair<const char*, int> presses[] = {{"click", 0},
+                                                   {"Return", Qt::Key_Return},
+                                                   {"Enter", Qt::Key_Enter},
+                                                   {"Space", Qt::Key_Space}};
     for (const auto& [button, save] : buttons) {
         for (const auto& [press, key] : presses) {
-            const QString name = QStringLiteral("%1 %2").arg(QLatin1String(button), QLatin1String(press));
+            const QString name =
+                QStringLiteral("%1 %2").arg(QLatin1String(button), QLatin1String(press));
             QTest::newRow(qPrintable(name)) << button << save << key;
         }
     }
@@ -217,13 +220,15 @@ void tst_Panels::tabStaysInPanel_data()
     QTest::addColumn<bool>("forward");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("detail: Tab on Затвори") << "panel_Detaili" << true << "btn_close" << "ed_inDate";
+    QTest::newRow("detail: Tab on Затвори") << "panel_Detaili" << true << "btn_close"
+                                            << "ed_inDate";
     QTest::newRow("detail: Shift+Tab on the date") << "panel_Detaili" << false << "ed_inDate"
-                                                  << "btn_close";
-    QTest::newRow("detail: Tab in the description")
-        << "panel_Detaili" << true << "memo_in" << "ed_atc";
+                                                   << "btn_close";
+    QTest::newRow("detail: Tab in the description") << "panel_Detaili" << true << "memo_in"
+                                                    << "ed_atc";
     QTest::newRow("settings: Tab round") << "PanelSetings" << true << "EftpPass" << QString();
-    QTest::newRow("settings: Shift+Tab round") << "PanelSetings" << false << "EftpPass" << QString();
+    QTest::newRow("settings: Shift+Tab round")
+        << "PanelSetings" << false << "EftpPass" << QString();
 }
 
 // The window's controls stand before and after the panel in the focus

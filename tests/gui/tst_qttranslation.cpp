@@ -85,7 +85,8 @@ private slots:
 void tst_QtTranslation::saveDialogSpeaksBulgarian()
 {
     TestDir dir;
-    QVERIFY2(installQtTranslation(), "Qt's Bulgarian translation (qt6-translations-l10n) is missing");
+    QVERIFY2(installQtTranslation(),
+             "Qt's Bulgarian translation (qt6-translations-l10n) is missing");
     const FileDialogTexts texts = shownSaveDialog();
     QCOMPARE(texts.title, QStringLiteral("Запазване като"));
     QCOMPARE(texts.lookIn, QStringLiteral("Преглед на:"));

@@ -36,8 +36,9 @@ RecordList busyYear(int faults, int year)
                                   .arg(1 + (i + i % 5) % 28, 2, 10, QLatin1Char('0'))
                                   .arg(month, 2, 10, QLatin1Char('0'))
                                   .arg(year);
-        const QString cause = i % 3 ? QStringLiteral("Мокър кабел в шахта, подсушен и изолиран, %1").arg(i % 7)
-                                    : QStringLiteral("Подменена платка");
+        const QString cause =
+            i % 3 ? QStringLiteral("Мокър кабел в шахта, подсушен и изолиран, %1").arg(i % 7)
+                  : QStringLiteral("Подменена платка");
         lines << faultLine({day, "08:00", QStringLiteral("Няма сигнал на линия %1").arg(i), later,
                             i % 4 ? "19:45" : "", i % 4 ? cause : "", "Петров, АТЦ Север", ""});
     }
@@ -82,7 +83,8 @@ QStringList cutWithoutTip(QTableView& view)
                 continue;
             view.scrollTo(index);
             const QRect cell = view.visualRect(index);
-            QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            view.viewport()->mapToGlobal(cell.center()));
             if (tips)
                 QApplication::sendEvent(view.viewport(), &help);
             if (!tips || QToolTip::text() != CutTextTips::tipOf(index))

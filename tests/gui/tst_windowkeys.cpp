@@ -27,8 +27,8 @@ const QList<QByteArray> Faults = {
     fault({"09.03.2024", "12:00", "Отпаднал поток"}),
 };
 
-const QString TypedEntryQuestion = QStringLiteral(
-    "Повредата в панела не е запазена.\r\nЗа да я запазите, натиснете \"Yes\".");
+const QString TypedEntryQuestion =
+    QStringLiteral("Повредата в панела не е запазена.\r\nЗа да я запазите, натиснете \"Yes\".");
 
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
@@ -112,8 +112,10 @@ void tst_WindowKeys::escapeClosesThePanel_data()
     QTest::addColumn<bool>("stored");
     QTest::newRow("untouched: closes, asks nothing")
         << false << int(Dialogs::Answer::No) << true << false;
-    QTest::newRow("typed, Yes: stored and closed") << true << int(Dialogs::Answer::Yes) << true << true;
-    QTest::newRow("typed, No: dropped and closed") << true << int(Dialogs::Answer::No) << true << false;
+    QTest::newRow("typed, Yes: stored and closed")
+        << true << int(Dialogs::Answer::Yes) << true << true;
+    QTest::newRow("typed, No: dropped and closed")
+        << true << int(Dialogs::Answer::No) << true << false;
     QTest::newRow("typed, box closed: stays open")
         << true << int(Dialogs::Answer::Closed) << false << false;
 }

@@ -28,8 +28,8 @@ const QList<QByteArray> Faults = {
            "Петров, АТЦ Север"}),
     fault({"07.03.2024", "11:00", "Няма сигнал", "07.03.2024", "12:00", "МОКЪР КАБЕЛ В ШАХТА",
            "Петров, АТЦ Север"}),
-    fault({"09.03.2024", "12:00", "Шум\x0c\tв слушалката", "09.03.2024", "13:00",
-           "Подменен кабел"}),
+    fault(
+        {"09.03.2024", "12:00", "Шум\x0c\tв слушалката", "09.03.2024", "13:00", "Подменен кабел"}),
 };
 
 void press(Qt::Key key)
@@ -109,10 +109,10 @@ private slots:
         const QString longCause = QStringLiteral(
             "Мокър кабел в шахта, подсушен и изолиран Съобщено на абоната и на дежурния в АТЦ");
         const QString endless = QStringLiteral("Кабел ") + QString(300, QLatin1Char('x'));
-        ShownWindow window(Today, yearFileOf({fault({"02.03.2024", "08:00", "Шум", "02.03.2024",
-                                                     "10:00", longCause}),
-                                              fault({"03.03.2024", "08:00", "Шум", "03.03.2024",
-                                                     "10:00", endless})}));
+        ShownWindow window(
+            Today,
+            yearFileOf({fault({"02.03.2024", "08:00", "Шум", "02.03.2024", "10:00", longCause}),
+                        fault({"03.03.2024", "08:00", "Шум", "03.03.2024", "10:00", endless})}));
         click(window.child(QStringLiteral("Badd")));
         auto* cause = window.child<QPlainTextEdit>(QStringLiteral("memo_out"));
         auto* list = window.child<QListWidget>(QStringLiteral("memo_outWords"));

@@ -25,11 +25,17 @@ const QString Saved = QStringLiteral("Данните са записани в PD
 QByteArray marchYear()
 {
     QByteArray bytes;
-    const QStringList descriptions = {QStringLiteral("Б повреда Ж1"), QStringLiteral("В повреда Ж2"),
+    const QStringList descriptions = {QStringLiteral("Б повреда Ж1"),
+                                      QStringLiteral("В повреда Ж2"),
                                       QStringLiteral("А повреда Ж3")};
     for (int k = 0; k < descriptions.size(); ++k)
-        bytes += faultLine({QStringLiteral("0%1.03.2010").arg(k + 1), QStringLiteral("08:00"),
-                            descriptions[k], {}, {}, {}, QStringLiteral("Петров")}) +
+        bytes += faultLine({QStringLiteral("0%1.03.2010").arg(k + 1),
+                            QStringLiteral("08:00"),
+                            descriptions[k],
+                            {},
+                            {},
+                            {},
+                            QStringLiteral("Петров")}) +
                  "\r\n";
     bytes += faultLine({QStringLiteral("01.02.2010"), QStringLiteral("08:00"),
                         QStringLiteral("Февруари Ж4")}) +
@@ -90,8 +96,9 @@ void tst_Bprint::pdfFollowsTheSortedGrid()
     window.scripted.fileNames.enqueue(QStringLiteral("март.pdf"));
     window.scripted.clear();
     frontdoor::click(window.child(QStringLiteral("Bpdf")));
-    QCOMPARE(window.scripted.messages(),
-             QStringList{QStringLiteral("Файлът \"март.pdf\" вече съществува.\r\nДа бъде ли заменен?")});
+    QCOMPARE(
+        window.scripted.messages(),
+        QStringList{QStringLiteral("Файлът \"март.pdf\" вече съществува.\r\nДа бъде ли заменен?")});
     QCOMPARE(window.scripted.lastOfferedFileName, QStringLiteral("март.pdf"));
 }
 
@@ -106,7 +113,8 @@ void tst_Bprint::previewPrintsTheListedFaults()
     QCOMPARE(window.scripted.calls.first().text, March);
     const QStringList pages = pdfPages(window.scripted.printTo);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(inOrder(pages.first(), {QStringLiteral("Ж1"), QStringLiteral("Ж2"), QStringLiteral("Ж3")}));
+    QVERIFY(
+        inOrder(pages.first(), {QStringLiteral("Ж1"), QStringLiteral("Ж2"), QStringLiteral("Ж3")}));
     QVERIFY(pages.first().contains(QStringLiteral("стр. 1 от 1")));
     QVERIFY(pages.first().contains(QStringLiteral("Отсрещна централа")));
 }
@@ -148,7 +156,8 @@ void tst_Bprint::keysPressTheButtons()
     QVERIFY(!panel->isVisible());
 
     // Insert and Ctrl+N open the panel on a new fault.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)}) {
         grid.setFocus();
         QTest::keySequence(&window.form(), keys);
         QVERIFY2(panel->isVisible(), qPrintable(keys.toString()));
@@ -177,9 +186,11 @@ void tst_Bprint::keysPressTheButtons()
 
     // Every button names its key.
     for (const char* name : {"Badd", "Bdel", "Bsave", "Bexport", "Bprint"})
-        QVERIFY2(window.child(QString::fromLatin1(name))->toolTip().contains(
-                     QRegularExpression(QStringLiteral("\\((Ctrl\\+[A-Z]|Insert|Delete)"))),
-                 name);
+        QVERIFY2(
+            window.child(QString::fromLatin1(name))
+                ->toolTip()
+                .contains(QRegularExpression(QStringLiteral("\\((Ctrl\\+[A-Z]|Insert|Delete)"))),
+            name);
 }
 
 void tst_Bprint::deleteInAnEntryStaysTheEntrys()
@@ -269,8 +280,8 @@ void tst_Bprint::statisticsPrintTheFigures()
     QStringList marks = MonthNames();
     marks << QStringLiteral("Общо");
     QVERIFY2(inOrder(table, marks), qPrintable(table));
-    for (const char* figure : {"Съобщени", "Неотстранени", "медиана", "Най-дълго", "2 ч 00 мин",
-                               "0 ч 45 мин", "50,0 %"})
+    for (const char* figure :
+         {"Съобщени", "Неотстранени", "медиана", "Най-дълго", "2 ч 00 мин", "0 ч 45 мин", "50,0 %"})
         QVERIFY2(table.contains(QString::fromUtf8(figure)), figure);
     // The chart (its title, legend and months) beside the causes.
     const QString& lower = pages[1];

@@ -19,10 +19,10 @@ void tst_PageLayout::paginate_data()
     QTest::addColumn<double>("body");
     QTest::addColumn<std::vector<PageRows>>("pages");
 
-    QTest::newRow("no rows: the headings alone") << std::vector<double>{} << 100.0
-                                                 << std::vector<PageRows>{{0, 0}};
-    QTest::newRow("all on one page") << std::vector<double>{10, 20, 30} << 100.0
-                                     << std::vector<PageRows>{{0, 3}};
+    QTest::newRow("no rows: the headings alone")
+        << std::vector<double>{} << 100.0 << std::vector<PageRows>{{0, 0}};
+    QTest::newRow("all on one page")
+        << std::vector<double>{10, 20, 30} << 100.0 << std::vector<PageRows>{{0, 3}};
     QTest::newRow("exactly full") << std::vector<double>{50, 50, 50} << 100.0
                                   << std::vector<PageRows>{{0, 2}, {2, 1}};
     QTest::newRow("a row that does not fit starts the next page")
@@ -31,8 +31,8 @@ void tst_PageLayout::paginate_data()
     QTest::newRow("a row taller than the body has a page of its own")
         << std::vector<double>{10, 250, 10} << 100.0
         << std::vector<PageRows>{{0, 1}, {1, 1}, {2, 1}};
-    QTest::newRow("first row taller than the body") << std::vector<double>{250} << 100.0
-                                                    << std::vector<PageRows>{{0, 1}};
+    QTest::newRow("first row taller than the body")
+        << std::vector<double>{250} << 100.0 << std::vector<PageRows>{{0, 1}};
 }
 
 void tst_PageLayout::paginate()

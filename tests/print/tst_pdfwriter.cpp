@@ -42,8 +42,7 @@ ReportContent markedContent(int faults, bool withUnits = false)
     for (int k = 0; k < faults; ++k) {
         content.rows.push_back(markedRow(k));
         if (withUnits)
-            content.units.push_back(
-                QStringLiteral("Звено Ъ%1").arg(k, 4, 10, QLatin1Char('0')));
+            content.units.push_back(QStringLiteral("Звено Ъ%1").arg(k, 4, 10, QLatin1Char('0')));
     }
     return content;
 }
@@ -224,11 +223,16 @@ void tst_PdfWriter::name_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "Повреди 03.2010" << "Повреди 03.2010.pdf";
-    QTest::newRow("ends in a dot") << "март." << "март.pdf";
-    QTest::newRow("has it") << "март.pdf" << "март.pdf";
-    QTest::newRow("capitals") << "март.PDF" << "март.PDF";
-    QTest::newRow("another extension") << "март.xlsx" << "март.xlsx.pdf";
+    QTest::newRow("no extension") << "Повреди 03.2010"
+                                  << "Повреди 03.2010.pdf";
+    QTest::newRow("ends in a dot") << "март."
+                                   << "март.pdf";
+    QTest::newRow("has it") << "март.pdf"
+                            << "март.pdf";
+    QTest::newRow("capitals") << "март.PDF"
+                              << "март.PDF";
+    QTest::newRow("another extension") << "март.xlsx"
+                                       << "март.xlsx.pdf";
 }
 
 void tst_PdfWriter::name()
@@ -242,9 +246,8 @@ void tst_PdfWriter::stoppedLeavesTheEarlierFile()
 {
     TestDir dir;
     QVERIFY(writeAllBytes(QStringLiteral("a.pdf"), "earlier"));
-    const ReportResult result =
-        writePdfFile(QStringLiteral("a.pdf"), markedContent(200), {},
-                     [](int done, int) { return done < 2; });
+    const ReportResult result = writePdfFile(QStringLiteral("a.pdf"), markedContent(200), {},
+                                             [](int done, int) { return done < 2; });
     QVERIFY(!result.ok);
     QCOMPARE(readAllBytes(QStringLiteral("a.pdf")), QByteArray("earlier"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.pdf")});

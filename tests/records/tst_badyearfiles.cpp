@@ -1,9 +1,9 @@
 // Year files that no editor would write: each opens, lists what it holds, and a
 // save without edits writes the same bytes back.
-#include "common/OneLineText.h"
 #include "browse/GridModel.h"
 #include "common/Clock.h"
 #include "common/Cp1251.h"
+#include "common/OneLineText.h"
 #include "gui/TForm1.h"
 #include "records/RecordSort.h"
 #include "records/YearFile.h"

@@ -46,8 +46,9 @@ private slots:
                                 << RecordList{F0, F1Cleared, F2} << 1 << 1;
         QTest::newRow("delete") << Change([](FaultYear& y) { QVERIFY(y.remove(1, F1)); })
                                 << RecordList{F0, F2} << 1 << -1;
-        QTest::newRow("delete of the last") << Change([](FaultYear& y) { QVERIFY(y.remove(2, F2)); })
-                                            << RecordList{F0, F1} << 2 << -1;
+        QTest::newRow("delete of the last")
+            << Change([](FaultYear& y) { QVERIFY(y.remove(2, F2)); }) << RecordList{F0, F1} << 2
+            << -1;
     }
     void eachKindUndoneAndRedone()
     {

@@ -37,7 +37,8 @@ const QByteArray F1There = "10.02.2024^08:00^february^10.02.2024^12:00^fixed the
 // Another program writes these lines into the year file.
 FileStep writesLines(const RecordList& lines)
 {
-    return [lines] { QVERIFY(writeAllBytes(QStringLiteral("2024.dat"), joinYearFileLines(lines))); };
+    return
+        [lines] { QVERIFY(writeAllBytes(QStringLiteral("2024.dat"), joinYearFileLines(lines))); };
 }
 
 // Another program changes one byte of the file and sets its time back:
@@ -184,12 +185,10 @@ void tst_FaultYear::saveOnAWorker_data()
     QTest::addColumn<bool>("unsaved");
     const RecordList sorted = {Stored, F0, F1, F2, F3};
     QTest::newRow("nothing changes") << YearStep([](FaultYear&) {}) << sorted << false;
-    QTest::newRow("a fault added")
-        << YearStep([](FaultYear& y) { y.add(Early); })
-        << RecordList({F0, F1, F2, F3, Stored, Early}) << true;
-    QTest::newRow("a fault deleted")
-        << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
-        << RecordList({F1, F2, F3, Stored}) << true;
+    QTest::newRow("a fault added") << YearStep([](FaultYear& y) { y.add(Early); })
+                                   << RecordList({F0, F1, F2, F3, Stored, Early}) << true;
+    QTest::newRow("a fault deleted") << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
+                                     << RecordList({F1, F2, F3, Stored}) << true;
     QTest::newRow("another year opened")
         << YearStep([](FaultYear& y) { openYear(y, {Early}, 2025); }) << RecordList({Early})
         << false;
@@ -214,8 +213,7 @@ void tst_FaultYear::saveOnAWorker()
     QTRY_COMPARE(saved.count(), 1);
     QVERIFY(!year.saving());
     QVERIFY(saved.first().first().value<SaveResult>().ok);
-    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
-             joinYearFileLines({Stored, F0, F1, F2, F3}));
+    QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines({Stored, F0, F1, F2, F3}));
     QCOMPARE(year.lines(), lines);
     QCOMPARE(year.isUnsaved(), unsaved);
 }
@@ -426,9 +424,8 @@ void tst_FaultYear::saveMergesAnotherWriter_data()
     const YearStep addStored = [](FaultYear& y) { y.add(Stored); };
     QTest::newRow("added here, no other writer")
         << addStored << FileStep([] {}) << RecordList{F0, F1, F2, F3, Stored} << 0 << false;
-    QTest::newRow("added here and there")
-        << addStored << writesLines({F0, F1, F2, F3, Early})
-        << RecordList{F0, F1, F2, F3, Stored, Early} << 1 << true;
+    QTest::newRow("added here and there") << addStored << writesLines({F0, F1, F2, F3, Early})
+                                          << RecordList{F0, F1, F2, F3, Stored, Early} << 1 << true;
     QTest::newRow("deleted here, added there")
         << YearStep([](FaultYear& y) { QVERIFY(y.remove(1, F1)); })
         << writesLines({Early, F0, F1, F2, F3}) << RecordList{F0, F2, F3, Early} << 1 << true;
@@ -442,8 +439,7 @@ void tst_FaultYear::saveMergesAnotherWriter_data()
         << addStored << changesOneByteKeepingSizeAndTime()
         << RecordList{"05.03.2024^09:30^First^^^^^^", F1, F2, F3, Stored} << 1 << true;
     QTest::newRow("rewritten there with the same lines")
-        << addStored << writesLines(Year2024) << RecordList{F0, F1, F2, F3, Stored} << 0
-        << false;
+        << addStored << writesLines(Year2024) << RecordList{F0, F1, F2, F3, Stored} << 0 << false;
     QTest::newRow("the file gone: the window's lines")
         << YearStep([](FaultYear& y) { QVERIFY(y.remove(0, F0)); })
         << FileStep([] { QVERIFY(QFile::remove(QStringLiteral("2024.dat"))); })

@@ -47,37 +47,35 @@ void tst_YearMerge::merges_data()
                                 << RecordList{A, B, C, XHere} << 0 << 0;
     QTest::newRow("added there") << abc << abc << RecordList{A, B, C, YThere}
                                  << RecordList{A, B, C, YThere} << 1 << 0;
-    QTest::newRow("added on both sides") << abc << RecordList{A, B, C, XHere}
-                                         << RecordList{YThere, A, B, C}
-                                         << RecordList{A, B, C, XHere, YThere} << 1 << 0;
+    QTest::newRow("added on both sides")
+        << abc << RecordList{A, B, C, XHere} << RecordList{YThere, A, B, C}
+        << RecordList{A, B, C, XHere, YThere} << 1 << 0;
     QTest::newRow("the same line added on both sides: kept once")
         << abc << RecordList{A, B, C, XHere} << RecordList{A, B, C, XHere}
         << RecordList{A, B, C, XHere} << 0 << 0;
     QTest::newRow("deleted here") << abc << RecordList{A, C} << abc << RecordList{A, C} << 0 << 0;
-    QTest::newRow("deleted there") << abc << abc << RecordList{A, C} << RecordList{A, C} << 0
-                                   << 1;
-    QTest::newRow("deleted on both sides") << abc << RecordList{A, C} << RecordList{A, C}
-                                           << RecordList{A, C} << 0 << 0;
+    QTest::newRow("deleted there") << abc << abc << RecordList{A, C} << RecordList{A, C} << 0 << 1;
+    QTest::newRow("deleted on both sides")
+        << abc << RecordList{A, C} << RecordList{A, C} << RecordList{A, C} << 0 << 0;
     QTest::newRow("deleted here, another deleted there")
         << abc << RecordList{B, C} << RecordList{A, B} << RecordList{B} << 0 << 1;
     QTest::newRow("changed here") << abc << RecordList{AHere, B, C} << abc
                                   << RecordList{AHere, B, C} << 0 << 0;
-    QTest::newRow("changed there") << abc << abc << RecordList{AThere, B, C}
-                                   << RecordList{AThere, B, C} << 1 << 1;
+    QTest::newRow("changed there")
+        << abc << abc << RecordList{AThere, B, C} << RecordList{AThere, B, C} << 1 << 1;
     QTest::newRow("changed on both sides: both kept")
         << abc << RecordList{AHere, B, C} << RecordList{AThere, B, C}
         << RecordList{AHere, AThere, B, C} << 1 << 0;
-    QTest::newRow("changed on both sides alike") << abc << RecordList{AHere, B, C}
-                                                 << RecordList{AHere, B, C}
-                                                 << RecordList{AHere, B, C} << 0 << 0;
+    QTest::newRow("changed on both sides alike")
+        << abc << RecordList{AHere, B, C} << RecordList{AHere, B, C} << RecordList{AHere, B, C} << 0
+        << 0;
     QTest::newRow("deleted here, changed there: the change kept")
         << abc << RecordList{B, C} << RecordList{AThere, B, C} << RecordList{AThere, B, C} << 1
         << 0;
     QTest::newRow("changed here, deleted there: the change kept")
-        << abc << RecordList{AHere, B, C} << RecordList{B, C} << RecordList{AHere, B, C} << 0
-        << 0;
-    QTest::newRow("emptied there") << abc << RecordList{A, B, C, XHere} << RecordList{}
-                                   << RecordList{XHere} << 0 << 3;
+        << abc << RecordList{AHere, B, C} << RecordList{B, C} << RecordList{AHere, B, C} << 0 << 0;
+    QTest::newRow("emptied there")
+        << abc << RecordList{A, B, C, XHere} << RecordList{} << RecordList{XHere} << 0 << 3;
     QTest::newRow("emptied here") << abc << RecordList{} << RecordList{A, B, C, YThere}
                                   << RecordList{YThere} << 1 << 0;
     QTest::newRow("opened without a file, made there")
@@ -119,8 +117,9 @@ void tst_YearMerge::noticeTellsTheCounts()
              QStringLiteral("Файлът „2024.dat“ е бил променен от друга програма, след като е "
                             "отворен тук.\r\nДанните от двете копия са обединени. Запазени "
                             "повреди от другото копие: 3."));
-    QVERIFY(mergeNotice(QStringLiteral("2024.dat"), {0, 2})
-                .endsWith(QStringLiteral("\r\nПовреди, изтрити или променени в другото копие: 2.")));
+    QVERIFY(
+        mergeNotice(QStringLiteral("2024.dat"), {0, 2})
+            .endsWith(QStringLiteral("\r\nПовреди, изтрити или променени в другото копие: 2.")));
 }
 
 QTEST_GUILESS_MAIN(tst_YearMerge)

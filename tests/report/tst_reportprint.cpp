@@ -56,7 +56,8 @@ void tst_ReportPrint::everyPageHoldsEveryColumn()
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext is not installed");
 
     TestDir dir;
-    const ReportResult written = writeReportFile(QStringLiteral("report.xlsx"), threeHundredFaults());
+    const ReportResult written =
+        writeReportFile(QStringLiteral("report.xlsx"), threeHundredFaults());
     QVERIFY2(written.ok, qPrintable(written.error));
 
     // A profile of its own: LibreOffice runs as root without a display and

@@ -34,8 +34,13 @@ ReportContent sampleContent()
 // underscore, which the escape of the control character after them brings.
 ReportRow escapeLookBeforeControl()
 {
-    return {QStringLiteral("_x0041\u0001"), QStringLiteral("a_x00FF\u001F_x0042\u0002b"),
-            QStringLiteral("_x0041\t"), QStringLiteral("_x0041\r\n"), "", "", ""};
+    return {QStringLiteral("_x0041\u0001"),
+            QStringLiteral("a_x00FF\u001F_x0042\u0002b"),
+            QStringLiteral("_x0041\t"),
+            QStringLiteral("_x0041\r\n"),
+            "",
+            "",
+            ""};
 }
 
 QStringList filesIn(const QString& folder)

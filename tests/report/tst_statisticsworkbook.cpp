@@ -313,7 +313,8 @@ PrintedPages printWorkbook(const QString& office, const QString& name, const QSt
             continue;
         }
         printed.words.push_back({printed.count, m.captured(3).toDouble(), m.captured(4).toDouble(),
-                                 m.captured(5).toDouble(), m.captured(6).toDouble(), m.captured(7)});
+                                 m.captured(5).toDouble(), m.captured(6).toDouble(),
+                                 m.captured(7)});
     }
     return printed;
 }

@@ -190,8 +190,7 @@ void tst_WorkbookLocale::numbersInTheWorkbooks_data()
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<bool>("started");
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("bg_BG, as the program starts")
-        << QByteArray("bg_BG.UTF-8") << true << false;
+    QTest::newRow("bg_BG, as the program starts") << QByteArray("bg_BG.UTF-8") << true << false;
     QTest::newRow("C, as the program starts") << QByteArray("C.UTF-8") << true << false;
     // What the checks catch: the numbers follow the locale without the start-up.
     QTest::newRow("bg_BG, without the start-up") << QByteArray("bg_BG.UTF-8") << false << true;
@@ -215,8 +214,7 @@ void tst_WorkbookLocale::numbersInTheWorkbooks()
     const ReportResult statisticsWritten = writeStatisticsFile(statistics, sampleStatistics());
     QVERIFY2(statisticsWritten.ok, qPrintable(statisticsWritten.error));
 
-    const QStringList problems =
-        numberProblems(report, false) + numberProblems(statistics, true);
+    const QStringList problems = numberProblems(report, false) + numberProblems(statistics, true);
     if (damaged)
         QVERIFY2(!problems.isEmpty(), "the numbers did not follow the locale");
     else

@@ -112,11 +112,13 @@ private slots:
 #endif
         // Read whole, it would fill the memory and end the program.
         QTest::newRow("64 GB, sparse")
-            << "sparse" << QStringLiteral("той е 65536 МБ, а файлът с настройките може да бъде "
-                                          "до 65536 байта");
+            << "sparse"
+            << QStringLiteral("той е 65536 МБ, а файлът с настройките може да бъде "
+                              "до 65536 байта");
         QTest::newRow("a byte beyond the bound")
-            << "beyond" << QStringLiteral("той е 65537 байта, а файлът с настройките може да бъде "
-                                          "до 65536 байта");
+            << "beyond"
+            << QStringLiteral("той е 65537 байта, а файлът с настройките може да бъде "
+                              "до 65536 байта");
     }
     void unreadableFileIsNamed()
     {
@@ -261,7 +263,10 @@ private slots:
         QCOMPARE(error, message);
     }
 
-    void directory_data() { addRemoteDirectoryRows(); }
+    void directory_data()
+    {
+        addRemoteDirectoryRows();
+    }
     void directory()
     {
         QFETCH(QString, entered);
@@ -352,8 +357,8 @@ private slots:
             << seven + SettingsList{"FALSE ", pin} << false << QString() << pinText;
         QTest::newRow("empty eighth line")
             << seven + SettingsList{"", ""} << false << QString() << QString();
-        QTest::newRow("blanks only") << seven + SettingsList{"  "} << false << QString()
-                                     << QString();
+        QTest::newRow("blanks only")
+            << seven + SettingsList{"  "} << false << QString() << QString();
         QTest::newRow("yes") << seven + SettingsList{"yes", pin} << false << QStringLiteral("yes")
                              << pinText;
         QTest::newRow("1, blanks around kept out")
@@ -400,8 +405,8 @@ private slots:
                            "нито true, нито false.\r\nИзберете в настройките дали връзката да е "
                            "защитена и ги запазете отново.");
         QTest::newRow("TRUE and a pin") << QByteArray("TRUE") << pin << QString();
-        QTest::newRow("false and a pin that is none") << QByteArray("false") << QByteArray("AB")
-                                                      << QString();
+        QTest::newRow("false and a pin that is none")
+            << QByteArray("false") << QByteArray("AB") << QString();
         QTest::newRow("yes") << QByteArray("yes") << pin << unreadable;
         QTest::newRow("yes, blanks around") << QByteArray(" yes ") << QByteArray() << unreadable;
         QTest::newRow("true and a pin that is none")
@@ -468,8 +473,7 @@ private slots:
         QTest::addColumn<int>("term");
         QTest::addColumn<int>("shift");
         QTest::newRow("seven lines of an older program") << SevenLines << 24 << 12;
-        QTest::newRow("nine lines of an older program")
-            << SevenLines + "false\r\n\r\n" << 24 << 12;
+        QTest::newRow("nine lines of an older program") << SevenLines + "false\r\n\r\n" << 24 << 12;
         QTest::newRow("ten lines") << SevenLines + "false\r\n\r\n36\r\n" << 36 << 12;
         QTest::newRow("eleven lines") << SevenLines + "false\r\n\r\n48\r\n8\r\n" << 48 << 8;
         QTest::newRow("blanks around, no last break")
@@ -477,12 +481,13 @@ private slots:
         QTest::newRow("empty lines") << SevenLines + "false\r\n\r\n\r\n\r\n" << 24 << 12;
         QTest::newRow("zero and a word") << SevenLines + "false\r\n\r\n0\r\n\xe4\xe2\xe0\r\n"
                                          << 24 << 12;
-        QTest::newRow("negative and a fraction")
-            << SevenLines + "false\r\n\r\n-5\r\n1.5\r\n" << 24 << 12;
-        QTest::newRow("a year's hours and one more")
-            << SevenLines + "false\r\n\r\n8760\r\n8761\r\n" << 8760 << 12;
+        QTest::newRow("negative and a fraction") << SevenLines + "false\r\n\r\n-5\r\n1.5\r\n"
+                                                 << 24 << 12;
+        QTest::newRow("a year's hours and one more") << SevenLines + "false\r\n\r\n8760\r\n8761\r\n"
+                                                     << 8760 << 12;
         QTest::newRow("a line after the eleventh is ignored")
-            << SevenLines + "false\r\n\r\n30\r\n10\r\nmore\r\n" << 30 << 10;
+            << SevenLines + "false\r\n\r\n30\r\n10\r\nmore\r\n"
+            << 30 << 10;
     }
     void shiftLinesRead()
     {

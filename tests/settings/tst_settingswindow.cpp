@@ -75,10 +75,9 @@ QString controls(const WindowWidgets& form)
                        form.ChBftpPassMode->isChecked() ? QStringLiteral("ticked") : QString(),
                        form.EfileSuffix->text(),
                        form.Esection->text(),
-                       form.ChBftpTls->checkState() == Qt::PartiallyChecked
-                           ? QStringLiteral("TLS?")
-                       : form.ChBftpTls->isChecked() ? QStringLiteral("TLS")
-                                                     : QString(),
+                       form.ChBftpTls->checkState() == Qt::PartiallyChecked ? QStringLiteral("TLS?")
+                       : form.ChBftpTls->isChecked()                        ? QStringLiteral("TLS")
+                                                                            : QString(),
                        form.EftpFingerprint->text()}
         .join(QLatin1Char('|'));
 }
@@ -154,8 +153,9 @@ private slots:
                    QString::fromLatin1(StoredPin)
             << QStringList();
         QTest::newRow("nine lines: a pin that is none shown as read")
-            << SettingsFile + "true\r\nAB:CD\r\n" << QByteArray()
-            << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|AB:CD" << QStringList();
+            << SettingsFile + "true\r\nAB:CD\r\n"
+            << QByteArray() << "ftp.example.net|unit7|Ab1|/upload|ticked|abc|Отдел|TLS|AB:CD"
+            << QStringList();
         QTest::newRow("file of three lines") << QByteArray("h\r\nu\r\n8275BF\r\n") << RegistryCopy
                                              << "h|u|Ab1||||||" << QStringList();
         QTest::newRow("registry copy only")

@@ -29,12 +29,12 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("term");
         QTest::addColumn<qlonglong>("overdueMinutes"); // -1: not overdue
-        QTest::newRow("exactly the term") << faultLine({"02.01.2027", "20:00", "a"}) << 24
-                                          << qlonglong(-1);
-        QTest::newRow("one minute past") << faultLine({"02.01.2027", "19:59", "a"}) << 24
-                                         << qlonglong(24 * 60 + 1);
-        QTest::newRow("one minute short") << faultLine({"02.01.2027", "20:01", "a"}) << 24
-                                          << qlonglong(-1);
+        QTest::newRow("exactly the term")
+            << faultLine({"02.01.2027", "20:00", "a"}) << 24 << qlonglong(-1);
+        QTest::newRow("one minute past")
+            << faultLine({"02.01.2027", "19:59", "a"}) << 24 << qlonglong(24 * 60 + 1);
+        QTest::newRow("one minute short")
+            << faultLine({"02.01.2027", "20:01", "a"}) << 24 << qlonglong(-1);
         QTest::newRow("days past, over the year's turn")
             << faultLine({"30.12.2026", "08:15", "a"}) << 24 << qlonglong(4 * 1440 + 11 * 60 + 45);
         QTest::newRow("a term of 48 hours, 47 past")
@@ -55,8 +55,8 @@ private slots:
             << faultLine({"03.01.2027", "20:01", "a"}) << 24 << qlonglong(-1);
         QTest::newRow("no real reported date")
             << faultLine({"31.02.2026", "08:00", "a"}) << 24 << qlonglong(-1);
-        QTest::newRow("no reported time") << faultLine({"01.12.2026", "", "a"}) << 24
-                                          << qlonglong(-1);
+        QTest::newRow("no reported time")
+            << faultLine({"01.12.2026", "", "a"}) << 24 << qlonglong(-1);
         QTest::newRow("an empty line") << QByteArray() << 24 << qlonglong(-1);
     }
     void rule()
@@ -74,7 +74,8 @@ private slots:
         QTest::addColumn<qlonglong>("minutes");
         QTest::addColumn<QString>("text");
         QTest::newRow("under a day") << qlonglong(25) << QStringLiteral("0 ч. 25 мин.");
-        QTest::newRow("a day and a minute") << qlonglong(1441) << QStringLiteral("1 д. 0 ч. 01 мин.");
+        QTest::newRow("a day and a minute")
+            << qlonglong(1441) << QStringLiteral("1 д. 0 ч. 01 мин.");
         QTest::newRow("days") << qlonglong(3 * 1440 + 4 * 60 + 5)
                               << QStringLiteral("3 д. 4 ч. 05 мин.");
     }

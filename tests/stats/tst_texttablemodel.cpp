@@ -16,8 +16,8 @@ private slots:
         model.setRows({{QStringLiteral("Януари"), QStringLiteral("3")},
                        {QStringLiteral("Февруари"), QStringLiteral("1")}});
         QCOMPARE(model.rowCount(), 2);
-        model.setHeadings({QStringLiteral("Звено"), QStringLiteral("Повреди"),
-                           QStringLiteral("Часове")});
+        model.setHeadings(
+            {QStringLiteral("Звено"), QStringLiteral("Повреди"), QStringLiteral("Часове")});
         QCOMPARE(model.columnCount(), 3);
         model.setRows({});
         QCOMPARE(model.rowCount(), 0);

@@ -184,9 +184,8 @@ void tst_YearStatistics::rules_data()
                        "1 ч 00 мин", "1 ч 00 мин", "100,0 %", "100,0 %", "103 д 04 ч"}
         << oneToCome;
     QTest::newRow("cleared in a year to come: a year over")
-        << RecordList{fault("05.03.2025 08:00", "05.03.2062 09:00")} << 2025 << afterYear
-        << YearRow << QStringList{"Общо", "1", "0", "1", "—", "—", "—", "—", "—", "301 д 16 ч"}
-        << oneToCome;
+        << RecordList{fault("05.03.2025 08:00", "05.03.2062 09:00")} << 2025 << afterYear << YearRow
+        << QStringList{"Общо", "1", "0", "1", "—", "—", "—", "—", "—", "301 д 16 ч"} << oneToCome;
     QTest::newRow("cleared later today")
         << RecordList{fault("16.06.2026 08:00", "16.06.2026 14:00")} << 2026 << june << 5
         << QStringList{"Юни", "1", "0", "1", "—", "—", "—", "—", "—", "4 ч 00 мин"} << oneToCome;
@@ -213,15 +212,15 @@ void tst_YearStatistics::rules_data()
         << RecordList{fault("05.03.2026 08:00", "05.12.2026 7:00")} << 2026 << june << 5
         << QStringList{"Юни", "0", "0", "1", "—", "—", "—", "—", "—", "—"}
         << "1 повреда с невалидни дати не е включена";
-    QTest::newRow("every reason")
-        << RecordList{fault("05.03.2026 08:00", "05.03.2026 07:00"),
-                      fault("06.03.2026 08:00", "06.03.2026 7:00"),
-                      fault("07.03.2026 08:00", "07.03.2062 08:00")}
-        << 2026 << june << 2
-        << QStringList{"Март", "3", "2", "1", "—", "—", "—", "—", "—", "24 д 16 ч"}
-        << "1 повреда с невалидни дати не е включена; "
-           "1 повреда, отстранена преди съобщаването, не е включена; " +
-               oneToCome;
+    QTest::newRow("every reason") << RecordList{fault("05.03.2026 08:00", "05.03.2026 07:00"),
+                                                fault("06.03.2026 08:00", "06.03.2026 7:00"),
+                                                fault("07.03.2026 08:00", "07.03.2062 08:00")}
+                                  << 2026 << june << 2
+                                  << QStringList{"Март", "3", "2", "1", "—",
+                                                 "—",    "—", "—", "—", "24 д 16 ч"}
+                                  << "1 повреда с невалидни дати не е включена; "
+                                     "1 повреда, отстранена преди съобщаването, не е включена; " +
+                                         oneToCome;
 
     RecordList equal;
     for (int i = 0; i < 4; ++i)
@@ -313,8 +312,7 @@ void tst_YearStatistics::withinTheRepairTerm_data()
     QTest::newRow("36 hours, its limit included")
         << 36 << QStringLiteral("50,0 %") << QStringLiteral("В срок (36 ч)");
     QTest::newRow("8 hours") << 8 << QStringLiteral("0,0 %") << QStringLiteral("В срок (8 ч)");
-    QTest::newRow("a week") << 168 << QStringLiteral("100,0 %")
-                            << QStringLiteral("В срок (168 ч)");
+    QTest::newRow("a week") << 168 << QStringLiteral("100,0 %") << QStringLiteral("В срок (168 ч)");
 }
 void tst_YearStatistics::withinTheRepairTerm()
 {
@@ -518,8 +516,8 @@ void tst_YearStatistics::unitsTableTexts()
          "100,0 %", "295 д 16 ч"},
         {"Запад", "2", "2", "0", "2 ч 30 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %",
          "100,0 %", "—"},
-        {"Централа", "4", "3", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %",
-         "100,0 %", "100,0 %", "295 д 16 ч"}};
+        {"Централа", "4", "3", "1", "1 ч 00 мин", "2 ч 30 мин", "2 ч 30 мин", "100,0 %", "100,0 %",
+         "100,0 %", "295 д 16 ч"}};
     QCOMPARE(statisticsRows(table), expected);
     QCOMPARE(table.leftOutNote, leftOutNote(centre));
     QVERIFY(!table.leftOutNote.isEmpty());

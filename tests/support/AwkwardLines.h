@@ -156,7 +156,8 @@ inline const QStringList MemoPhrases = {
 // first 20 to 200 characters and differ late, after punctuation.
 inline QStringList memoTexts(int count, unsigned seed = 13)
 {
-    const QStringList joiners = {", ", " - ", "; ", "\x0c\x09", " ", ": ", "-", ",", "\x0c\x09\x0c\x09"};
+    const QStringList joiners = {", ", " - ", "; ", "\x0c\x09",        " ",
+                                 ": ", "-",   ",",  "\x0c\x09\x0c\x09"};
     std::mt19937 random(seed);
     const auto pick = [&random](const QStringList& list) {
         return list.at(std::uniform_int_distribution<int>(0, int(list.size()) - 1)(random));
@@ -192,8 +193,9 @@ inline RecordList memoRecords(int count, unsigned seed = 17)
         const bool open = random() % 10 == 0;
         const QString description = memos.at(lines.size() * 2);
         const QString cause = open ? QString() : memos.at(lines.size() * 2 + 1);
-        const QStringList fields = {day,   time, description, open ? QString() : day,
-                                    open ? QString() : time, cause, "инж. Петров", ""};
+        const QStringList fields = {
+            day,   time,          description, open ? QString() : day, open ? QString() : time,
+            cause, "инж. Петров", ""};
         lines.append(cp1251(fields.join(u'^') + u'^'));
     }
     return lines;

@@ -60,13 +60,11 @@ inline void addUnsendableSettingRows()
         << UnsendableSetting{&SettingsValues::host, "EftpHost", QString(2000, QLatin1Char('h')),
                              tooLong.arg(QStringLiteral("Host"))};
     QTest::newRow("password of 1025 bytes")
-        << UnsendableSetting{&SettingsValues::password, "EftpPass",
-                             QString(1025, QLatin1Char('p')),
+        << UnsendableSetting{&SettingsValues::password, "EftpPass", QString(1025, QLatin1Char('p')),
                              tooLong.arg(QStringLiteral("Password"))};
-    QTest::newRow("directory of 1025 bytes")
-        << UnsendableSetting{&SettingsValues::directory, "EftpDir",
-                             QLatin1Char('/') + QString(1024, QLatin1Char('d')),
-                             tooLong.arg(QStringLiteral("Directory"))};
+    QTest::newRow("directory of 1025 bytes") << UnsendableSetting{
+        &SettingsValues::directory, "EftpDir", QLatin1Char('/') + QString(1024, QLatin1Char('d')),
+        tooLong.arg(QStringLiteral("Directory"))};
     QTest::newRow("TLS with a pin that is none")
         << UnsendableSetting{&SettingsValues::fingerprint, "EftpFingerprint",
                              QStringLiteral("AB:CD"), PinThatIsNone, true};

@@ -1,8 +1,8 @@
 #pragma once
 // The main window as a user meets it: started in a fresh working directory
 // with empty settings on a fixed "today", shown, its first period loaded.
-#include "common/MonthNames.h"
 #include "browse/Period.h"
+#include "common/MonthNames.h"
 #include "gui/TForm1.h"
 #include "support/FaultLines.h"
 #include "support/FixedToday.h"

@@ -9,7 +9,8 @@
 namespace {
 
 [[maybe_unused]] const bool NamedForTheTest = [] {
-    return qputenv(TestRegistryNameVariable, QByteArrayLiteral("Kestravon-Test-" QUENDAR_TEST_NAME));
+    return qputenv(TestRegistryNameVariable,
+                   QByteArrayLiteral("Kestravon-Test-" QUENDAR_TEST_NAME));
 }();
 
 } // namespace

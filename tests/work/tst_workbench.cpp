@@ -7,10 +7,10 @@
 #include "support/TestDir.h"
 
 #include "delivery/Delivery.h"
+#include "document/DocumentJob.h"
 #include "records/FaultYear.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsFile.h"
-#include "document/DocumentJob.h"
 #include "work/Workbench.h"
 
 #include <QtTest>
@@ -40,8 +40,7 @@ public:
     {
         work.delivery().client().setPort(port);
         work.setSettings(serverSettings());
-        QObject::connect(&work, &Workbench::told,
-                         [this](const Notice& n) { told.append(n.text); });
+        QObject::connect(&work, &Workbench::told, [this](const Notice& n) { told.append(n.text); });
         QObject::connect(&work, &Workbench::busyChanged, [this](Busy b) { states.append(b); });
         QObject::connect(&work, &Workbench::progressBegan, [this](const QString& text, int) {
             if (boxShown)
@@ -54,9 +53,9 @@ public:
     void openWithFaults(int count)
     {
         for (int k = 0; k < count; ++k)
-            work.year().add(faultLine({QStringLiteral("0%1.03.2026").arg(k + 1),
-                                       QStringLiteral("10:00"),
-                                       QStringLiteral("повреда %1").arg(k)}));
+            work.year().add(
+                faultLine({QStringLiteral("0%1.03.2026").arg(k + 1), QStringLiteral("10:00"),
+                           QStringLiteral("повреда %1").arg(k)}));
     }
     Workbench::ExportOrder exportOrder(const QString& fileName) const
     {
@@ -67,7 +66,10 @@ public:
         order.gaugeRows = int(indexes.size()) + 1;
         return order;
     }
-    bool waitIdle() { return QTest::qWaitFor([this] { return work.busy() == Busy::Idle; }, 20000); }
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([this] { return work.busy() == Busy::Idle; }, 20000);
+    }
 
     Workbench work;
     QStringList told;

@@ -51,8 +51,9 @@ void tst_WorkbenchStatistics::exportIsAnExport()
     QVERIFY(again && !again->notice);
     const auto save = work.startSave();
     QVERIFY(save && save->notice);
-    QCOMPARE(save->notice->text,
-             QStringLiteral("Данните още се експортират. Запазете, когато експортирането приключи."));
+    QCOMPARE(
+        save->notice->text,
+        QStringLiteral("Данните още се експортират. Запазете, когато експортирането приключи."));
 
     QTRY_COMPARE_WITH_TIMEOUT(work.busy(), Busy::Idle, 30000);
     QCOMPARE(told, QStringList{QStringLiteral("Данните експортирани успешно.")});

@@ -85,13 +85,14 @@ template <int Count> inline unsigned variantsIn(const char* bytes, const __m128i
 // a byte folding to the anchor byte, where the key would fit in the line.
 class LineScanner final {
 public:
-    explicit LineScanner(const Needle& needle)
-        : m_needle(needle)
+    explicit LineScanner(const Needle& needle) : m_needle(needle)
     {
 #if defined(__SSE2__)
         // Most anchors have one or two variants (a sign, a letter's two
         // cases); the unused places repeat the first variant.
-        m_compares = needle.variantCount <= 1 ? 1 : needle.variantCount <= 2 ? 2 : MaxVectorVariants;
+        m_compares = needle.variantCount <= 1   ? 1
+                     : needle.variantCount <= 2 ? 2
+                                                : MaxVectorVariants;
         if (needle.variantCount > MaxVectorVariants)
             m_compares = 0;
         for (int i = 0; i < MaxVectorVariants; ++i)

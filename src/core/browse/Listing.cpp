@@ -2,8 +2,8 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/Period.h"
-#include "stats/RepairTerm.h"
 #include "common/CountText.h"
+#include "stats/RepairTerm.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,7 +64,8 @@ std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, in
                                     std::numeric_limits<Minutes>::max());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const FaultMoments fault = faultMoments(records.at(i));
-        if (fault.kind != FaultMoments::Kind::NoFault && fault.kind != FaultMoments::Kind::InvalidDates)
+        if (fault.kind != FaultMoments::Kind::NoFault &&
+            fault.kind != FaultMoments::Kind::InvalidDates)
             reportedAt[static_cast<std::size_t>(i)] = fault.reported;
         const bool reported = fault.kind != FaultMoments::Kind::NoFault &&
                               fault.kind != FaultMoments::Kind::InvalidDates &&
@@ -146,7 +147,8 @@ QString openFaultsHeading(QDate today)
 
 QString openFaultsNodeText(int count, int overdue)
 {
-    return QStringLiteral("Неотстранени (%1%2)").arg(groupedCount(count), overdueCountText(overdue));
+    return QStringLiteral("Неотстранени (%1%2)")
+        .arg(groupedCount(count), overdueCountText(overdue));
 }
 
 QString overdueCountText(int overdue)

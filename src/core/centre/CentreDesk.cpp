@@ -1,10 +1,10 @@
 #include "centre/CentreDesk.h"
 
+#include "browse/FaultSearch.h"
 #include "centre/CentreFetch.h"
 #include "common/Clock.h"
 #include "common/HeapReuse.h"
 #include "settings/SettingsFile.h"
-#include "browse/FaultSearch.h"
 #include "stats/RepairTerm.h"
 
 #include <QDir>
@@ -123,8 +123,7 @@ bool CentreDesk::openYear(int year)
     // The names too are read off the window's thread: the table is outside input.
     m_reader.run([folders, folder, year, now, term] {
         auto opened = std::make_shared<Opened>();
-        opened->year =
-            CentreYear(readCentreYear(folders, year), year, UnitNames::readFrom(folder));
+        opened->year = CentreYear(readCentreYear(folders, year), year, UnitNames::readFrom(folder));
         opened->figures = computeCentreFigures(opened->year, now, term);
         giveBackFreedMemory();
         return opened;

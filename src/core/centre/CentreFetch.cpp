@@ -95,8 +95,7 @@ bool CentreFetch::stop()
         return false;
     const bool decided = m_phase == Phase::Downloading;
     m_outcome.stopped = true;
-    m_outcome.notFetched =
-        decided ? int(m_toFetch.size() - m_fetchedUpTo) : int(m_archives.size());
+    m_outcome.notFetched = decided ? int(m_toFetch.size() - m_fetchedUpTo) : int(m_archives.size());
     abort();
     emit finished(m_outcome);
     return true;
@@ -353,8 +352,7 @@ bool CentreFetch::unchangedInCache(const Archive& archive) const
 bool CentreFetch::sameSizeInCache(const Archive& archive) const
 {
     const QFileInfo cached(cachePath(archive.name));
-    return archive.size && cached.isFile() && !cached.isSymLink() &&
-           cached.size() == *archive.size;
+    return archive.size && cached.isFile() && !cached.isSymLink() && cached.size() == *archive.size;
 }
 
 void CentreFetch::downloadNext()

@@ -55,8 +55,8 @@ public:
 #ifdef Q_OS_WIN
         const std::wstring pattern =
             QDir::toNativeSeparators(folder + QStringLiteral("/*")).toStdWString();
-        m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_next,
-                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        m_find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_next, FindExSearchNameMatch,
+                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
         m_haveNext = m_find != INVALID_HANDLE_VALUE;
         m_error = m_haveNext ? 0 : lastSystemError();
 #else
@@ -77,7 +77,10 @@ public:
     Q_DISABLE_COPY_MOVE(FolderEntries)
 
     // 0 when the folder is open, else the system's error code.
-    int openError() const { return m_error; }
+    int openError() const
+    {
+        return m_error;
+    }
 
     // The next entry's name, nullopt at the end.
     std::optional<FolderName> next()
@@ -108,10 +111,10 @@ public:
     bool statusOfLast(FileStatus& status) const
     {
 #ifdef Q_OS_WIN
-        status = windowsFileStatus(
-            m_last.dwFileAttributes, (quint64(m_last.nFileSizeHigh) << 32) | m_last.nFileSizeLow,
-            (quint64(m_last.ftLastWriteTime.dwHighDateTime) << 32) |
-                m_last.ftLastWriteTime.dwLowDateTime);
+        status = windowsFileStatus(m_last.dwFileAttributes,
+                                   (quint64(m_last.nFileSizeHigh) << 32) | m_last.nFileSizeLow,
+                                   (quint64(m_last.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       m_last.ftLastWriteTime.dwLowDateTime);
         return true;
 #else
         struct stat found;
@@ -260,9 +263,9 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
     for (qsizetype index = 0; index < folders.size(); ++index) {
         const QString folder = QFileInfo(folders[index]).absoluteFilePath();
         int error = 0;
-        const std::optional<FolderListing> listing =
-            listFolder(folder, limits.maxFilesInFolder,
-                       [&](const QString& name) { return name.startsWith(yearDigits); }, error);
+        const std::optional<FolderListing> listing = listFolder(
+            folder, limits.maxFilesInFolder,
+            [&](const QString& name) { return name.startsWith(yearDigits); }, error);
         if (!listing) {
             notRead.push_back({folder, QStringLiteral("Папката не може да бъде прочетена: %1.")
                                            .arg(systemErrorText(error))});
@@ -293,8 +296,8 @@ std::vector<Unit> findUnits(const QStringList& folders, int year, const CentreRe
                 found = unitOfSuffix.insert(name->suffix, qsizetype(units.size()));
                 units.push_back({name->suffix, {}});
             }
-            units[*found].candidates.push_back({path, entry.name, name->archive, index,
-                                                entry.status.modified, entry.status.size});
+            units[*found].candidates.push_back(
+                {path, entry.name, name->archive, index, entry.status.modified, entry.status.size});
         }
     }
     for (Unit& unit : units)
@@ -353,8 +356,8 @@ QString overBudgetText(const QString& what, qint64 size, const YearBudget& budge
 
 // The year text of one file, or why not. The text stays taken from the
 // budget in `text`; the archive's own bytes only while it is read.
-OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits,
-                         YearBudget& budget, Reservation& text)
+OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits, YearBudget& budget,
+                         Reservation& text)
 {
     if (!file.archive) {
         if (!text.take(file.size))
@@ -379,8 +382,8 @@ OutsideFile readYearText(const Candidate& file, const CentreReadLimits& limits,
     if (!archive.problem.isEmpty())
         return archive;
     const QString entryName = file.name.chopped(4); // without ".zip"
-    YearText year = inflateYearArchive(
-        archive.bytes, entryName, limits.maxYearBytes, [&](qint64 declared) {
+    YearText year =
+        inflateYearArchive(archive.bytes, entryName, limits.maxYearBytes, [&](qint64 declared) {
             return text.take(declared)
                        ? QString()
                        : overBudgetText(QStringLiteral("Файлът „%1“ в архива").arg(entryName),

@@ -46,7 +46,7 @@ qint64 centreYearMemoryBound(qint64 usableMemory);
 struct CentreReadLimits {
     qint64 maxArchiveBytes = qint64(256) << 20; // an archive's own size
     qint64 maxYearBytes = qint64(256) << 20;    // a year file, or an archive's entry inflated
-    qsizetype maxFilesInFolder = 100000;         // names looked at in one folder
+    qsizetype maxFilesInFolder = 100000;        // names looked at in one folder
     // The year files' texts of all units together, and the archives being
     // read meanwhile; a file that would go beyond is not read and is told.
     qint64 maxTotalBytes = defaultTotalBytes();

@@ -56,8 +56,7 @@ std::vector<QString> CentreGridModel::listedUnits() const
 
 QString CentreGridModel::cellText(int row, int column, qsizetype maxFieldBytes) const
 {
-    if (!m_year || row < 0 || row >= int(m_indexes.size()) || column < 0 ||
-        column >= ColumnCount)
+    if (!m_year || row < 0 || row >= int(m_indexes.size()) || column < 0 || column >= ColumnCount)
         return {};
     const int line = m_indexes[size_t(row)];
     if (column == NumberColumn)

@@ -36,8 +36,7 @@ UnitNames UnitNames::readFrom(const QString& folder)
     });
     if (!table.ok()) {
         names.m_filePath = path;
-        names.m_problem =
-            table.problem + QStringLiteral(" Звената са показани със суфиксите си.");
+        names.m_problem = table.problem + QStringLiteral(" Звената са показани със суфиксите си.");
         return names;
     }
     names = parse(table.bytes);

@@ -140,10 +140,11 @@ YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qi
                                      "програмата не може да разархивира.")
                           .arg(quoted(name)));
     if (entry->size > quint64(maxYearBytes))
-        return failed(QStringLiteral("Файлът %1 в архива е %2, а годишен файл може да бъде до %3.")
-                          .arg(quoted(name), byteSizeText(qint64(std::min<quint64>(
-                                                 entry->size, quint64(1) << 62))),
-                               byteSizeText(maxYearBytes)));
+        return failed(
+            QStringLiteral("Файлът %1 в архива е %2, а годишен файл може да бъде до %3.")
+                .arg(quoted(name),
+                     byteSizeText(qint64(std::min<quint64>(entry->size, quint64(1) << 62))),
+                     byteSizeText(maxYearBytes)));
     if (admit)
         if (const QString refused = admit(qint64(entry->size)); !refused.isEmpty())
             return failed(refused);

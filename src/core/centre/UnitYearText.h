@@ -24,8 +24,7 @@ struct YearText {
 // it claims, so a lying archive costs no more memory than an honest one.
 // `admit`, when given, is asked with the entry's declared size before it is
 // inflated: a text it returns refuses the entry with that reason.
-YearText inflateYearArchive(QByteArrayView archive, const QString& entryName,
-                            qint64 maxYearBytes,
+YearText inflateYearArchive(QByteArrayView archive, const QString& entryName, qint64 maxYearBytes,
                             const std::function<QString(qint64 declared)>& admit = {});
 
 // The faults of a year file's text, as views into `text`

@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #ifdef Q_OS_WIN
-#include <qt_windows.h>
 #include <cstring>
+#include <qt_windows.h>
 #include <string>
 #include <utility>
 #else
@@ -64,10 +64,9 @@ std::wstring nativePath(const QString& path)
 // Opens a folder without following a reparse point; its kind in `fault`.
 HANDLE openFolder(const QString& path, FolderWriter::FolderFault* fault)
 {
-    const HANDLE folder = CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+    const HANDLE folder = CreateFileW(
+        nativePath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         *fault = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -165,11 +164,10 @@ bool FolderWriter::open()
             QStringLiteral(".%1.%2.part")
                 .arg(m_name)
                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        const HANDLE file = CreateFileW(nativePath(QDir(m_folder).filePath(candidate)).c_str(),
-                                        GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                                        nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr);
+        const HANDLE file =
+            CreateFileW(nativePath(QDir(m_folder).filePath(candidate)).c_str(),
+                        GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             m_fileHandle = file;
             m_temporaryName = candidate;
@@ -207,10 +205,10 @@ bool FolderWriter::sameAsExisting()
 {
     if (!m_fileHandle || m_failed)
         return false;
-    const HANDLE existing = CreateFileW(
-        nativePath(QDir(m_folder).filePath(m_name)).c_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE existing =
+        CreateFileW(nativePath(QDir(m_folder).filePath(m_name)).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (existing == INVALID_HANDLE_VALUE)
         return false;
     bool same = false;

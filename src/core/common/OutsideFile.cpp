@@ -39,9 +39,9 @@ public:
     explicit FileHandle(const QString& path)
     {
 #ifdef Q_OS_WIN
-        m_handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
-                               GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING,
+        m_handle = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         m_error = m_handle == INVALID_HANDLE_VALUE ? lastSystemError() : 0;
 #else
@@ -63,7 +63,10 @@ public:
     Q_DISABLE_COPY_MOVE(FileHandle)
 
     // 0 when the file is open, else the system's error code.
-    int openError() const { return m_error; }
+    int openError() const
+    {
+        return m_error;
+    }
     // The file was not opened because it is a link.
     bool isLink() const
     {
@@ -89,9 +92,9 @@ public:
         FILE_BASIC_INFO basic;
         if (GetFileInformationByHandleEx(m_handle, FileBasicInfo, &basic, sizeof basic))
             written = std::min(written, quint64(basic.ChangeTime.QuadPart));
-        status = windowsFileStatus(info.dwFileAttributes,
-                                   (quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-                                   written);
+        status =
+            windowsFileStatus(info.dwFileAttributes,
+                              (quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow, written);
         if (status.kind == FileKind::Regular && GetFileType(m_handle) != FILE_TYPE_DISK)
             status.kind = FileKind::Other;
         return true;

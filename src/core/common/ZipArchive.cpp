@@ -18,8 +18,8 @@ zip_t* openReadOnly(QByteArrayView bytes, int& openError)
     zip_error_init(&error);
     zip_source_t* source =
         zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
-                        : nullptr;
+    zip_t* zip =
+        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (!zip) {
         openError = zip_error_code_zip(&error);
         if (source)
@@ -167,8 +167,8 @@ struct ZipArchive::DeflatedSource {
         case ZIP_SOURCE_STAT: {
             auto* stat = static_cast<zip_stat_t*>(data);
             zip_stat_init(stat);
-            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                          ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                          ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
             stat->size = entry.size;
             stat->comp_size = entry.compressedSize;
             stat->comp_method = ZIP_CM_DEFLATE;

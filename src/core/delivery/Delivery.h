@@ -30,10 +30,10 @@ struct DeliveryResult {
 };
 
 // The delivery of a saved year file to the central server: the data archive
-// (written on a worker thread, under the year file's lock), then connect, transfer type, directory and
-// the transfer of the archive, one step after the other as each reports its
-// end, so the caller's event loop keeps running. A timer ("Timer1") watches the transfer every
-// 100 ms, reports its progress and ends it when the client is idle again.
+// (written on a worker thread, under the year file's lock), then connect, transfer type, directory
+// and the transfer of the archive, one step after the other as each reports its end, so the
+// caller's event loop keeps running. A timer ("Timer1") watches the transfer every 100 ms, reports
+// its progress and ends it when the client is idle again.
 //
 // Every delivery ends with exactly one finished(), unless it is aborted.
 // finished() comes when the delivery no longer runs; after a successful
@@ -91,7 +91,7 @@ private:
     Phase m_phase = Phase::Idle;
     QString m_archive;
     QString m_dataFile;
-    FileState m_written; // the archive as this delivery wrote it
+    FileState m_written;        // the archive as this delivery wrote it
     int m_tickCount = 1;        // 1 to 5: the read-out comes every fifth tick
     qint32 m_lastByteCount = 0; // bytes sent at the last read-out
 };

@@ -4,8 +4,8 @@
 #include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
-#include <QHostAddress>
 #include "common/FolderWriter.h"
+#include <QHostAddress>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,8 +93,8 @@ FtpClient::ArgumentFault FtpClient::argumentFault(const QString& text)
 std::optional<FtpClient::SettingFault> FtpClient::unsendableSetting() const
 {
     const std::pair<Setting, const QString*> settings[] = {
-        {Setting::HostName, &m_server.host},         {Setting::UserName, &m_server.user},
-        {Setting::PassWord, &m_server.password},         {Setting::HostDirName, &m_server.directory},
+        {Setting::HostName, &m_server.host},      {Setting::UserName, &m_server.user},
+        {Setting::PassWord, &m_server.password},  {Setting::HostDirName, &m_server.directory},
         {Setting::HostFileName, &m_hostFileName},
     };
     for (const auto& [setting, text] : settings) {
@@ -503,7 +503,11 @@ void FtpClient::handleQueryReply(const FtpReply& reply)
 
 FtpServer ftpServerOf(const SettingsValues& settings)
 {
-    return {settings.host,    settings.user, settings.password,
-            settings.directory, settings.passive, settings.tls,
+    return {settings.host,
+            settings.user,
+            settings.password,
+            settings.directory,
+            settings.passive,
+            settings.tls,
             fingerprintDigest(settings.fingerprint)};
 }

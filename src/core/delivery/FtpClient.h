@@ -393,7 +393,7 @@ private:
     qint64 m_bytesReceived = 0;
     bool m_transferAccepted = false; // a 125 or 150 reply to the transfer command has come
     bool m_sending = false;
-    bool m_fileDone = false;  // every byte of the file handed to the data socket
+    bool m_fileDone = false;            // every byte of the file handed to the data socket
     std::optional<int> m_transferFinal; // the final reply to the transfer command
     TransferFailure m_transferFailure = TransferFailure::None;
 

@@ -164,7 +164,8 @@ void FtpClient::endOfReceivedData(bool closeOurSide)
         return;
     if (!m_dataLink.broken)
         m_dataLink.closedCleanly = true;
-    if (closeOurSide && m_dataLink.socket && m_dataLink.socket->state() == QAbstractSocket::ConnectedState)
+    if (closeOurSide && m_dataLink.socket &&
+        m_dataLink.socket->state() == QAbstractSocket::ConnectedState)
         m_dataLink.socket->disconnectFromHost();
     maybeFinishReceive();
 }

@@ -150,7 +150,8 @@ void FtpClient::onDataEncrypted()
 // connection it did not ask for, and close it (pyftpdlib does).
 void FtpClient::maybeStartDataTls()
 {
-    if (!m_server.tls || m_dataLink.tlsStarted || !m_transferAccepted || !m_dataLink.connected || !m_dataLink.socket)
+    if (!m_server.tls || m_dataLink.tlsStarted || !m_transferAccepted || !m_dataLink.connected ||
+        !m_dataLink.socket)
         return;
     m_dataLink.tlsStarted = true;
     startDataTls(m_dataLink.socket);
@@ -177,11 +178,11 @@ qint64 FtpClient::bytesWaiting(const QTcpSocket* socket)
 // what comes on it is read and dropped.
 void FtpClient::maybeEndDataStream()
 {
-    if (!m_dataLink.socket || !m_fileDone || m_dataLink.ended || bytesWaiting(m_dataLink.socket) > 0)
+    if (!m_dataLink.socket || !m_fileDone || m_dataLink.ended ||
+        bytesWaiting(m_dataLink.socket) > 0)
         return;
     m_dataLink.ended = true;
     if (m_server.tls)
         m_dataLink.keepDescriptor();
     m_dataLink.socket->disconnectFromHost();
 }
-

@@ -2,8 +2,8 @@
 // bytes. Listings and downloads share the data connection (FtpClientReceive.cpp).
 #include "delivery/FtpClient.h"
 
-#include <QHostAddress>
 #include "common/FolderWriter.h"
+#include <QHostAddress>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -313,7 +313,8 @@ void FtpClient::maybeStartSending()
 // bytes sent follows what has really gone out and the file is never read whole.
 void FtpClient::pumpFile()
 {
-    while (m_dataLink.socket && !m_fileDone && bytesWaiting(m_dataLink.socket) < QueuedBlocks * BlockSize) {
+    while (m_dataLink.socket && !m_fileDone &&
+           bytesWaiting(m_dataLink.socket) < QueuedBlocks * BlockSize) {
         const QByteArray block = m_file.read(BlockSize);
         if (block.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
@@ -345,7 +346,8 @@ void FtpClient::onDataError()
         return failTransfer(
             DataConnectionFailed, TransferFailure::DataConnection,
             QStringLiteral("the data connection failed: %1").arg(m_dataLink.socket->errorString()));
-    const bool closedByServer = m_dataLink.socket->error() == QAbstractSocket::RemoteHostClosedError;
+    const bool closedByServer =
+        m_dataLink.socket->error() == QAbstractSocket::RemoteHostClosedError;
     if (receiving()) {
         if (closedByServer)
             return endOfReceivedData(true);

@@ -22,9 +22,9 @@ public:
     QPointer<QTcpServer> listener; // active mode: waits for the server's connection
     QPointer<QTcpSocket> socket;
     bool connected = false;
-    bool ready = false;      // connected, and in TLS when TLS is on
+    bool ready = false; // connected, and in TLS when TLS is on
     bool tlsStarted = false;
-    bool ended = false;      // every byte gone out, the sending half shut
+    bool ended = false; // every byte gone out, the sending half shut
     bool closedCleanly = false;
     bool broken = false;
 

@@ -9,9 +9,8 @@ void DocumentJob::start(DocumentOrder order, const RecordList& records)
     m_stop = false;
     m_shown = -1;
     m_running = true;
-    m_worker.run([this, order = std::move(order), records] {
-        return collectAndWrite(order, records);
-    });
+    m_worker.run(
+        [this, order = std::move(order), records] { return collectAndWrite(order, records); });
 }
 
 // Runs on the worker thread.
@@ -29,7 +28,8 @@ void DocumentJob::showGauge(int value)
 {
     if (m_shown.exchange(value) == value)
         return;
-    QMetaObject::invokeMethod(this, [this, value] { emit gauge(value); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, value] { emit gauge(value); }, Qt::QueuedConnection);
 }
 
 void DocumentJob::stopAndWait()

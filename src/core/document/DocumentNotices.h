@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/ReportTable.h"
 #include "document/Notice.h"
+#include "report/ReportTable.h"
 
 // What the user is told as a document of the listed faults begins and ends:
 // the report workbook (or the statistics workbook) and the PDF, the same in

@@ -160,8 +160,8 @@ FaultYear::StepDone FaultYear::apply(const EditHistory::Step& step, bool forward
         return {true, at};
     }
     const QByteArray& present = step.kind == Kind::Change ? (forward ? step.before : step.after)
-                                : forward                  ? step.before
-                                                           : step.after;
+                                : forward                 ? step.before
+                                                          : step.after;
     qsizetype at = -1;
     if (step.kind == Kind::Remove && step.index < m_lines.size() &&
         m_lines.at(step.index) == present)

@@ -77,6 +77,7 @@ QString mergeNotice(const QString& fileName, const MergeCounts& counts)
                        .arg(fileName)
                        .arg(counts.keptFromOther);
     if (counts.droppedByOther > 0)
-        text += QStringLiteral("\r\nПовреди, изтрити или променени в другото копие: %1.").arg(counts.droppedByOther);
+        text += QStringLiteral("\r\nПовреди, изтрити или променени в другото копие: %1.")
+                    .arg(counts.droppedByOther);
     return text;
 }

@@ -38,10 +38,10 @@ namespace {
 QString fieldName(int column)
 {
     static const std::array<QString, ReportColumnCount + 1> names = {
-        QStringLiteral("Дата на завеждане"),    QStringLiteral("Час на завеждане"),
+        QStringLiteral("Дата на завеждане"),     QStringLiteral("Час на завеждане"),
         QStringLiteral("Описание на повредата"), QStringLiteral("Отсрещна страна"),
-        QStringLiteral("Дата на отстраняване"), QStringLiteral("Час на отстраняване"),
-        QStringLiteral("Причина за повредата"), unitColumnHeading()};
+        QStringLiteral("Дата на отстраняване"),  QStringLiteral("Час на отстраняване"),
+        QStringLiteral("Причина за повредата"),  unitColumnHeading()};
     return names.at(size_t(column));
 }
 
@@ -77,7 +77,6 @@ QByteArray LineBreaksForExcel(QByteArrayView text)
     return cell;
 }
 
-
 ReportRow reportRowOf(QByteArrayView record)
 {
     const RecordFieldViews fields = recordFieldViews(record);
@@ -100,8 +99,9 @@ ExportRows collectExportRows(const std::vector<int>& indexes, const RecordList& 
 {
     ExportRows result;
     if (!unitOfIndex.empty() && unitOfIndex.size() != indexes.size()) {
-        result.status = ReportResult::failure(
-            QStringLiteral("%1 units for %2 listed rows").arg(unitOfIndex.size()).arg(indexes.size()));
+        result.status = ReportResult::failure(QStringLiteral("%1 units for %2 listed rows")
+                                                  .arg(unitOfIndex.size())
+                                                  .arg(indexes.size()));
         return result;
     }
     result.units = std::move(unitOfIndex);

@@ -3,7 +3,6 @@
 #include "report/StatisticsWorkbook.h"
 #include "stats/YearStatistics.h"
 
-
 StatisticsJob::StatisticsJob(QObject* parent) : QObject(parent) {}
 
 StatisticsJob::~StatisticsJob() = default;
@@ -21,5 +20,6 @@ void StatisticsJob::start(const QString& fileName, const RecordList& lines, int 
 void StatisticsJob::start(const QString& fileName, FiguresTable table)
 {
     m_running = true;
-    m_worker.run([fileName, table = std::move(table)] { return writeStatisticsFile(fileName, table); });
+    m_worker.run(
+        [fileName, table = std::move(table)] { return writeStatisticsFile(fileName, table); });
 }

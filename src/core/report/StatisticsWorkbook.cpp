@@ -17,10 +17,10 @@ constexpr lxw_row_t TitleRow = 0;
 constexpr lxw_row_t GroupRow = 1;
 constexpr lxw_row_t HeadingRow = 2;
 constexpr lxw_row_t FirstFiguresRow = 3;
-constexpr lxw_col_t LastColumn = 10;        // K
-constexpr lxw_col_t ChartHoursColumn = 11;  // L, for the chart
-constexpr lxw_col_t CauseCountColumn = 7;   // H
-constexpr lxw_col_t CauseMedianColumn = 8;  // I
+constexpr lxw_col_t LastColumn = 10;       // K
+constexpr lxw_col_t ChartHoursColumn = 11; // L, for the chart
+constexpr lxw_col_t CauseCountColumn = 7;  // H
+constexpr lxw_col_t CauseMedianColumn = 8; // I
 constexpr double LeastLabelColumnWidth = 14;
 constexpr double MostLabelColumnWidth = 30;
 constexpr double FigureColumnWidth = 11;
@@ -176,12 +176,15 @@ private:
                  m_sheet, GroupRow, LastColumn, HeadingRow, LastColumn,
                  cellText(QStringLiteral("Най-дълго неотстранена (ч:мм)")).constData(), m_group),
              "age heading");
-        const QStringList headings = {
-            QStringLiteral("Съобщени"), QStringLiteral("Отстранени"),
-            QStringLiteral("Неотстранени в края"), QStringLiteral("Медиана"),
-            QStringLiteral("80 %"), QStringLiteral("95 %"),
-            QStringLiteral("До 24 ч"), QStringLiteral("До 48 ч"),
-            withinTermHeading(m_table.repairTermHours)};
+        const QStringList headings = {QStringLiteral("Съобщени"),
+                                      QStringLiteral("Отстранени"),
+                                      QStringLiteral("Неотстранени в края"),
+                                      QStringLiteral("Медиана"),
+                                      QStringLiteral("80 %"),
+                                      QStringLiteral("95 %"),
+                                      QStringLiteral("До 24 ч"),
+                                      QStringLiteral("До 48 ч"),
+                                      withinTermHeading(m_table.repairTermHours)};
         for (lxw_col_t c = 1; c < LastColumn; ++c)
             STEP(worksheet_write_string(m_sheet, HeadingRow, c,
                                         cellText(headings[c - 1]).constData(), m_heading),
@@ -352,8 +355,8 @@ private:
         // Side by side within the printed columns, on a page of their own:
         // a page break above them, so that none is cut by the page's end or
         // runs past its right edge.
-        const double printed =
-            columnPixels(labelColumnWidth(m_table.labels)) + LastColumn * columnPixels(FigureColumnWidth);
+        const double printed = columnPixels(labelColumnWidth(m_table.labels)) +
+                               LastColumn * columnPixels(FigureColumnWidth);
         const double width = std::floor((printed - ChartGap) / 2);
         lxw_chart_options left = {};
         left.x_scale = width / LibraryChartWidth;
@@ -362,8 +365,7 @@ private:
         right.x_offset = int32_t(width + ChartGap);
         STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, counts, &left),
              "chart of counts");
-        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, times, &right),
-             "chart of times");
+        STEP(worksheet_insert_chart_opt(m_sheet, m_rows.chart, 0, times, &right), "chart of times");
         m_pageBreaks = {m_rows.chart, 0};
         STEP(worksheet_set_h_pagebreaks(m_sheet, m_pageBreaks.data()), "page break");
         return ReportResult::success();

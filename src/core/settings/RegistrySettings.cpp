@@ -94,8 +94,8 @@ bool prepareOwnerOnlyFile(const QString& path)
 QString registryCopyName()
 {
     const QString test = qEnvironmentVariable(TestRegistryNameVariable);
-    const bool plainName = !test.isEmpty() && !test.contains(QLatin1Char('/')) &&
-                           !test.contains(QLatin1Char('\\'));
+    const bool plainName =
+        !test.isEmpty() && !test.contains(QLatin1Char('/')) && !test.contains(QLatin1Char('\\'));
     return plainName ? test : QStringLiteral("Kestravon");
 }
 
@@ -179,4 +179,3 @@ QString registrySettingsLocation()
     const QString path = copyFilePath();
     return path.isEmpty() ? RegistryCopy().fileName() : path;
 }
-

@@ -15,7 +15,7 @@
 using SettingsList = QList<QByteArray>;
 
 inline constexpr int SettingsLineCount = 7;
-inline constexpr int TlsSettingsLineCount = 9; // with the lines of the protected connection
+inline constexpr int TlsSettingsLineCount = 9;  // with the lines of the protected connection
 inline constexpr int AllSettingsLineCount = 11; // with the shift's lines
 
 enum SettingsLine : int {
@@ -26,8 +26,8 @@ enum SettingsLine : int {
     PassiveLine = 4,
     SuffixLine = 5,
     SectionLine = 6,
-    TlsLine = 7,         // "true" for explicit TLS, like the passive line
-    FingerprintLine = 8, // the pinned SHA-256 of the server's certificate, or empty
-    RepairTermLine = 9,  // the repair term in whole hours
+    TlsLine = 7,          // "true" for explicit TLS, like the passive line
+    FingerprintLine = 8,  // the pinned SHA-256 of the server's certificate, or empty
+    RepairTermLine = 9,   // the repair term in whole hours
     ShiftLengthLine = 10, // the shift's length in whole hours
 };

@@ -187,8 +187,8 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
                   .arg(MaxSettingHours);
         return std::nullopt;
     }
-    const bool shiftLines = values.repairTermHours != DefaultRepairTermHours ||
-                            values.shiftHours != DefaultShiftHours;
+    const bool shiftLines =
+        values.repairTermHours != DefaultRepairTermHours || values.shiftHours != DefaultShiftHours;
     if (values.tls || !fingerprint->isEmpty() || shiftLines) {
         lines.append(values.tls ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
         lines.append(fingerprint->toLatin1());

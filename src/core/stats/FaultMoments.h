@@ -23,11 +23,11 @@ std::optional<int> parseRecordTime(QByteArrayView text);
 // cleared, when it was cleared.
 struct FaultMoments {
     enum class Kind {
-        NoFault,                // an empty line
-        Open,                   // no cleared date
-        Cleared,                // both moments valid, cleared at or after reported
-        InvalidDates,           // a date or time that is missing or not a real one
-        ClearedBeforeReported,  // both moments valid, cleared earlier than reported
+        NoFault,               // an empty line
+        Open,                  // no cleared date
+        Cleared,               // both moments valid, cleared at or after reported
+        InvalidDates,          // a date or time that is missing or not a real one
+        ClearedBeforeReported, // both moments valid, cleared earlier than reported
     };
     Kind kind = Kind::NoFault;
     std::optional<qint64> reportedDay; // Julian day, when the reported date is valid

@@ -2,7 +2,8 @@
 
 Minutes minuteOf(const QDateTime& moment)
 {
-    return moment.date().toJulianDay() * MinutesPerDay + moment.time().msecsSinceStartOfDay() / 60000;
+    return moment.date().toJulianDay() * MinutesPerDay +
+           moment.time().msecsSinceStartOfDay() / 60000;
 }
 
 std::optional<Minutes> overdueFor(const FaultMoments& fault, Minutes now, int termHours)

@@ -135,7 +135,7 @@ struct PartTally {
 };
 
 struct YearTally::Parts {
-    YearStatistics stats;                // the counts so far; the rest is filled by statistics()
+    YearStatistics stats; // the counts so far; the rest is filled by statistics()
     Minutes termMinutes() const { return Minutes(stats.repairTermHours) * 60; }
     qint64 firstDay = 0;                 // Julian day of the 1st of January
     qint64 today = 0;                    // Julian day of now

@@ -157,9 +157,9 @@ private:
     DocumentDesk* m_documents = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
-    QString m_savedFile;     // the year file the save under way writes
-    qint32 m_archiveSize = 0; // the gauge's end during a transfer
-    FaultEntry m_openedEntry; // the detail panel's entry as it opened
+    QString m_savedFile;        // the year file the save under way writes
+    qint32 m_archiveSize = 0;   // the gauge's end during a transfer
+    FaultEntry m_openedEntry;   // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
     std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
     OneWorker<EntryWords> m_wordsGathering{this, [this] { entryWordsGathered(); }};
