@@ -4,6 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+# The sources as .clang-format writes them (cmake --build build --target format
+# mends them).
+cmake --build "${BUILD_DIR:-$root/build}" --target format-check
 cd "${BUILD_DIR:-$root/build}"
 # The unit and window tests under the users' locale, bg_BG.UTF-8 (the tests'
 # own setting), then once more under C.UTF-8: the program is right in both.
