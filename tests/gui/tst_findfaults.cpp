@@ -14,20 +14,11 @@ using namespace frontdoor;
 
 const QDate Today(2024, 3, 15);
 
-// A fault line of the year file from its field texts.
-QByteArray fault(const QStringList& fields)
-{
-    QByteArray line;
-    for (int k = 0; k < FieldCount; ++k)
-        line += *Cp1251::fromText(fields.value(k)) + FieldCloser;
-    return line;
-}
-
 const QList<QByteArray> Faults = {
-    fault({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
-    fault({"05.01.2024", "09:00", "Шум в линията", "", "", "", "Техник Петров"}),
-    fault({"07.03.2024", "11:00", "Няма сигнал", "", "", "", "", "подменен КАБЕЛ"}),
-    fault({"09.03.2024", "12:00", "Отпаднал поток"}),
+    faultLine({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
+    faultLine({"05.01.2024", "09:00", "Шум в линията", "", "", "", "Техник Петров"}),
+    faultLine({"07.03.2024", "11:00", "Няма сигнал", "", "", "", "", "подменен КАБЕЛ"}),
+    faultLine({"09.03.2024", "12:00", "Отпаднал поток"}),
 };
 
 QString monthHeading()
@@ -273,7 +264,7 @@ void tst_FindFaults::shiftNodeListsTheHandover()
     Clock::setFixedNow(QDateTime(Today, QTime(20, 30, 40)));
     const auto clockBack = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
     QList<QByteArray> faults = Faults;
-    faults << fault({"15.03.2024", "09:00", "Днес", "15.03.2024", "10:00", "Влага"});
+    faults << faultLine({"15.03.2024", "09:00", "Днес", "15.03.2024", "10:00", "Влага"});
     ShownWindow window(Today, yearFileOf(faults));
     auto* tree = window.child<QTreeWidget>(QStringLiteral("TVData"));
     QTreeWidgetItem* node = tree->topLevelItem(2);

@@ -13,18 +13,10 @@ using namespace frontdoor;
 
 const QDate Today(2024, 3, 15);
 
-QByteArray fault(const QStringList& fields)
-{
-    QByteArray line;
-    for (int k = 0; k < FieldCount; ++k)
-        line += *Cp1251::fromText(fields.value(k)) + FieldCloser;
-    return line;
-}
-
 const QList<QByteArray> Faults = {
-    fault({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
-    fault({"07.03.2024", "11:00", "Няма сигнал"}),
-    fault({"09.03.2024", "12:00", "Отпаднал поток"}),
+    faultLine({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
+    faultLine({"07.03.2024", "11:00", "Няма сигнал"}),
+    faultLine({"09.03.2024", "12:00", "Отпаднал поток"}),
 };
 
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})

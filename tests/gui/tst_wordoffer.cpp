@@ -15,20 +15,12 @@ using namespace frontdoor;
 
 const QDate Today(2024, 3, 15);
 
-QByteArray fault(const QStringList& fields)
-{
-    QByteArray line;
-    for (int k = 0; k < FieldCount; ++k)
-        line += *Cp1251::fromText(fields.value(k)) + FieldCloser;
-    return line;
-}
-
 const QList<QByteArray> Faults = {
-    fault({"02.03.2024", "08:00", "Шум по линия", "02.03.2024", "10:00", "Мокър кабел в шахта",
-           "Петров, АТЦ Север"}),
-    fault({"07.03.2024", "11:00", "Няма сигнал", "07.03.2024", "12:00", "МОКЪР КАБЕЛ В ШАХТА",
-           "Петров, АТЦ Север"}),
-    fault(
+    faultLine({"02.03.2024", "08:00", "Шум по линия", "02.03.2024", "10:00", "Мокър кабел в шахта",
+               "Петров, АТЦ Север"}),
+    faultLine({"07.03.2024", "11:00", "Няма сигнал", "07.03.2024", "12:00", "МОКЪР КАБЕЛ В ШАХТА",
+               "Петров, АТЦ Север"}),
+    faultLine(
         {"09.03.2024", "12:00", "Шум\x0c\tв слушалката", "09.03.2024", "13:00", "Подменен кабел"}),
 };
 
@@ -111,8 +103,9 @@ private slots:
         const QString endless = QStringLiteral("Кабел ") + QString(300, QLatin1Char('x'));
         ShownWindow window(
             Today,
-            yearFileOf({fault({"02.03.2024", "08:00", "Шум", "02.03.2024", "10:00", longCause}),
-                        fault({"03.03.2024", "08:00", "Шум", "03.03.2024", "10:00", endless})}));
+            yearFileOf(
+                {faultLine({"02.03.2024", "08:00", "Шум", "02.03.2024", "10:00", longCause}),
+                 faultLine({"03.03.2024", "08:00", "Шум", "03.03.2024", "10:00", endless})}));
         click(window.child(QStringLiteral("Badd")));
         auto* cause = window.child<QPlainTextEdit>(QStringLiteral("memo_out"));
         auto* list = window.child<QListWidget>(QStringLiteral("memo_outWords"));
