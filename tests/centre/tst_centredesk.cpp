@@ -213,8 +213,7 @@ private slots:
             << stoppedAtStart << int(Notice::Kind::Information)
             << "Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното изтегляне: 0.";
         FetchOutcome refused;
-        refused.failure = FetchOutcome::Failure::Login;
-        refused.text = "Грешка при влизане";
+        refused.fail(FetchOutcome::Failure::Login, "Грешка при влизане");
         QTest::newRow("refused as a whole")
             << refused << int(Notice::Kind::Error) << "Грешка при влизане";
     }

@@ -209,7 +209,7 @@ void CentreDesk::fetchFinished(const FetchOutcome& outcome)
 Notice fetchNotice(const FetchOutcome& outcome, int year)
 {
     if (!outcome.ok())
-        return error(outcome.text);
+        return error(outcome.message);
     if (outcome.stopped) {
         QString text = QStringLiteral("Изтеглянето е спряно. Изтеглени архиви: %1. Без промяна "
                                       "от предното изтегляне: %2.")

@@ -9,9 +9,9 @@ DocumentDesk::DocumentDesk(QObject* parent)
 {
     connect(m_report, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
     connect(m_report, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
     connect(m_statistics, &StatisticsJob::finished, this,
-            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
 }
 
 DocumentDesk::~DocumentDesk() = default;
@@ -22,7 +22,7 @@ void DocumentDesk::setPdfJob(DocumentJob* job)
     m_pdf->setParent(this);
     connect(m_pdf, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
     connect(m_pdf, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok()); });
 }
 
 void DocumentDesk::startReport(DocumentOrder order, const RecordList& records)

@@ -133,9 +133,9 @@ Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
         return {false, typed, plain(problem)};
     values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
     takeSettings(values);
-    const FileResult written = writeSettingsFile(settingsFileName(), *lines);
-    if (!written.ok)
-        return {false, values, error(written.error)};
+    const Outcome written = writeSettingsFile(settingsFileName(), *lines);
+    if (!written.ok())
+        return {false, values, error(written.message)};
     if (!WriteRegistrySettings(*lines))
         return {true, values, plain(QStringLiteral("Грешка при записването на настройките."))};
     return {true, values, std::nullopt};
@@ -158,9 +158,9 @@ std::optional<Notice> Workbench::openYear(int year)
                                     "тези за текущата."));
     if (std::optional<Notice> problem = suffixProblem())
         return problem;
-    const FileResult opened = m_year->open(yearFileName(year, m_settings.suffix), year);
-    if (!opened.ok)
-        return error(opened.error);
+    const Outcome opened = m_year->open(yearFileName(year, m_settings.suffix), year);
+    if (!opened.ok())
+        return error(opened.message);
     return std::nullopt;
 }
 
@@ -206,8 +206,8 @@ std::optional<Refusal> Workbench::startSave()
 
 void Workbench::saveWritten(const SaveResult& written)
 {
-    if (!written.ok) {
-        emit told(error(written.error));
+    if (!written.ok()) {
+        emit told(error(written.message));
         setBusy(Busy::Idle);
         return;
     }
@@ -237,13 +237,13 @@ void Workbench::deliveryFinished(const DeliveryResult& result)
     // transfer is told with the box still up.
     if (result.step == DeliveryResult::Step::Transfer)
         emit progressEnded();
-    if (result.ok) {
-        emit told({Notice::Kind::Information, result.text});
+    if (result.ok()) {
+        emit told({Notice::Kind::Information, result.message});
     } else if (result.step == DeliveryResult::Step::Archive) {
         emit told(error(result.cause));
-        emit told(plain(result.text));
+        emit told(plain(result.message));
     } else {
-        emit told(error(result.text));
+        emit told(error(result.message));
     }
     emit progressEnded();
     setBusy(Busy::Idle);

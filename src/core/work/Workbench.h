@@ -18,7 +18,7 @@ class DocumentJob;
 class FaultYear;
 class YearListings;
 struct DeliveryResult;
-struct FileResult;
+struct Outcome;
 struct ReportResult;
 struct SaveResult;
 
