@@ -293,12 +293,13 @@ void TForm1::wireEvents()
     connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 
     // The progress box has one owner: the work under way.
-    connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);
-    connect(m_work, &Workbench::progressValue, GBsave, &ProgressBox::setValue);
-    connect(m_work, &Workbench::progressText, GBsave, &ProgressBox::setText);
-    connect(m_work, &Workbench::progressEnded, GBsave, &ProgressBox::end);
+    const Announcer* announcer = &m_work->announcer();
+    connect(announcer, &Announcer::progressBegan, GBsave, &ProgressBox::begin);
+    connect(announcer, &Announcer::progressValue, GBsave, &ProgressBox::setValue);
+    connect(announcer, &Announcer::progressText, GBsave, &ProgressBox::setText);
+    connect(announcer, &Announcer::progressEnded, GBsave, &ProgressBox::end);
+    connect(announcer, &Announcer::told, this, &TForm1::tell);
     connect(m_work, &Workbench::busyChanged, this, &TForm1::showBusy);
-    connect(m_work, &Workbench::told, this, &TForm1::tell);
     connect(m_work, &Workbench::yearSaved, this, &TForm1::yearSaved);
 
     Label17->installEventFilter(this);

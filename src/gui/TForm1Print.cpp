@@ -36,6 +36,5 @@ void TForm1::BpdfClick()
         return tell(pdfEndNotice(writeStatisticsPdf(fileName, monthsTable(m_work->statistics()))));
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     order.signatureLines = shiftChosen();
-    if (const auto refused = m_work->startPdf(std::move(order)); refused && refused->notice)
-        tell(*refused->notice);
+    m_dialogs.tellRefusal(m_work->startPdf(std::move(order)));
 }
