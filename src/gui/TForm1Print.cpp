@@ -22,8 +22,7 @@ void TForm1::BprintClick()
 void TForm1::BpdfClick()
 {
     if (const auto refused = m_work->refusalToStart(Workbench::Busy::Printing)) {
-        if (refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(refused);
         return;
     }
     const std::optional<QString> chosen =

@@ -8,8 +8,7 @@
 void TForm1::BexportClick()
 {
     if (const auto refused = m_work->refusalToStart(Workbench::Busy::Exporting)) {
-        if (refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(refused);
         return;
     }
     const std::optional<QString> chosen =
