@@ -1,22 +1,9 @@
+#include "SearchYear.h"
 #include "browse/FaultSearch.h"
 #include "common/Cp1251.h"
 #include "support/FaultLines.h"
 
 #include <QtTest>
-
-namespace {
-
-const RecordList Year = {
-    faultLine({"02.03.2026", "08:15", "Няма сигнал по линия 2-31-07", "02.03.2026", "10:40",
-               "Прекъснат КАБЕЛ\r\nна ул. Липа", "Иванов, 2-34-56", ""}),
-    faultLine(
-        {"14.03.2026", "09:00", "Шум в линията", "", "", "", "ATC Sever", "Lipa street\r\ncheck"}),
-    QByteArray(),
-    faultLine(
-        {"21.04.2026", "23:59", "No dial tone", "22.04.2026", "07:10", "Модул", "", "ёлха ЁЛХА"}),
-};
-
-} // namespace
 
 class TestFaultSearch : public QObject {
     Q_OBJECT
@@ -33,27 +20,7 @@ private slots:
 
 void TestFaultSearch::matches_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<int>>("expected");
-
-    QTest::newRow("cyrillic case ignored") << "кабел" << QList<int>{0};
-    QTest::newRow("cyrillic upper finds lower") << "ШУМ" << QList<int>{1};
-    QTest::newRow("latin case ignored") << "lipa" << QList<int>{1};
-    QTest::newRow("latin is not cyrillic") << "ATC" << QList<int>{1};
-    QTest::newRow("io folds") << "Ёлха ёлха" << QList<int>{3};
-    QTest::newRow("memo break reads as a space") << "кабел на ул" << QList<int>{0};
-    QTest::newRow("note break reads as a space") << "street check" << QList<int>{1};
-    QTest::newRow("reported date") << "14.03" << QList<int>{1};
-    QTest::newRow("time") << "23:59" << QList<int>{3};
-    QTest::newRow("line number in a description") << "2-31-07" << QList<int>{0};
-    QTest::newRow("opposite side") << "иванов" << QList<int>{0};
-    QTest::newRow("digits in several faults") << "2026" << QList<int>{0, 1, 3};
-    QTest::newRow("field closer never matched") << "^" << QList<int>{};
-    QTest::newRow("text across two fields") << "08:15^Няма" << QList<int>{};
-    QTest::newRow("end of one field and start of the next") << "202608:15" << QList<int>{};
-    QTest::newRow("empty text") << "" << QList<int>{};
-    QTest::newRow("character no file can hold") << QString::fromUtf8("кабел\u4E2D") << QList<int>{};
-    QTest::newRow("nothing holds it") << "асансьор" << QList<int>{};
+    addSearchYearRows();
 }
 
 void TestFaultSearch::matches()
@@ -61,7 +28,7 @@ void TestFaultSearch::matches()
     QFETCH(QString, text);
     QFETCH(QList<int>, expected);
     FaultSearch search;
-    const std::vector<int> found = search.matches(Year, text);
+    const std::vector<int> found = search.matches(SearchYear, text);
     QCOMPARE(QList<int>(found.begin(), found.end()), expected);
 }
 
@@ -96,7 +63,7 @@ void TestFaultSearch::everyByteIsFoundInAnyCase()
 
 void TestFaultSearch::followsTheYear()
 {
-    RecordList year = Year;
+    RecordList year = SearchYear;
     FaultSearch search;
     QCOMPARE(search.matches(year, "липа").size(), size_t(1));
 
@@ -121,8 +88,8 @@ void TestFaultSearch::followsTheYear()
 // the lines whose folded copy holds it, wherever its rarest byte lies.
 void TestFaultSearch::agreesWithALineByLineScan()
 {
-    RecordList year = Year;
-    year.append(faultLine({"01.01.2026", "00:00", "аааа ббб а", "", "", "ааб", "", "ба"}));
+    RecordList year = SearchYear;
+    year.append(RepeatedLettersFault);
     FaultSearch search;
     int searched = 0;
     for (const QByteArray& line : year) {
@@ -149,9 +116,9 @@ void TestFaultSearch::openFaults_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("open");
-    QTest::newRow("cleared") << Year[0] << false;
-    QTest::newRow("no cleared date") << Year[1] << true;
-    QTest::newRow("empty line") << Year[2] << false;
+    QTest::newRow("cleared") << SearchYear[0] << false;
+    QTest::newRow("no cleared date") << SearchYear[1] << true;
+    QTest::newRow("empty line") << SearchYear[2] << false;
     QTest::newRow("only a reported date") << QByteArray("01.01.2026^") << true;
 }
 
@@ -160,7 +127,7 @@ void TestFaultSearch::openFaults()
     QFETCH(QByteArray, line);
     QFETCH(bool, open);
     QCOMPARE(isOpenFault(line), open);
-    QCOMPARE(::openFaults(Year), (std::vector<int>{1}));
+    QCOMPARE(::openFaults(SearchYear), (std::vector<int>{1}));
 }
 
 QTEST_GUILESS_MAIN(TestFaultSearch)

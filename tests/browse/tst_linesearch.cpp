@@ -1,3 +1,4 @@
+#include "SearchYear.h"
 #include "browse/FaultSearch.h"
 #include "browse/LineSearch.h"
 #include "common/Cp1251.h"
@@ -9,23 +10,17 @@
 
 namespace {
 
-const RecordList Year = {
-    faultLine({"02.03.2026", "08:15", "Няма сигнал по линия 2-31-07", "02.03.2026", "10:40",
-               "Прекъснат КАБЕЛ\r\nна ул. Липа", "Иванов, 2-34-56", ""}),
-    faultLine(
-        {"14.03.2026", "09:00", "Шум в линията", "", "", "", "ATC Sever", "Lipa street\r\ncheck"}),
-    QByteArray(),
-    faultLine(
-        {"21.04.2026", "23:59", "No dial tone", "22.04.2026", "07:10", "Модул", "", "ёлха ЁЛХА"}),
-    // Breaks as a file may hold them: a CR alone, an LF alone, a pair after a
-    // CR, two LF after a CR; a micro sign; a line that ends in a letter.
-    QByteArray("x\x0c"
-               "a\x09"
-               "b\x0c\x0c\x09"
-               "c\x0c\x09\x09"
-               "d \xb5m^z"),
-    QByteArray("\xc0\xc1\xc2"),
-};
+// Breaks as a file may hold them: a CR alone, an LF alone, a pair after a
+// CR, two LF after a CR; a micro sign.
+const QByteArray BreaksLine("x\x0c"
+                            "a\x09"
+                            "b\x0c\x0c\x09"
+                            "c\x0c\x09\x09"
+                            "d \xb5m^z");
+// A line that ends in a letter.
+const QByteArray LetterEndLine("\xc0\xc1\xc2");
+
+const RecordList Year = SearchYear + RecordList{BreaksLine, LetterEndLine};
 
 // The lines as slices of one buffer, each followed at once by the next, as
 // the centre keeps them: a search that read past a line's end would find
@@ -119,15 +114,8 @@ private slots:
 
 void TestLineSearch::matches_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<int>>("expected");
-
-    QTest::newRow("cyrillic case ignored") << "кабел" << QList<int>{0};
-    QTest::newRow("cyrillic upper finds lower") << "ШУМ" << QList<int>{1};
-    QTest::newRow("latin case ignored") << "lipa" << QList<int>{1};
-    QTest::newRow("latin is not cyrillic") << "ATC" << QList<int>{1};
-    QTest::newRow("io folds") << "Ёлха ёлха" << QList<int>{3};
-    QTest::newRow("memo break reads as a space") << "кабел на ул" << QList<int>{0};
+    addSearchYearRows();
+    // The breaks, the micro sign and the line ends of the two lines after the year's.
     QTest::newRow("two spaces are not one break") << "кабел  на" << QList<int>{};
     QTest::newRow("a lone CR, a lone LF") << "x a b" << QList<int>{4};
     QTest::newRow("CR before a pair") << "b  c" << QList<int>{4};
@@ -139,14 +127,6 @@ void TestLineSearch::matches_data()
     QTest::newRow("key the whole line") << "абв" << QList<int>{5};
     QTest::newRow("key longer than the line") << "абвг" << QList<int>{};
     QTest::newRow("key across two lines") << "вx" << QList<int>{};
-    QTest::newRow("time") << "23:59" << QList<int>{3};
-    QTest::newRow("digits in several faults") << "2026" << QList<int>{0, 1, 3};
-    QTest::newRow("field closer never matched") << "^" << QList<int>{};
-    QTest::newRow("text across two fields") << "08:15^Няма" << QList<int>{};
-    QTest::newRow("end of one field and start of the next") << "202608:15" << QList<int>{};
-    QTest::newRow("empty text") << "" << QList<int>{};
-    QTest::newRow("character no file can hold") << QString::fromUtf8("кабел\u4E2D") << QList<int>{};
-    QTest::newRow("nothing holds it") << "асансьор" << QList<int>{};
 }
 
 void TestLineSearch::matches()
@@ -206,7 +186,7 @@ void TestLineSearch::agreesWithFaultSearch()
 void TestLineSearch::everyPieceAgreesWithFaultSearch()
 {
     RecordList lines = Year;
-    lines.append(faultLine({"01.01.2026", "00:00", "аааа ббб а", "", "", "ааб", "", "ба"}));
+    lines.append(RepeatedLettersFault);
     lines.append(QByteArray("\x0c\x09\x0c\x09 \x0c\x0c\x09\x09\x0c"));
     const SlicedLines year = sliced(lines);
     FaultSearch folded;
