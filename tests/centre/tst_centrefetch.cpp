@@ -169,6 +169,18 @@ struct ScriptedArchives {
         return made;
     }
 
+    // Answers a RETR of the archive of that name with its bytes, one every intervalMs.
+    void trickle(const QByteArray& trickled, int intervalMs)
+    {
+        onRetr = [this, trickled, intervalMs](ScriptedFtpServer& s, const QByteArray& name) {
+            if (name != trickled)
+                return false;
+            s.send("150 Opening BINARY mode data connection.\r\n");
+            s.trickleOnData(files.value(name), intervalMs);
+            return true;
+        };
+    }
+
     void install(ScriptedFtpServer& server)
     {
         server.completeWhenDataCloses = false;
@@ -199,6 +211,21 @@ struct ScriptedArchives {
         };
     }
 };
+
+// Three archives a, b and c of 3000, 4000 and 5000 random bytes, made from
+// firstSeed and the two seeds after it.
+QMap<QByteArray, QByteArray> threeArchives(quint32 firstSeed)
+{
+    return {{"2026a.dat.zip", randomBytes(3000, firstSeed)},
+            {"2026b.dat.zip", randomBytes(4000, firstSeed + 1)},
+            {"2026c.dat.zip", randomBytes(5000, firstSeed + 2)}};
+}
+
+// Makes the cache folder, holding the copy of "2026b.dat.zip" fetched last time.
+bool makeCacheWithAnOldCopy(const QString& cache)
+{
+    return QDir().mkpath(cache) && writeAllBytes(QDir(cache).filePath("2026b.dat.zip"), OldBytes);
+}
 
 } // namespace
 
@@ -399,8 +426,7 @@ void tst_centrefetch::brokenDownloadKeepsTheCachedCopy()
     QFETCH(int, connections);
     TestDir work;
     const QString cache = work.filePath(QStringLiteral("cache"));
-    QVERIFY(QDir().mkpath(cache));
-    QVERIFY(writeAllBytes(QDir(cache).filePath("2026b.dat.zip"), OldBytes));
+    QVERIFY(makeCacheWithAnOldCopy(cache));
     const QMap<QByteArray, QByteArray> archives{
         {"2026a.dat.zip", randomBytes(1000, 5)},
         {"2026b.dat.zip", randomBytes(1024 * 1024, 6)},
@@ -891,20 +917,11 @@ void tst_centrefetch::stopKeepsWhatWasFetched()
     QFETCH(int, notFetched);
     TestDir work;
     const QString cache = work.filePath("cache");
-    QVERIFY(QDir().mkpath(cache));
-    QVERIFY(writeAllBytes(cache + "/2026b.dat.zip", OldBytes));
+    QVERIFY(makeCacheWithAnOldCopy(cache));
     ScriptedFtpServer scripted;
     ScriptedArchives served;
-    served.files = {{"2026a.dat.zip", randomBytes(3000, 13)},
-                    {"2026b.dat.zip", randomBytes(4000, 14)},
-                    {"2026c.dat.zip", randomBytes(5000, 15)}};
-    served.onRetr = [&](ScriptedFtpServer& s, const QByteArray& name) {
-        if (name != "2026b.dat.zip")
-            return false;
-        s.send("150 Opening BINARY mode data connection.\r\n");
-        s.trickleOnData(served.files.value(name), 50);
-        return true;
-    };
+    served.files = threeArchives(13);
+    served.trickle("2026b.dat.zip", 50);
     served.install(scripted);
     if (when == "listing") {
         const ScriptedFtpServer::Responder archives = scripted.responder;
@@ -955,20 +972,11 @@ void tst_centrefetch::trickleBelowTheFloorFails()
 {
     TestDir work;
     const QString cache = work.filePath("cache");
-    QVERIFY(QDir().mkpath(cache));
-    QVERIFY(writeAllBytes(cache + "/2026b.dat.zip", OldBytes));
+    QVERIFY(makeCacheWithAnOldCopy(cache));
     ScriptedFtpServer scripted;
     ScriptedArchives served;
-    served.files = {{"2026a.dat.zip", randomBytes(3000, 16)},
-                    {"2026b.dat.zip", randomBytes(4000, 17)},
-                    {"2026c.dat.zip", randomBytes(5000, 18)}};
-    served.onRetr = [&](ScriptedFtpServer& s, const QByteArray& name) {
-        if (name != "2026b.dat.zip")
-            return false;
-        s.send("150 Opening BINARY mode data connection.\r\n");
-        s.trickleOnData(served.files.value(name), 100);
-        return true;
-    };
+    served.files = threeArchives(16);
+    served.trickle("2026b.dat.zip", 100);
     served.install(scripted);
     WatchedFetch watched;
     watched.fetch.client().setPort(scripted.port());

@@ -105,10 +105,7 @@ void tst_Delivery::init()
 
 void tst_Delivery::deliversTheArchive_data()
 {
-    QTest::addColumn<bool>("passive");
-    QTest::addColumn<QByteArray>("dataCommand");
-    QTest::newRow("passive") << true << QByteArray("PASV");
-    QTest::newRow("active") << false << QByteArray("PORT 127,0,0,1,");
+    addDataConnectionRows();
 }
 
 void tst_Delivery::deliversTheArchive()
@@ -132,11 +129,7 @@ void tst_Delivery::deliversTheArchive()
     QVERIFY(!QFile::exists(Archive)); // removed once delivered
 
     QTRY_COMPARE(server.commands().size(), 7);
-    const QList<QByteArray> commands = server.commands();
-    QCOMPARE(commands.mid(0, 4),
-             (QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /upload"}));
-    QVERIFY(commands.at(4).startsWith(dataCommand));
-    QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR 2026abc.dat.zip", "QUIT"}));
+    verifyUploadCommands(server.commands(), Archive.toLatin1(), dataCommand);
     const ZipReadBack back =
         readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.names, QStringList{Data});
@@ -404,9 +397,7 @@ void tst_Delivery::nextDeliverySendsTheNewFile()
 // pinned one ends it at the connect, with the fingerprint offered.
 void tst_Delivery::deliversOverTls_data()
 {
-    QTest::addColumn<bool>("rightPin");
-    QTest::newRow("the server's certificate pinned") << true;
-    QTest::newRow("another certificate pinned") << false;
+    addPinRows();
 }
 
 void tst_Delivery::deliversOverTls()
@@ -425,8 +416,7 @@ void tst_Delivery::deliversOverTls()
     const DeliveryResult result = w.result();
     if (rightPin) {
         QVERIFY(result.ok());
-        QCOMPARE(server.commands().mid(0, 5),
-                 (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+        QCOMPARE(server.commands().mid(0, 5), TlsLoginCommands);
         const ZipReadBack back =
             readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
         QCOMPARE(back.content, YearBytes);

@@ -175,10 +175,7 @@ void tst_DeliveryWindow::verifyRestored()
 
 void tst_DeliveryWindow::deliversTheYear_data()
 {
-    QTest::addColumn<bool>("passive");
-    QTest::addColumn<QByteArray>("dataCommand");
-    QTest::newRow("passive") << true << QByteArray("PASV");
-    QTest::newRow("active") << false << QByteArray("PORT 127,0,0,1,");
+    addDataConnectionRows();
 }
 
 void tst_DeliveryWindow::deliversTheYear()
@@ -197,11 +194,7 @@ void tst_DeliveryWindow::deliversTheYear()
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
     verifyRestored();
     QTRY_COMPARE(server.commands().size(), 7);
-    const QList<QByteArray> commands = server.commands();
-    QCOMPARE(commands.mid(0, 4),
-             (QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /upload"}));
-    QVERIFY(commands.at(4).startsWith(dataCommand));
-    QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR 2026abc.dat.zip", "QUIT"}));
+    verifyUploadCommands(server.commands(), Archive.toLatin1(), dataCommand);
 
     const ZipReadBack back =
         readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
@@ -400,9 +393,7 @@ void tst_DeliveryWindow::closeDuringTheStepsAbortsThem()
 // certificate that is not the pinned one ends it with the fingerprint shown.
 void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings_data()
 {
-    QTest::addColumn<bool>("rightPin");
-    QTest::newRow("the server's certificate pinned") << true;
-    QTest::newRow("another certificate pinned") << false;
+    addPinRows();
 }
 
 void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
@@ -420,8 +411,7 @@ void tst_DeliveryWindow::deliversOverTlsWithTheStoredSettings()
     save();
     if (rightPin) {
         QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
-        QCOMPARE(server.commands().mid(0, 5),
-                 (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+        QCOMPARE(server.commands().mid(0, 5), TlsLoginCommands);
         const ZipReadBack back =
             readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
         QCOMPARE(back.content, readAllBytes(Data));
@@ -472,8 +462,7 @@ void tst_DeliveryWindow::tlsSetInThePanelIsInForceWithoutStoring()
     QVERIFY(m_form->PanelSetings->isHidden());
     save();
     QTRY_COMPARE(messagesOf(*m_dialogs), (QList<Message>{{Kind::Information, Success}}));
-    QCOMPARE(server.commands().mid(0, 5),
-             (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
+    QCOMPARE(server.commands().mid(0, 5), TlsLoginCommands);
     verifyRestored();
     QVERIFY(!QFile::exists(settingsFileName()));
 }

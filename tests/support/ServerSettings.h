@@ -18,6 +18,42 @@ inline SettingsValues serverSettings(bool passive = true)
     return v;
 }
 
+// The columns "passive" and "dataCommand" of a data table, and a row for
+// each kind of data connection: the command that opens it begins so.
+inline void addDataConnectionRows()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QByteArray>("dataCommand");
+    QTest::newRow("passive") << true << QByteArray("PASV");
+    QTest::newRow("active") << false << QByteArray("PORT 127,0,0,1,");
+}
+
+// The commands of a whole upload of the archive with serverSettings(), its
+// data connection opened by a command that begins with dataCommand.
+inline void verifyUploadCommands(const QList<QByteArray>& commands, const QByteArray& archive,
+                                 const QByteArray& dataCommand)
+{
+    QCOMPARE(commands.size(), 7);
+    QCOMPARE(commands.mid(0, 4),
+             (QList<QByteArray>{"USER user", "PASS secret", "TYPE I", "CWD /upload"}));
+    QVERIFY(commands.at(4).startsWith(dataCommand));
+    QCOMPARE(commands.mid(5), (QList<QByteArray>{"STOR " + archive, "QUIT"}));
+}
+
+// The first commands over TLS with serverSettings(): the protection asked for
+// before the login, the data connection protected after it.
+inline const QList<QByteArray> TlsLoginCommands = {"AUTH TLS", "USER user", "PASS secret", "PBSZ 0",
+                                                   "PROT P"};
+
+// The column "rightPin" of a data table: a row where the pin is the server's
+// certificate's and one where it is another's.
+inline void addPinRows()
+{
+    QTest::addColumn<bool>("rightPin");
+    QTest::newRow("the server's certificate pinned") << true;
+    QTest::newRow("another certificate pinned") << false;
+}
+
 inline const QString PinThatIsNone =
     QStringLiteral("Отпечатъкът в полето „Отпечатък SHA-256“ на настройките не е отпечатък SHA-256 "
                    "(64 шестнадесетични цифри). Поправете го в настройките или го изтрийте.");
