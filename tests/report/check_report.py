@@ -20,16 +20,9 @@ from openpyxl.utils import get_column_letter
 from report_layout import (BLACK, DEFAULT_HEIGHT, FONT, FOOTER, GREEN, GREY, GROUPS, HEADINGS,
                            LINE_HEIGHT, RED, TOP_ROW_HEIGHTS, UNIT_HEADING, UNIT_WIDTH, WIDTHS,
                            YELLOW)
+from readback import expect, print_problems, problems
 
 MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-
-problems = []
-
-
-def expect(what, actual, wanted):
-    if actual != wanted:
-        problems.append(f"{what}: {actual!r}, expected {wanted!r}")
-
 
 def colour(c):
     return c.rgb if c is not None and c.type == "rgb" else repr(c)
@@ -212,11 +205,9 @@ def main():
     check_merged_styles(path, len(rows) + 4, 8 if units else 7)
     check_sizes(ws, rows, expected.get("row_heights", {}))
     check_page(ws, path)
-    for p in problems:
-        print(p)
     if not problems:
         print("report checked")
-    return 1 if problems else 0
+    return print_problems()
 
 
 if __name__ == "__main__":

@@ -23,16 +23,11 @@ import zipfile
 
 import openpyxl
 
-FONT = "Times New Roman CYR"
+from readback import expect, print_problems, problems
+from report_layout import FONT, FOOTER
+
 DASH = "—"
 UNITS_CHART = "Повреди по звена"
-FOOTER = '&C&"Times New Roman CYR" стр. &P от &N'
-problems = []
-
-
-def expect(what, actual, wanted):
-    if actual != wanted:
-        problems.append(f"{what}: {actual!r}, expected {wanted!r}")
 
 
 def minutes(value):
@@ -151,9 +146,7 @@ def main():
     check_sheet(ws, expected, layout)
     check_print(ws, layout)
     check_charts(path, layout, expected.get("counts_chart"))
-    for p in problems:
-        print(p)
-    sys.exit(1 if problems else 0)
+    sys.exit(print_problems())
 
 
 if __name__ == "__main__":

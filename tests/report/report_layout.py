@@ -1,5 +1,6 @@
 """The layout of the report workbook, for the Python programs that read or
-write one: tests/report/check_report.py and bench/report_openpyxl.py."""
+write one: tests/report/check_report.py and bench/report_openpyxl.py. The
+statistics workbook has the same font and footer (tests/report/check_statistics.py)."""
 
 FONT = "Times New Roman CYR"
 BLACK, RED, YELLOW, GREEN, GREY = "FF000000", "FFFF0000", "FFFFFF00", "FF008000", "FFC0C0C0"

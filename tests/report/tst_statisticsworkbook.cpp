@@ -1,6 +1,7 @@
 // The statistics workbook read back by openpyxl: every figure of a small
 // year, the charts with their series and the print setup; the file-name
 // rule and a folder where no file can be made.
+#include "ReportCheck.h"
 #include "report/ReportWriter.h"
 #include "report/StatisticsWorkbook.h"
 #include "stats/StatisticsTexts.h"
@@ -8,7 +9,6 @@
 #include "support/TestDir.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -91,25 +91,10 @@ QJsonObject expectedOf(int year, const std::vector<QString>& names,
             {"causes", causes}};
 }
 
+// What check_statistics.py finds wrong in the workbook.
 QString workbookProblems(const QString& workbook, const QJsonObject& expected)
 {
-    QTemporaryDir dir;
-    const QString expectedPath = dir.filePath(QStringLiteral("expected.json"));
-    QFile file(expectedPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(expected).toJson()) < 0)
-        return QStringLiteral("cannot write %1").arg(expectedPath);
-    file.close();
-    QProcess checker;
-    checker.setProcessChannelMode(QProcess::MergedChannels);
-    checker.start(
-        QStringLiteral(QUENDAR_PYTHON),
-        {QStringLiteral(QUENDAR_TESTS_DIR "/report/check_statistics.py"), workbook, expectedPath});
-    if (!checker.waitForFinished(60000))
-        return QStringLiteral("the checker did not finish: %1").arg(checker.errorString());
-    const QString output = QString::fromUtf8(checker.readAll());
-    if (checker.exitStatus() != QProcess::NormalExit || checker.exitCode() != 0)
-        return output.isEmpty() ? QStringLiteral("the checker failed") : output;
-    return {};
+    return checkerProblems(QStringLiteral("check_statistics.py"), workbook, expected);
 }
 
 const QDateTime Now(QDate(2026, 3, 15), QTime(9, 30));
