@@ -7,12 +7,12 @@
 #include "records/RecordSort.h"
 
 #include "support/AwkwardLines.h"
+#include "support/CompareOrder.h"
 #include "tst_gridsort_fixture.h"
 
 #include <QLocale>
 #include <QtTest>
 #include <algorithm>
-#include <numeric>
 #include <random>
 
 namespace {
@@ -41,15 +41,6 @@ QStringList columnTexts(const GridModel& grid, int column)
     for (int r = 0; r < grid.filledRows(); ++r)
         texts.append(grid.cell(r, column));
     return texts;
-}
-
-std::vector<int> orderByCompare(const QStringList& texts, const TextOrder& order)
-{
-    std::vector<int> indexes(texts.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    std::stable_sort(indexes.begin(), indexes.end(),
-                     [&](int a, int b) { return order.compare(texts[a], texts[b]) < 0; });
-    return indexes;
 }
 
 // Every character that a year file can hold, alone and in pairs with a few

@@ -5,22 +5,13 @@
 #include "common/Cp1251.h"
 #include "records/RecordSort.h"
 #include "support/AwkwardLines.h"
+#include "support/CompareOrder.h"
 
 #include <QLocale>
 #include <QtTest>
 #include <algorithm>
-#include <numeric>
 
 namespace {
-
-std::vector<int> orderByCompare(const QStringList& texts, const TextOrder& order)
-{
-    std::vector<int> indexes(texts.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    std::stable_sort(indexes.begin(), indexes.end(),
-                     [&](int a, int b) { return order.compare(texts[a], texts[b]) < 0; });
-    return indexes;
-}
 
 QStringList decoded(const RecordList& lines)
 {
