@@ -54,6 +54,16 @@ void openYear(FaultYear& year, const RecordList& lines)
     QVERIFY(year.open(YearName, 2026).ok());
 }
 
+// Opens a year file of five faults and adds fault(40, "here") to them, unsaved;
+// returns the lines as opened.
+RecordList openFiveFaultsAndAddOne(FaultYear& year)
+{
+    const RecordList opened = faults(5);
+    openYear(year, opened);
+    year.add(fault(40, "here"));
+    return opened;
+}
+
 // Another program's way to put lines into the year file: a new file under
 // another name, renamed over it.
 void replaceByRename(const RecordList& lines)
@@ -173,9 +183,7 @@ void tst_YearSave::replacedByRenameDuringTheSave()
 {
     TestDir dir;
     FaultYear year;
-    const RecordList opened = faults(5);
-    openYear(year, opened);
-    year.add(fault(40, "here"));
+    const RecordList opened = openFiveFaultsAndAddOne(year);
     SaveRules rules = impatient();
     int replaced = 0;
     rules.beforeReplace = [&] {
@@ -201,9 +209,7 @@ void tst_YearSave::keepsBeingReplacedIsRefused()
 {
     TestDir dir;
     FaultYear year;
-    const RecordList opened = faults(5);
-    openYear(year, opened);
-    year.add(fault(40, "here"));
+    const RecordList opened = openFiveFaultsAndAddOne(year);
     SaveRules rules = impatient();
     int replaced = 0;
     rules.beforeReplace = [&] {
@@ -283,9 +289,7 @@ void tst_YearSave::fileNotStandingStill()
     QFETCH(bool, written);
     TestDir dir;
     FaultYear year;
-    const RecordList opened = faults(5);
-    openYear(year, opened);
-    year.add(fault(40, "here"));
+    const RecordList opened = openFiveFaultsAndAddOne(year);
     year.setSaveRules(impatient());
     const QByteArray other = joinYearFileLines(opened) + appended;
     QVERIFY(writeAllBytes(YearName, other));
@@ -325,9 +329,7 @@ void tst_YearSave::lockOfAnotherProgram()
     QFETCH(bool, killed);
     TestDir dir;
     FaultYear year;
-    const RecordList opened = faults(5);
-    openYear(year, opened);
-    year.add(fault(40, "here"));
+    const RecordList opened = openFiveFaultsAndAddOne(year);
     year.setSaveRules(impatient());
 
     QProcess holder;
@@ -385,9 +387,7 @@ void tst_YearSave::backupBeforeAMergeDropsFaults()
     TestDir dir;
     QVERIFY(writeAllBytes(yearBackupFileName(YearName), "an older backup\r\n"));
     FaultYear year;
-    const RecordList opened = faults(5);
-    openYear(year, opened);
-    year.add(fault(40, "here"));
+    const RecordList opened = openFiveFaultsAndAddOne(year);
     const RecordList mine = year.lines();
     writeAllBytes(YearName,
                   joinYearFileLines(opened.mid(deleted) + RecordList{fault(41, "there")}));

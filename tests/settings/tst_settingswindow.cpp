@@ -98,6 +98,15 @@ void clickButton(const WindowWidgets& form, const char* name)
     frontdoor::click(frontdoor::child(form.window, QString::fromLatin1(name)));
 }
 
+// Opens the panel, fills it with the settings of SettingsFile and stores
+// them with "Запази".
+void storeFilledPanel(const WindowWidgets& form, ScriptedDialogs& dialogs)
+{
+    openPanel(form, dialogs);
+    fillPanel(form);
+    clickButton(form, "BsetSave");
+}
+
 // Clicks into an entry, empties it with the keyboard and types the text.
 void retype(QLineEdit* edit, const QString& text)
 {
@@ -214,9 +223,7 @@ private slots:
         ScriptedDialogs dialogs;
         TForm1 formWindow(dialogs);
         const WindowWidgets form(formWindow);
-        openPanel(form, dialogs);
-        fillPanel(form);
-        clickButton(form, "BsetSave");
+        storeFilledPanel(form, dialogs);
         QCOMPARE(dialogs.messages(), QStringList());
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
@@ -410,9 +417,7 @@ private slots:
         ScriptedDialogs dialogs;
         TForm1 formWindow(dialogs);
         const WindowWidgets form(formWindow);
-        openPanel(form, dialogs);
-        fillPanel(form);
-        clickButton(form, "BsetSave");
+        storeFilledPanel(form, dialogs);
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Error);
         QVERIFY(dialogs.calls.first().text.contains(QStringLiteral("„Quendar.ini“")));
@@ -428,9 +433,7 @@ private slots:
         ScriptedDialogs dialogs;
         TForm1 formWindow(dialogs);
         const WindowWidgets form(formWindow);
-        openPanel(form, dialogs);
-        fillPanel(form);
-        clickButton(form, "BsetSave");
+        storeFilledPanel(form, dialogs);
         QCOMPARE(dialogs.messages(), QStringList{StoreFailed});
         QCOMPARE(dialogs.calls.first().kind, Dialogs::Kind::Plain);
         QCOMPARE(readAllBytes(settingsFileName()), SettingsFile);
