@@ -1,6 +1,7 @@
 // Undo and redo in the window: the keys and the buttons take a delete, an
 // add and a change back and do them again; the grid, its current row and the
 // unsaved marker follow; an entry keeps its own Ctrl+Z.
+#include "MarchYear.h"
 #include "browse/GridModel.h"
 #include "common/Cp1251.h"
 #include "support/ShownWindow.h"
@@ -10,21 +11,6 @@
 namespace {
 
 using namespace frontdoor;
-
-const QDate Today(2024, 3, 15);
-
-const QList<QByteArray> Faults = {
-    faultLine({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
-    faultLine({"07.03.2024", "11:00", "Няма сигнал"}),
-    faultLine({"09.03.2024", "12:00", "Отпаднал поток"}),
-};
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
 
 QStringList listedDates(const ShownWindow& window)
 {
@@ -38,7 +24,7 @@ class tst_UndoWindow final : public QObject {
 private slots:
     void deleteUndoneByCtrlZ()
     {
-        ShownWindow window(Today, yearFileOf(Faults));
+        ShownWindow window(MarchToday, yearFileOf(MarchFaults));
         auto* undo = window.child<QPushButton>(QStringLiteral("Bundo"));
         auto* redo = window.child<QPushButton>(QStringLiteral("Bredo"));
         QVERIFY(!undo->isEnabled());
@@ -50,30 +36,30 @@ private slots:
 
         window.scripted.answers.enqueue(Dialogs::Answer::Yes);
         clickRow(window.grid(), 2);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         QCOMPARE(listedDates(window), QStringList({all[0], all[2]}));
         QVERIFY(window.unsaved());
         QVERIFY(undo->isEnabled());
 
-        press(Qt::Key_Z, Qt::ControlModifier);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(listedDates(window), all);
         QCOMPARE(currentRow(window.grid()), 2); // the fault back, current
         QVERIFY(!window.unsaved());
         QVERIFY(!undo->isEnabled());
         QVERIFY(redo->isEnabled());
 
-        press(Qt::Key_Y, Qt::ControlModifier);
+        pressKey(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(listedDates(window), QStringList({all[0], all[2]}));
         QVERIFY(window.unsaved());
-        press(Qt::Key_Z, Qt::ControlModifier);
-        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(listedDates(window), QStringList({all[0], all[2]}));
         QCOMPARE(window.widgets().records().size(), 2);
     }
 
     void addAndChangeUndoneByTheButtons()
     {
-        ShownWindow window(Today, yearFileOf(Faults));
+        ShownWindow window(MarchToday, yearFileOf(MarchFaults));
         auto* undo = window.child<QPushButton>(QStringLiteral("Bundo"));
         auto* redo = window.child<QPushButton>(QStringLiteral("Bredo"));
         window.addFault("14.03.2024", "07:00");
@@ -104,14 +90,14 @@ private slots:
     // Typed into the search entry, Ctrl+Z is the entry's own.
     void entryKeepsItsUndo()
     {
-        ShownWindow window(Today, yearFileOf(Faults));
+        ShownWindow window(MarchToday, yearFileOf(MarchFaults));
         window.scripted.answers.enqueue(Dialogs::Answer::Yes);
         clickRow(window.grid(), 2);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         auto* entry = window.child<QLineEdit>(QStringLiteral("Esearch"));
         entry->setFocus();
         type(entry, "поток");
-        press(Qt::Key_Z, Qt::ControlModifier);
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(entry->text(), QString());
         QCOMPARE(window.widgets().records().size(), 2);
         QVERIFY(window.unsaved());
@@ -120,7 +106,7 @@ private slots:
     // Opening another year starts a new history.
     void anotherYearStartsAfresh()
     {
-        ShownWindow window(Today, yearFileOf(Faults));
+        ShownWindow window(MarchToday, yearFileOf(MarchFaults));
         window.addFault("14.03.2024", "07:00");
         click(window.child(QStringLiteral("Bsave")));
         QTRY_VERIFY(!window.unsaved());

@@ -2,6 +2,7 @@
 // entry, Tab out of the grid, Escape on the detail panel and the keyboard's
 // place after the panel closes. Keys go where a typed key lands: to the
 // focused widget, the shortcuts asked first.
+#include "MarchYear.h"
 #include "common/Cp1251.h"
 #include "support/ShownWindow.h"
 
@@ -11,23 +12,8 @@ namespace {
 
 using namespace frontdoor;
 
-const QDate Today(2024, 3, 15);
-
-const QList<QByteArray> Faults = {
-    faultLine({"02.03.2024", "08:00", "Кабел на ул. Липа", "02.03.2024", "10:00", "Влага"}),
-    faultLine({"07.03.2024", "11:00", "Няма сигнал"}),
-    faultLine({"09.03.2024", "12:00", "Отпаднал поток"}),
-};
-
 const QString TypedEntryQuestion =
     QStringLiteral("Повредата в панела не е запазена.\r\nЗа да я запазите, натиснете \"Yes\".");
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
 
 QString currentRowDate(const ShownWindow& window)
 {
@@ -63,14 +49,14 @@ void tst_WindowKeys::windowKeysFromTheSearchEntry()
 {
     QFETCH(int, key);
     QFETCH(int, call);
-    ShownWindow window(Today, yearFileOf(Faults));
+    ShownWindow window(MarchToday, yearFileOf(MarchFaults));
     auto* entry = window.child<QLineEdit>(QStringLiteral("Esearch"));
     click(entry);
     QTest::keyClicks(entry, QStringLiteral("08"));
     QTRY_COMPARE(window.grid().model()->index(0, 2).data().toString(),
                  QStringLiteral("Кабел на ул. Липа"));
     entry->setCursorPosition(0);
-    press(Qt::Key(key), Qt::ControlModifier);
+    pressKey(Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(window.scripted.calls.size(), 1);
     QCOMPARE(int(window.scripted.calls.first().call), call);
     QCOMPARE(entry->text(), QStringLiteral("08"));
@@ -79,19 +65,19 @@ void tst_WindowKeys::windowKeysFromTheSearchEntry()
 
 void tst_WindowKeys::tabLeavesTheGrid()
 {
-    ShownWindow window(Today, yearFileOf(Faults));
+    ShownWindow window(MarchToday, yearFileOf(MarchFaults));
     clickRow(window.grid(), 1);
     QCOMPARE(QApplication::focusWidget(), &window.grid());
-    press(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.child(QStringLiteral("Badd")));
-    press(Qt::Key_Backtab);
+    pressKey(Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), &window.grid());
-    press(Qt::Key_Tab, Qt::ControlModifier); // nothing: the row stays, the keyboard too
+    pressKey(Qt::Key_Tab, Qt::ControlModifier); // nothing: the row stays, the keyboard too
     QCOMPARE(QApplication::focusWidget(), &window.grid());
     QCOMPARE(currentRow(window.grid()), 1);
     // Enter on the focused button presses it.
-    press(Qt::Key_Tab);
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Return);
     QVERIFY(window.widgets().panel_Detaili->isVisible());
     QCOMPARE(window.widgets().ed_inDate->text(), QStringLiteral(".03.2024"));
 }
@@ -118,7 +104,7 @@ void tst_WindowKeys::escapeClosesThePanel()
     QFETCH(int, answer);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
-    ShownWindow window(Today, yearFileOf(Faults));
+    ShownWindow window(MarchToday, yearFileOf(MarchFaults));
     const WindowWidgets& f = window.widgets();
     doubleClickRow(window.grid(), 2);
     QVERIFY(f.panel_Detaili->isVisible());
@@ -126,7 +112,7 @@ void tst_WindowKeys::escapeClosesThePanel()
     if (typed)
         QTest::keyClicks(f.ed_atc, QStringLiteral("Petrov"));
     window.scripted.answers.enqueue(Dialogs::Answer(answer));
-    press(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     QCOMPARE(window.scripted.calls.size(), typed ? 1 : 0);
     if (typed)
         QCOMPARE(window.scripted.calls.first().text, TypedEntryQuestion);
@@ -142,19 +128,19 @@ void tst_WindowKeys::escapeClosesThePanel()
 // arrows and Enter go on from there.
 void tst_WindowKeys::storeReturnsToTheGrid()
 {
-    ShownWindow window(Today, yearFileOf(Faults));
+    ShownWindow window(MarchToday, yearFileOf(MarchFaults));
     const WindowWidgets& f = window.widgets();
     clickRow(window.grid(), 2);
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     QVERIFY(f.panel_Detaili->isVisible());
     f.ed_atc->setText(QStringLiteral("Иван"));
     f.btn_save->setFocus();
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(QApplication::focusWidget(), &window.grid());
     QCOMPARE(currentRowDate(window), QStringLiteral("07.03.2024  11:00"));
-    press(Qt::Key_Down);
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
     QVERIFY(f.panel_Detaili->isVisible());
     QCOMPARE(f.ed_inDate->text(), QStringLiteral("09.03.2024"));
 
@@ -163,7 +149,7 @@ void tst_WindowKeys::storeReturnsToTheGrid()
     f.ed_inDate->setText(QStringLiteral("01.03.2024"));
     f.ed_inHM->setText(QStringLiteral("07:00"));
     f.btn_save->setFocus();
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     QVERIFY(f.panel_Detaili->isHidden());
     QCOMPARE(QApplication::focusWidget(), &window.grid());
     QCOMPARE(currentRowDate(window), QStringLiteral("01.03.2024  07:00"));
@@ -173,7 +159,7 @@ void tst_WindowKeys::storeReturnsToTheGrid()
 // the front: it is not typed, and the panel stays open with what it holds.
 void tst_WindowKeys::postedEscapeLeavesThePanel()
 {
-    ShownWindow window(Today, yearFileOf(Faults));
+    ShownWindow window(MarchToday, yearFileOf(MarchFaults));
     const WindowWidgets& f = window.widgets();
     doubleClickRow(window.grid(), 2);
     click(f.ed_atc);

@@ -24,13 +24,6 @@ const QList<QByteArray> Faults = {
         {"09.03.2024", "12:00", "Шум\x0c\tв слушалката", "09.03.2024", "13:00", "Подменен кабел"}),
 };
 
-void press(Qt::Key key)
-{
-    QWidget* focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key);
-}
-
 QStringList items(const QListWidget* list)
 {
     QStringList texts;
@@ -54,9 +47,9 @@ private slots:
         type(cause, "каб");
         QTRY_VERIFY(list->isVisible()); // once the entries are gathered
         QCOMPARE(items(list), (QStringList{"Мокър кабел в шахта", "Подменен кабел"}));
-        press(Qt::Key_Down);
-        press(Qt::Key_Down);
-        press(Qt::Key_Return);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
         QCOMPARE(cause->toPlainText(), QStringLiteral("Подменен кабел"));
         QVERIFY(!list->isVisible());
         QVERIFY(cause->hasFocus());
@@ -71,7 +64,7 @@ private slots:
         side->setFocus();
         type(side, "а");
         QTRY_VERIFY(list->isVisible());
-        press(Qt::Key_Escape);
+        pressKey(Qt::Key_Escape);
         QVERIFY(!list->isVisible());
         QVERIFY(window.child(QStringLiteral("panel_Detaili"))->isVisible());
         QCOMPARE(side->text(), QStringLiteral("а"));

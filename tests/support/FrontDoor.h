@@ -93,6 +93,14 @@ inline void type(QWidget* widget, const QString& text)
     }
 }
 
+// Types a key where a typed key lands: to the widget with the keyboard focus.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
 // Closes a top-level window as its close box does: the close goes through
 // the platform window, where a window manager's close request arrives.
 inline void closeByCloseBox(QWidget* window)
