@@ -20,6 +20,17 @@ def wait_panel(program, shown, what):
     wait_until(lambda: program.showing(DETAIL_PANEL) == shown, what)
 
 
+def start_on_two_faults(ctx):
+    """Starts the program on a year of two faults of this month, "Първа
+    повреда" on the 2nd and "Втора повреда" on the 4th; returns it and the
+    year file's bytes before anything is done."""
+    ctx.write_settings()
+    ctx.write_year([fault(on(ctx, 2, ctx.month), "08:00", "Първа повреда"),
+                    fault(on(ctx, 4, ctx.month), "09:00", "Втора повреда")])
+    before = ctx.year_file().read_bytes()
+    return start_ready(ctx), before
+
+
 @scenario
 def window_keys_from_the_search_entry(ctx):
     ctx.write_settings()
@@ -55,12 +66,7 @@ def window_keys_from_the_search_entry(ctx):
 
 @scenario
 def tab_enter_and_escape_with_the_keyboard_alone(ctx):
-    ctx.write_settings()
-    faults = [fault(on(ctx, 2, ctx.month), "08:00", "Първа повреда"),
-              fault(on(ctx, 4, ctx.month), "09:00", "Втора повреда")]
-    ctx.write_year(faults)
-    before = ctx.year_file().read_bytes()
-    program = start_ready(ctx)
+    program, before = start_on_two_faults(ctx)
 
     # Tab leaves the grid for the next control, "Прибави нова повреда", and
     # Enter presses it.
@@ -156,12 +162,7 @@ def tab_goes_round_the_open_panel(ctx):
     """Tab past the panel's Затвори comes back to its first field, not to the
     window's buttons under and beside the panel: Escape still closes the
     panel, and Enter never presses Изтрий behind it."""
-    ctx.write_settings()
-    faults = [fault(on(ctx, 2, ctx.month), "08:00", "Първа повреда"),
-              fault(on(ctx, 4, ctx.month), "09:00", "Втора повреда")]
-    ctx.write_year(faults)
-    before = ctx.year_file().read_bytes()
-    program = start_ready(ctx)
+    program, before = start_on_two_faults(ctx)
     program.click_row(1)
     key("Return")
     wait_panel(program, True, "Enter on the grid to open the fault")
