@@ -98,7 +98,7 @@ YearFolder::YearFolder(const Options& options)
         }
         return;
     }
-    if (!writeYearFile(fileName(), generateFaults(options.faults, m_year, options.text)).ok) {
+    if (!writeYearFile(fileName(), generateFaults(options.faults, m_year, options.text)).ok()) {
         std::fprintf(stderr, "cannot write the year file\n");
         std::exit(1);
     }

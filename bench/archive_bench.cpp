@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     bench::Stopwatch watch;
     const ArchiveResult result = writeDataArchive(archive, folder.fileName());
     const double seconds = watch.seconds();
-    if (!result.ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(result.message));
         return 1;
     }
     bench::printFigure("archive", seconds);

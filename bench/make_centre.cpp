@@ -50,16 +50,16 @@ int main(int argc, char** argv)
         const QString suffix =
             unit == 0 ? QString() : QStringLiteral("u%1").arg(unit, 3, 10, QLatin1Char('0'));
         const QString data = staging.filePath(yearFileName(year, suffix));
-        const FileResult written =
+        const Outcome written =
             writeYearFile(data, generateFaults(faults, year, options.text, 20240131u + unit));
         const ArchiveResult archived =
-            written.ok ? writeDataArchive(
-                             QDir(options.out)
-                                 .filePath(yearFileName(year, suffix) + QStringLiteral(".zip")),
-                             data)
-                       : ArchiveResult{false, written.error};
-        if (!archived.ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(archived.error));
+            written.ok() ? writeDataArchive(
+                               QDir(options.out)
+                                   .filePath(yearFileName(year, suffix) + QStringLiteral(".zip")),
+                               data)
+                         : ArchiveResult{written};
+        if (!archived.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(archived.message));
             return 1;
         }
         QFile::remove(data);

@@ -17,10 +17,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_year --out PATH [--faults N] [--text plain|memo]\n");
         return 2;
     }
-    const FileResult written = writeYearFile(
+    const Outcome written = writeYearFile(
         options.out, generateFaults(options.faults, bench::yearOfFile(options.out), options.text));
-    if (!written.ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(written.error));
+    if (!written.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.message));
         return 1;
     }
     return 0;

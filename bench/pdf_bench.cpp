@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     bench::Stopwatch clock;
     const ReportResult written = writePdfFile(pdf, year);
     const double pdfSeconds = clock.seconds();
-    if (!written.ok)
+    if (!written.ok())
         return 1;
     bench::printFigure("pdf_year", pdfSeconds);
     bench::printFigure("pdf_year_bytes", QFileInfo(pdf).size());
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     clock.restart();
     const FiguresTable figures = monthsTable(computeYearStatistics(records, 2024, now));
     const QString figuresPdf = folder.filePath(QStringLiteral("figures.pdf"));
-    if (!writeStatisticsPdf(figuresPdf, figures).ok)
+    if (!writeStatisticsPdf(figuresPdf, figures).ok())
         return 1;
     bench::printFigure("pdf_statistics", clock.seconds());
     const QString figuresText = folder.filePath(QStringLiteral("figures.txt"));

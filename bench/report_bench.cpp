@@ -71,8 +71,8 @@ int main(int argc, char** argv)
     const ReportContent content{heading, std::move(exported.rows)};
     const ReportResult result = writeReportFile(workbook, content);
     const double seconds = watch.seconds();
-    if (!exported.status.ok || !result.ok) {
-        std::fprintf(stderr, "export failed: %s\n", qPrintable(result.error));
+    if (!exported.status.ok() || !result.ok()) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(result.detail));
         return 1;
     }
     if (!json.isEmpty() && !writeRowsJson(json, content))

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         bench::parseOptions(argc, argv, "save_bench [--file PATH | --faults N]");
     bench::YearFolder folder(options);
     FaultYear year;
-    if (!year.open(folder.fileName(), folder.year()).ok)
+    if (!year.open(folder.fileName(), folder.year()).ok())
         return 1;
 
     bench::Stopwatch watch;
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
 
     year.add(AddedHere);
     watch.restart();
-    if (!year.save(folder.fileName()).ok)
+    if (!year.save(folder.fileName()).ok())
         return 1;
     const double saving = watch.seconds();
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     watch.restart();
     const SaveResult merged = year.save(folder.fileName());
     const double merging = watch.seconds();
-    if (!merged.ok || merged.merged.keptFromOther != 1)
+    if (!merged.ok() || merged.merged.keptFromOther != 1)
         return 1;
 
     bench::printFigure("save", saving);

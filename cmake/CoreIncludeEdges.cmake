@@ -1,12 +1,15 @@
-# Fails when a file of the core library or of src/print includes a header of
-# a folder that its own folder may not use. The folders build on each other
-# in layers, and each may include its own headers and those of the folders
-# named for it below, which are the ones it uses:
+# Fails when a file of the core library, of src/print or of src/gui includes
+# a header of a folder that its own folder may not use. The folders build on
+# each other in layers, and each may include its own headers and those of the
+# folders named for it below, which are the ones it uses:
 #   common <- records <- stats, settings <- browse, edit, report <- delivery
-#   <- document <- work, centre; print stands on document, report and stats.
-# No folder here may include the windows (gui) or the program (app).
+#   <- document <- work, centre; print stands on document, report and stats;
+#   the windows (gui) on all of them.
+# Nothing but the program (app) includes app, and nothing below the windows
+# includes gui.
 # Run by the build before the core library; writes STAMP when all is well.
-#   cmake -DFILES=a;b -DCORE_DIR=src/core -DPRINT_DIR=src/print -DSTAMP=f -P CoreIncludeEdges.cmake
+#   cmake -DFILES=a;b -DCORE_DIR=src/core -DPRINT_DIR=src/print -DGUI_DIR=src/gui -DSTAMP=f
+#         -P CoreIncludeEdges.cmake
 cmake_minimum_required(VERSION 3.22)
 set(below_common)
 set(below_records common)
@@ -20,8 +23,9 @@ set(below_document common records stats report)
 set(below_work common records browse stats edit settings delivery document)
 set(below_centre common records browse stats settings delivery document)
 set(below_print stats report document)
-set(folders common records browse stats edit report settings delivery document work centre print)
-set(known ${folders} gui app)
+set(below_gui common records browse stats edit settings delivery report document work centre print)
+set(folders common records browse stats edit report settings delivery document work centre print gui)
+set(known ${folders} app)
 
 set(found)
 foreach(file ${FILES})
@@ -29,6 +33,8 @@ foreach(file ${FILES})
     string(REGEX MATCH "^[^/]+" folder "${relative}")
     if(PRINT_DIR AND file MATCHES "^${PRINT_DIR}/")
         set(folder print)
+    elseif(GUI_DIR AND file MATCHES "^${GUI_DIR}/")
+        set(folder gui)
     endif()
     if(NOT folder IN_LIST folders)
         list(APPEND found "${file}: the folder ${folder} has no place in the core's layers")
@@ -48,6 +54,6 @@ foreach(file ${FILES})
 endforeach()
 if(found)
     list(JOIN found "\n  " lines)
-    message(FATAL_ERROR "An include crosses the core's layers the wrong way:\n  ${lines}")
+    message(FATAL_ERROR "An include crosses the layers the wrong way:\n  ${lines}")
 endif()
 file(WRITE ${STAMP} "")

@@ -207,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString heading = lines.isEmpty() ? QString() : Cp1251::toText(lines.takeFirst());
 
     const ExportRows collected = collectExportRows(listedIndexesFor(mode, lines.size()), lines);
-    if (!collected.status.ok) {
-        if (!collected.rows.empty() || collected.status.error.isEmpty())
+    if (!collected.status.ok()) {
+        if (!collected.rows.empty() || collected.status.detail.isEmpty())
             std::abort();
         return 0;
     }
@@ -218,12 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString fileName = workFolder().filePath(QStringLiteral("report.xlsx"));
     const ReportResult written = writeReportFile(fileName, {heading, collected.rows});
     const QStringList left = folderEntries();
-    if (written.ok) {
+    if (written.ok()) {
         if (left != QStringList{QStringLiteral("report.xlsx")} || QFile(fileName).size() == 0)
             std::abort();
         checkReadBack(fileName, heading, collected.rows);
         QFile::remove(fileName);
-    } else if (!left.isEmpty() || written.error.isEmpty()) {
+    } else if (!left.isEmpty() || written.detail.isEmpty()) {
         std::abort();
     }
     return 0;

@@ -265,16 +265,17 @@ void CentreWindow::wireEvents()
     connect(m_desk, &CentreDesk::opened, this, &CentreWindow::yearOpened);
     connect(m_desk, &CentreDesk::minutePassed, this, &CentreWindow::showOverdue);
     connect(m_desk, &CentreDesk::busyChanged, this, &CentreWindow::showBusy);
-    connect(m_desk, &CentreDesk::told, this, &CentreWindow::tell);
-    connect(m_desk, &CentreDesk::progressBegan, this, [this](const QString& text, int maximum) {
+    const Announcer* announcer = &m_desk->announcer();
+    connect(announcer, &Announcer::told, this, &CentreWindow::tell);
+    connect(announcer, &Announcer::progressBegan, this, [this](const QString& text, int maximum) {
         m_progressText->setText(text);
         m_progress->setRange(0, maximum);
         m_progress->setValue(0);
         m_progress->show();
     });
-    connect(m_desk, &CentreDesk::progressValue, m_progress, &QProgressBar::setValue);
-    connect(m_desk, &CentreDesk::progressText, m_progressText, &QLabel::setText);
-    connect(m_desk, &CentreDesk::progressEnded, this, [this] {
+    connect(announcer, &Announcer::progressValue, m_progress, &QProgressBar::setValue);
+    connect(announcer, &Announcer::progressText, m_progressText, &QLabel::setText);
+    connect(announcer, &Announcer::progressEnded, this, [this] {
         m_progress->hide();
         m_progressText->clear();
     });
@@ -405,9 +406,7 @@ QString CentreWindow::withYearNote(const QString& heading) const
 void CentreWindow::SEyearChange()
 {
     m_yearNote.clear();
-    if (!m_desk->openYear(SEyear->value()))
-        tell({Notice::Kind::Information,
-              QStringLiteral("Изчакайте да завърши започнатото и изберете годината отново.")});
+    m_dialogs.tellRefusal(m_desk->openYear(SEyear->value()));
 }
 
 void CentreWindow::yearOpened()
@@ -570,7 +569,7 @@ CentreDesk::ExportOrder CentreWindow::listedOrder(const QString& fileName) const
 
 void CentreWindow::BfetchClick()
 {
-    m_desk->startFetch();
+    m_dialogs.tellRefusal(m_desk->startFetch());
 }
 
 void CentreWindow::BstopClick()
@@ -585,10 +584,10 @@ void CentreWindow::BexportClick()
     if (!fileName)
         return;
     if (!shownListing()) {
-        m_desk->startStatisticsExport(*fileName);
+        m_dialogs.tellRefusal(m_desk->startStatisticsExport(*fileName));
         return;
     }
-    m_desk->startExport(listedOrder(*fileName));
+    m_dialogs.tellRefusal(m_desk->startExport(listedOrder(*fileName)));
 }
 
 // On the statistics node the units' figures are printed, as the unit's window prints its own.
@@ -607,5 +606,5 @@ void CentreWindow::BpdfClick()
         return;
     if (m_pages->currentWidget() == m_statistics)
         return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
-    m_desk->startPdf(listedOrder(*fileName));
+    m_dialogs.tellRefusal(m_desk->startPdf(listedOrder(*fileName)));
 }

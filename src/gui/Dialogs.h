@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Notice.h"
+#include "document/Refusal.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -25,6 +26,13 @@ public:
     virtual void message(Kind kind, const QString& text) = 0;
     // The box that tells the notice.
     void tell(const Notice& notice) { message(notice.kind, notice.text); }
+    // The box of a refused step's notice, when it has one; nothing for a step
+    // that started or needs nothing said.
+    void tellRefusal(const std::optional<Refusal>& refused)
+    {
+        if (refused && refused->notice)
+            tell(*refused->notice);
+    }
     // A warning box with Yes and No; Enter answers Yes, Escape No. Closed when
     // the box was closed by its close box, without an answer.
     virtual Answer question(const QString& text) = 0;

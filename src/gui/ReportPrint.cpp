@@ -79,7 +79,7 @@ ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& tab
 void printListed(Dialogs& dialogs, const DocumentOrder& order, const RecordList& records)
 {
     ExportRows listed = collectExportRows(order.indexes, records, order.units);
-    if (!listed.status.ok) {
+    if (!listed.status.ok()) {
         dialogs.message(Dialogs::Kind::Error, QStringLiteral("Грешка при печата на данните."));
         return;
     }

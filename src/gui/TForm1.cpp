@@ -41,6 +41,31 @@ constexpr int FrameAllowance = 26;
 constexpr int ClientWidth = 764;
 constexpr int GridColumnWidths[GridModel::ColumnCount] = {35, 98, 240, 98, 240, 0};
 
+// The window's fixed layout, in pixels of its client area. The grid's height
+// and the window's own height follow the screen; the labels placed by a point
+// take the size of their text.
+constexpr QPoint WindowPlace{4, 1};
+constexpr QRect TVDataRect{12, 8, 189, 185};
+constexpr QRect SEyearRect{220, 9, 61, 22};
+constexpr QRect BopenRect{308, 11, 60, 20};
+constexpr QRect BsaveRect{375, 11, 60, 20};
+constexpr QRect BexportRect{445, 11, 60, 20};
+constexpr QRect ImageSetRect{520, 4, 32, 32};
+constexpr QRect BprintRect{568, 11, 60, 20};
+constexpr QRect BpdfRect{635, 11, 60, 20};
+constexpr QRect Label17Rect{312, 40, 270, 20};
+constexpr QPoint GBsavePlace{210, 70};
+constexpr QPoint LabelSearchPlace{215, 152};
+constexpr QRect EsearchRect{268, 149, 250, 20};
+constexpr QRect BundoRect{537, 149, 65, 20};
+constexpr QRect BredoRect{609, 149, 65, 20};
+constexpr QPoint Label2Place{215, 178};
+constexpr QRect BaddRect{537, 176, 131, 20};
+constexpr QRect BdelRect{681, 176, 60, 20};
+constexpr QRect SGDataRect{7, 207, 738, 300};
+constexpr QPoint PanelSetingsPlace{192, 200};
+constexpr QPoint PanelDetailiPlace{128, 56};
+
 // A click as a label or a picture takes it: the left button released over
 // the widget that it was pressed on.
 bool isLeftClickRelease(const QWidget& widget, const QEvent& event)
@@ -100,13 +125,13 @@ void TForm1::FormCreate()
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->geometry().height() : 768;
     const int windowHeight = windowHeightForScreen(screenHeight);
-    move(4, 1);
+    move(WindowPlace);
     setFixedSize(ClientWidth, windowHeight - FrameAllowance);
     SGData->resize(SGData->width(), gridHeightForScreen(screenHeight));
     m_statistics->setGeometry(SGData->geometry());
-    GBsave->move(210, 70);
-    PanelSetings->move(192, 200);
-    panel_Detaili->move(128, 56);
+    GBsave->move(GBsavePlace);
+    PanelSetings->move(PanelSetingsPlace);
+    panel_Detaili->move(PanelDetailiPlace);
 
     {
         const QSignalBlocker blocker(SEyear);
@@ -125,16 +150,16 @@ void TForm1::createMainWidgets()
     Label2 = new HeadingLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sizedFont(font(), 15, true));
-    Label2->move(215, 178);
+    Label2->move(Label2Place);
 
     ImageSet = new QLabel(this);
     ImageSet->setObjectName(QStringLiteral("ImageSet"));
-    ImageSet->setGeometry(520, 4, 32, 32);
+    ImageSet->setGeometry(ImageSetRect);
     ImageSet->setPixmap(settingsPicture());
 
     Label17 = new QLabel(QStringLiteral("Файлът с данни не е съхранен!"), this);
     Label17->setObjectName(QStringLiteral("Label17"));
-    Label17->setGeometry(312, 40, 270, 20);
+    Label17->setGeometry(Label17Rect);
     QFont markerFont = sizedFont(font(), 16, true);
     markerFont.setUnderline(true);
     Label17->setFont(markerFont);
@@ -144,7 +169,7 @@ void TForm1::createMainWidgets()
 
     TVData = new QTreeWidget(this);
     TVData->setObjectName(QStringLiteral("TVData"));
-    TVData->setGeometry(12, 8, 189, 185);
+    TVData->setGeometry(TVDataRect);
     TVData->setHeaderHidden(true);
     TVData->setIndentation(19);
     TVData->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -156,7 +181,7 @@ void TForm1::createMainWidgets()
     m_grid = new GridModel(&m_work->year().lines(), this);
     SGData = newTable(this, "SGData", m_grid);
     SGData->setItemDelegate(new OverdueMarks(SGData));
-    SGData->setGeometry(7, 207, 738, 300);
+    SGData->setGeometry(SGDataRect);
     QHeaderView* heading = SGData->horizontalHeader();
     heading->setFixedHeight(GridRowHeight);
     heading->setSectionsMovable(false);
@@ -179,48 +204,48 @@ void TForm1::createMainWidgets()
     m_statistics->setObjectName(QStringLiteral("StatisticsView"));
     m_statistics->hide();
 
-    Badd = addButton(this, "Badd", QStringLiteral("Прибави нова повреда"), {537, 176, 131, 20});
+    Badd = addButton(this, "Badd", QStringLiteral("Прибави нова повреда"), BaddRect);
     Badd->setEnabled(false);
-    Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), {681, 176, 60, 20});
+    Bdel = addButton(this, "Bdel", QStringLiteral("Изтрий"), BdelRect);
     Bdel->setEnabled(false);
     // Undo and redo, in the free strip right of the search entry.
-    Bundo = addButton(this, "Bundo", QStringLiteral("Отмени"), {537, 149, 65, 20});
+    Bundo = addButton(this, "Bundo", QStringLiteral("Отмени"), BundoRect);
     Bundo->setEnabled(false);
     Bundo->setToolTip(QStringLiteral("Отмени последната промяна (Ctrl+Z)"));
-    Bredo = addButton(this, "Bredo", QStringLiteral("Повтори"), {609, 149, 65, 20});
+    Bredo = addButton(this, "Bredo", QStringLiteral("Повтори"), BredoRect);
     Bredo->setEnabled(false);
     Bredo->setToolTip(QStringLiteral("Повтори отменената промяна (Ctrl+Y, Ctrl+Shift+Z)"));
 
     // The search, in the free strip between the buttons and the heading.
     LabelSearch = new QLabel(QStringLiteral("Търсене"), this);
     LabelSearch->setObjectName(QStringLiteral("LabelSearch"));
-    LabelSearch->move(215, 152);
+    LabelSearch->move(LabelSearchPlace);
     LabelSearch->adjustSize();
     LabelSearch->setEnabled(false);
     Esearch = new QLineEdit(this);
     Esearch->setObjectName(QStringLiteral("Esearch"));
-    Esearch->setGeometry(268, 149, 250, 20);
+    Esearch->setGeometry(EsearchRect);
     Esearch->setEnabled(false);
     LabelSearch->setBuddy(Esearch);
 
     SEyear = new QSpinBox(this);
     SEyear->setObjectName(QStringLiteral("SEyear"));
-    SEyear->setGeometry(220, 9, 61, 22);
+    SEyear->setGeometry(SEyearRect);
     SEyear->setRange(1990, 2100);
     SEyear->setValue(1990);
     if (auto* edit = SEyear->findChild<QLineEdit*>())
         edit->setReadOnly(true);
 
-    Bopen = addButton(this, "Bopen", QStringLiteral("Отвори"), {308, 11, 60, 20});
+    Bopen = addButton(this, "Bopen", QStringLiteral("Отвори"), BopenRect);
     PanelSetings = new SettingsPanel(this);
-    Bsave = addButton(this, "Bsave", QStringLiteral("Запази"), {375, 11, 60, 20});
+    Bsave = addButton(this, "Bsave", QStringLiteral("Запази"), BsaveRect);
     Bsave->setEnabled(false);
-    Bexport = addButton(this, "Bexport", QStringLiteral("Експорт"), {445, 11, 60, 20});
+    Bexport = addButton(this, "Bexport", QStringLiteral("Експорт"), BexportRect);
     Bexport->setEnabled(false);
     // The printed report, in the free strip right of the settings picture.
-    Bprint = addButton(this, "Bprint", QStringLiteral("Печат"), {568, 11, 60, 20});
+    Bprint = addButton(this, "Bprint", QStringLiteral("Печат"), BprintRect);
     Bprint->setEnabled(false);
-    Bpdf = addButton(this, "Bpdf", QStringLiteral("PDF"), {635, 11, 60, 20});
+    Bpdf = addButton(this, "Bpdf", QStringLiteral("PDF"), BpdfRect);
     Bpdf->setEnabled(false);
     Badd->setToolTip(QStringLiteral("Прибави нова повреда (Insert, Ctrl+N)"));
     Bdel->setToolTip(QStringLiteral("Изтрий маркираната повреда (Delete)"));
@@ -293,12 +318,13 @@ void TForm1::wireEvents()
     connect(m_work, &Workbench::minutePassed, this, &TForm1::showOverdue);
 
     // The progress box has one owner: the work under way.
-    connect(m_work, &Workbench::progressBegan, GBsave, &ProgressBox::begin);
-    connect(m_work, &Workbench::progressValue, GBsave, &ProgressBox::setValue);
-    connect(m_work, &Workbench::progressText, GBsave, &ProgressBox::setText);
-    connect(m_work, &Workbench::progressEnded, GBsave, &ProgressBox::end);
+    const Announcer* announcer = &m_work->announcer();
+    connect(announcer, &Announcer::progressBegan, GBsave, &ProgressBox::begin);
+    connect(announcer, &Announcer::progressValue, GBsave, &ProgressBox::setValue);
+    connect(announcer, &Announcer::progressText, GBsave, &ProgressBox::setText);
+    connect(announcer, &Announcer::progressEnded, GBsave, &ProgressBox::end);
+    connect(announcer, &Announcer::told, this, &TForm1::tell);
     connect(m_work, &Workbench::busyChanged, this, &TForm1::showBusy);
-    connect(m_work, &Workbench::told, this, &TForm1::tell);
     connect(m_work, &Workbench::yearSaved, this, &TForm1::yearSaved);
 
     Label17->installEventFilter(this);

@@ -45,7 +45,7 @@ void TForm1::btn_SaveClick()
     const RecordLineResult built =
         checkedRecordLine(panel_Detaili->entry(), QString::number(year.year()));
     if (!built.ok()) {
-        m_dialogs.message(Dialogs::Kind::Plain, built.error);
+        m_dialogs.message(Dialogs::Kind::Plain, built.message);
         return;
     }
     switch (year.storeEdited(built.line)) {

@@ -22,8 +22,7 @@ void TForm1::BprintClick()
 void TForm1::BpdfClick()
 {
     if (const auto refused = m_work->refusalToStart(Workbench::Busy::Printing)) {
-        if (refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(refused);
         return;
     }
     const std::optional<QString> chosen =
@@ -36,6 +35,5 @@ void TForm1::BpdfClick()
         return tell(pdfEndNotice(writeStatisticsPdf(fileName, monthsTable(m_work->statistics()))));
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     order.signatureLines = shiftChosen();
-    if (const auto refused = m_work->startPdf(std::move(order)); refused && refused->notice)
-        tell(*refused->notice);
+    m_dialogs.tellRefusal(m_work->startPdf(std::move(order)));
 }

@@ -68,8 +68,7 @@ void TForm1::BsaveClick()
 {
     const int row = currentRow().value_or(0);
     if (const std::optional<Refusal> refused = m_work->startSave()) {
-        if (refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(refused);
         return;
     }
     m_rowAtSave = row;

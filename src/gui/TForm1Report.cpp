@@ -8,8 +8,7 @@
 void TForm1::BexportClick()
 {
     if (const auto refused = m_work->refusalToStart(Workbench::Busy::Exporting)) {
-        if (refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(refused);
         return;
     }
     const std::optional<QString> chosen =
@@ -18,14 +17,11 @@ void TForm1::BexportClick()
         return;
     const QString& fileName = *chosen;
     if (statisticsChosen()) {
-        if (const auto refused = m_work->startStatisticsExport(fileName);
-            refused && refused->notice)
-            tell(*refused->notice);
+        m_dialogs.tellRefusal(m_work->startStatisticsExport(fileName));
         return;
     }
     // The grid's rows with its heading row count for the gauge.
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     order.gaugeRows = m_grid->rowCount() + 1;
-    if (const auto refused = m_work->startExport(std::move(order)); refused && refused->notice)
-        tell(*refused->notice);
+    m_dialogs.tellRefusal(m_work->startExport(std::move(order)));
 }

@@ -57,7 +57,7 @@ ReportResult writePdf(const QString& fileName, const QString& title, const PdfPa
         setUpPdfWriter(writer, title);
         written = paint(writer);
     }
-    if (!written.ok) {
+    if (!written.ok()) {
         file.cancelWriting();
         return written;
     }

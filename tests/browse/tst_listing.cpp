@@ -124,7 +124,7 @@ void tst_Listing::openCountFollowsTheYear()
     QSignalSpy counts(&listings, &YearListings::openCountChanged);
     QCOMPARE(listings.openCount(), 0);
 
-    QVERIFY(year.open("2026.dat", 2026).ok);
+    QVERIFY(year.open("2026.dat", 2026).ok());
     QCOMPARE(listings.openCount(), 2);
     year.add(faultLine({"08.03.2026", "10:00", "Нова"}));
     QCOMPARE(listings.openCount(), 3);
@@ -137,7 +137,7 @@ void tst_Listing::openCountFollowsTheYear()
     QCOMPARE(listings.openCount(), 1);
     QVERIFY(year.remove(2, QByteArray())); // the empty line was none
     QCOMPARE(listings.openCount(), 1);
-    QVERIFY(year.save("2026.dat").ok); // sorted, the same faults
+    QVERIFY(year.save("2026.dat").ok()); // sorted, the same faults
     QCOMPARE(listings.openCount(), 1);
     year.clear();
     QCOMPARE(listings.openCount(), 0);
@@ -154,7 +154,7 @@ void tst_Listing::searchFollowsTheYear()
     QVERIFY(writeAllBytes("2026.dat", joinYearFileLines(Year)));
     FaultYear year;
     YearListings listings(year);
-    QVERIFY(year.open("2026.dat", 2026).ok);
+    QVERIFY(year.open("2026.dat", 2026).ok());
     const auto found = [&listings] {
         return listings.list(Listing::search("кабел"), "2026", Today).indexes;
     };
@@ -167,7 +167,7 @@ void tst_Listing::searchFollowsTheYear()
     QVERIFY(year.remove(1, year.lines().at(1)));
     QCOMPARE(found(), indexes({2, 3, 4}));
     const RecordList beforeSave = year.lines();
-    QVERIFY(year.save("2026.dat").ok); // sorted as the file keeps them
+    QVERIFY(year.save("2026.dat").ok()); // sorted as the file keeps them
     QVERIFY(year.lines() != beforeSave);
     FaultSearch fresh;
     QCOMPARE(found(), fresh.matches(year.lines(), "кабел"));

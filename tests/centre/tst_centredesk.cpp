@@ -39,12 +39,15 @@ private slots:
         CentreDesk desk(dir.path());
         desk.loadSettings();
         QVERIFY(!desk.canFetch());
-        QVERIFY(!desk.startFetch());
+        QVERIFY(desk.startFetch()); // refused: there are no settings
 
         QSignalSpy opened(&desk, &CentreDesk::opened);
-        QVERIFY(desk.openYear(2026));
+        QVERIFY(!desk.openYear(2026));
         QCOMPARE(desk.busy(), CentreDesk::Busy::Reading);
-        QVERIFY(!desk.openYear(2025));
+        const std::optional<Refusal> refused = desk.openYear(2025);
+        QVERIFY(refused && refused->notice);
+        QCOMPARE(refused->notice->text,
+                 "Изчакайте да завърши започнатото и изберете годината отново.");
         QVERIFY(desk.startExport({dir.filePath("r.xlsx"), "h", {0}, {"Изток"}}));
         QVERIFY(desk.startStatisticsExport(dir.filePath("s.xlsx")));
         QVERIFY(opened.wait(10000));
@@ -58,9 +61,9 @@ private slots:
         QCOMPARE(table.labels, (std::vector<QString>{"Изток", "Централа"}));
         QCOMPARE(desk.sourceFolders(), QStringList{QDir(dir.path()).absolutePath()});
 
-        QSignalSpy told(&desk, &CentreDesk::told);
+        QSignalSpy told(&desk.announcer(), &Announcer::told);
         QVERIFY(!desk.startExport({dir.filePath("r.xlsx"), "h", {1, 0}, {"Изток", "Изток"}}));
-        QVERIFY(!desk.openYear(2026));
+        QVERIFY(desk.openYear(2026)); // refused while the export runs
         QTRY_VERIFY_WITH_TIMEOUT(desk.busy() == CentreDesk::Busy::Idle, 20000);
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.at(0).at(0).value<Notice>().text,
@@ -106,7 +109,7 @@ private slots:
         desk.loadSettings();
         QCOMPARE(desk.repairTermHours(), term);
         QSignalSpy opened(&desk, &CentreDesk::opened);
-        QVERIFY(desk.openYear(2026));
+        QVERIFY(!desk.openYear(2026));
         QVERIFY(opened.wait(10000));
         const CentreDesk::OverdueCounts counts = desk.overdueCounts();
         QCOMPARE(counts.units, units);
@@ -130,7 +133,7 @@ private slots:
         });
         CentreDesk desk(dir.path());
         QSignalSpy opened(&desk, &CentreDesk::opened);
-        QVERIFY(desk.openYear(2026));
+        QVERIFY(!desk.openYear(2026));
         QVERIFY(opened.wait(3000));
         QCOMPARE(desk.year().units().size(), size_t(1));
         QCOMPARE(desk.year().units()[0].label, QStringLiteral("abc"));
@@ -151,11 +154,11 @@ private slots:
                               "abc = Юг\x01\x02 район\nx = Север\x1b\x7f\x0b\n"));
         CentreDesk desk(dir.path());
         QSignalSpy opened(&desk, &CentreDesk::opened);
-        QVERIFY(desk.openYear(2026));
+        QVERIFY(!desk.openYear(2026));
         QVERIFY(opened.wait(10000));
         QCOMPARE(desk.year().units()[0].label, QStringLiteral("Юг район"));
         QCOMPARE(desk.year().units()[1].label, QStringLiteral("Север"));
-        QSignalSpy told(&desk, &CentreDesk::told);
+        QSignalSpy told(&desk.announcer(), &Announcer::told);
         const QString workbook = dir.filePath("units.xlsx");
         QVERIFY(!desk.startStatisticsExport(workbook));
         QVERIFY(told.wait(20000));
@@ -213,8 +216,7 @@ private slots:
             << stoppedAtStart << int(Notice::Kind::Information)
             << "Изтеглянето е спряно. Изтеглени архиви: 0. Без промяна от предното изтегляне: 0.";
         FetchOutcome refused;
-        refused.failure = FetchOutcome::Failure::Login;
-        refused.text = "Грешка при влизане";
+        refused.fail(FetchOutcome::Failure::Login, "Грешка при влизане");
         QTest::newRow("refused as a whole")
             << refused << int(Notice::Kind::Error) << "Грешка при влизане";
     }

@@ -326,7 +326,7 @@ void tst_centrefetch::fetchesOnlyWhatChanged()
     WatchedFetch watched;
     watched.fetch.client().setPort(ftp.port());
     FetchOutcome outcome = watched.run(ftp.settings(passive), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.found, 3);
     QCOMPARE(outcome.fetched, QStringList(archives.keys()));
     QCOMPARE(outcome.unchanged, 0);
@@ -352,7 +352,7 @@ void tst_centrefetch::fetchesOnlyWhatChanged()
     QCOMPARE(withVerb(ftp.commands(), "RETR").size(), 3);
 
     outcome = watched.run(ftp.settings(passive), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.found, 3);
     QCOMPARE(outcome.fetched, QStringList());
     QCOMPARE(outcome.unchanged, 3);
@@ -363,7 +363,7 @@ void tst_centrefetch::fetchesOnlyWhatChanged()
     const QByteArray changed = randomBytes(archives.value("2026b.dat.zip").size(), 4);
     ftp.put(QStringLiteral("2026b.dat.zip"), changed, ServerTime.addSecs(3600));
     outcome = watched.run(ftp.settings(passive), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.fetched, QStringList{"2026b.dat.zip"});
     QCOMPARE(outcome.unchanged, 2);
     QCOMPARE(readAllBytes(QDir(cache).filePath("2026b.dat.zip")), changed);
@@ -431,7 +431,7 @@ void tst_centrefetch::brokenDownloadKeepsTheCachedCopy()
         watched.fetch.client().setPort(scripted.port());
     }
     const FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.found, 3);
     QCOMPARE(outcome.fetched, (QStringList{"2026a.dat.zip", "2026c.dat.zip"}));
     QCOMPARE(outcome.failedFiles.size(), 1);
@@ -506,7 +506,7 @@ void tst_centrefetch::hostileListing()
     WatchedFetch watched;
     watched.fetch.client().setPort(scripted.port());
     const FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QCOMPARE(outcome.text, failure);
+    QCOMPARE(outcome.message, failure);
     QCOMPARE(outcome.ok(), failure.isEmpty());
     if (outcome.ok()) {
         QCOMPARE(outcome.found, 1);
@@ -516,7 +516,7 @@ void tst_centrefetch::hostileListing()
         QCOMPARE(withVerb(scripted.commands, "RETR"), QList<QByteArray>{"RETR 2026ok.dat.zip"});
         QCOMPARE(namesIn(cache), QStringList{"2026ok.dat.zip"});
     } else {
-        QCOMPARE(outcome.failure, Failure::Listing);
+        QCOMPARE(outcome.failedAt, Failure::Listing);
         QVERIFY(withVerb(scripted.commands, "RETR").isEmpty());
         QVERIFY(namesIn(cache).isEmpty());
     }
@@ -611,8 +611,8 @@ void tst_centrefetch::wholeFetchFails()
     WatchedFetch watched;
     watched.fetch.client().setPort(port);
     const FetchOutcome outcome = watched.run(settings, work.filePath(QStringLiteral("cache")));
-    QCOMPARE(outcome.failure, failure);
-    QCOMPARE(outcome.text, text);
+    QCOMPARE(outcome.failedAt, failure);
+    QCOMPARE(outcome.message, text);
     QCOMPARE(outcome.code, code);
     QCOMPARE(outcome.found, 0);
     QVERIFY(outcome.fetched.isEmpty());
@@ -641,8 +641,8 @@ void tst_centrefetch::settingsRefusedBeforeConnecting()
     watched.fetch.client().setPort(scripted.port());
     const QString cache = work.filePath(QStringLiteral("cache"));
     const FetchOutcome outcome = watched.run(setting.applied(), cache);
-    QCOMPARE(outcome.failure, Failure::Settings);
-    QCOMPARE(outcome.text, setting.message);
+    QCOMPARE(outcome.failedAt, Failure::Settings);
+    QCOMPARE(outcome.message, setting.message);
     QCOMPARE(scripted.connections, 0);
     QVERIFY(!QFileInfo::exists(cache));
 }
@@ -656,8 +656,8 @@ void tst_centrefetch::cacheFolderThatCannotBeMade()
     WatchedFetch watched;
     watched.fetch.client().setPort(scripted.port());
     const FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QCOMPARE(outcome.failure, Failure::CacheFolder);
-    QCOMPARE(outcome.text,
+    QCOMPARE(outcome.failedAt, Failure::CacheFolder);
+    QCOMPARE(outcome.message,
              QStringLiteral("Папката „%1“ за изтеглените файлове не може да бъде създадена.")
                  .arg(QDir::toNativeSeparators(cache)));
     QCOMPARE(scripted.connections, 0);
@@ -751,12 +751,12 @@ void tst_centrefetch::cacheStaysACache()
     QCOMPARE(namesIn(outside), QStringList{"victim"});
     QCOMPARE(readAllBytes(victim), QByteArray("the user's own file"));
     if (!failure.isEmpty()) {
-        QCOMPARE(outcome.failure, Failure::CacheFolder);
-        QVERIFY2(outcome.text.contains(failure), qPrintable(outcome.text));
+        QCOMPARE(outcome.failedAt, Failure::CacheFolder);
+        QVERIFY2(outcome.message.contains(failure), qPrintable(outcome.message));
         QCOMPARE(scripted.connections, 0);
         return;
     }
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     if (!fileFailure.isEmpty()) {
         QCOMPARE(outcome.failedFiles.size(), 1);
         QCOMPARE(outcome.failedFiles[0].reason, fileFailure.arg(cache));
@@ -790,7 +790,7 @@ void tst_centrefetch::sizesBeyondAnyBound()
     WatchedFetch watched;
     watched.fetch.client().setPort(scripted.port());
     const FetchOutcome outcome = watched.run(serverSettings(), work.filePath("cache"));
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.found, 13);
     QCOMPARE(outcome.fetched, QStringList{"2026ok.dat.zip"});
     QCOMPARE(outcome.failedFiles.size(), 12);
@@ -854,7 +854,7 @@ void tst_centrefetch::timesThatCannotBeTrusted()
     WatchedFetch watched;
     watched.fetch.client().setPort(scripted.port());
     FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
     const QDateTime firstTime = QFileInfo(copy).lastModified();
     QVERIFY(firstTime <= QDateTime::currentDateTime().addDays(1));
@@ -864,7 +864,7 @@ void tst_centrefetch::timesThatCannotBeTrusted()
     else if (change == "size")
         served.files["2026a.dat.zip"] = randomBytes(6000, 12);
     outcome = watched.run(serverSettings(), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.fetched.size(), fetchedAgain ? 1 : 0);
     QCOMPARE(outcome.unchanged, fetchedAgain ? 0 : 1);
     QCOMPARE(readAllBytes(copy), served.files.value("2026a.dat.zip"));
@@ -974,7 +974,7 @@ void tst_centrefetch::trickleBelowTheFloorFails()
     watched.fetch.client().setPort(scripted.port());
     watched.fetch.client().setSpeedFloor(2048, std::chrono::milliseconds(2000));
     const FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.fetched, (QStringList{"2026a.dat.zip", "2026c.dat.zip"}));
     QCOMPARE(outcome.failedFiles.size(), 1);
     QCOMPARE(outcome.failedFiles[0].name, QStringLiteral("2026b.dat.zip"));
@@ -1001,7 +1001,7 @@ void tst_centrefetch::abortIsQuiet()
     watched.fetch.abort();
     QVERIFY(!watched.fetch.running());
     const FetchOutcome outcome = watched.run(serverSettings(), cache);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.text));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message));
     QCOMPARE(outcome.fetched, QStringList{"2026a.dat.zip"});
     QCOMPARE(watched.outcomes.size(), 1);
 }

@@ -96,7 +96,7 @@ bool writeUnitArchive(const QString& folder, const QString& suffix, const QByteA
     const bool written = writeDataArchive(folder + QLatin1Char('/') + QString::number(Year) +
                                               suffix + QStringLiteral(".dat.zip"),
                                           data)
-                             .ok;
+                             .ok();
     QDir(staging).removeRecursively();
     return written;
 }

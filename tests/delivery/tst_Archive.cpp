@@ -41,7 +41,7 @@ void tst_Archive::holdsTheDataFileAlone()
     const QByteArray bytes = yearBytes(2000);
     QVERIFY(writeAllBytes(Data, bytes));
     const ArchiveResult result = writeDataArchive(Archive, Data);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     const ZipReadBack back = readZipWithPython(work.filePath(Archive));
     QCOMPARE(back.names, QStringList{Data});
     QVERIFY(back.deflated);
@@ -68,14 +68,14 @@ void tst_Archive::earlierArchiveIsReplacedWhole()
     if (zipBefore) {
         QVERIFY(writeAllBytes(QStringLiteral("other.txt"), "other"));
         QVERIFY(writeAllBytes(Data, yearBytes(3)));
-        QVERIFY(writeDataArchive(Archive, Data).ok);
-        QVERIFY(writeDataArchive(Archive, QStringLiteral("other.txt")).ok);
+        QVERIFY(writeDataArchive(Archive, Data).ok());
+        QVERIFY(writeDataArchive(Archive, QStringLiteral("other.txt")).ok());
     } else {
         QVERIFY(writeAllBytes(Archive, "not an archive at all"));
     }
     const QByteArray current = yearBytes(50);
     QVERIFY(writeAllBytes(Data, current));
-    QVERIFY(writeDataArchive(Archive, Data).ok);
+    QVERIFY(writeDataArchive(Archive, Data).ok());
     const ZipReadBack back = readZipWithPython(work.filePath(Archive));
     QCOMPARE(back.names, QStringList{Data});
     QCOMPARE(back.content, current);
@@ -85,12 +85,12 @@ void tst_Archive::failureLeavesTheEarlierArchive()
 {
     TestDir work;
     QVERIFY(writeAllBytes(Data, yearBytes(10)));
-    QVERIFY(writeDataArchive(Archive, Data).ok);
+    QVERIFY(writeDataArchive(Archive, Data).ok());
     const QByteArray before = readAllBytes(Archive);
     QVERIFY(QFile::remove(Data));
     const ArchiveResult result = writeDataArchive(Archive, Data);
-    QVERIFY(!result.ok);
-    QVERIFY(result.error.contains(Archive));
+    QVERIFY(!result.ok());
+    QVERIFY(result.message.contains(Archive));
     QCOMPARE(readAllBytes(Archive), before);
     // The folder holds no half-written leftovers.
     QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{Archive});
@@ -134,7 +134,7 @@ void tst_Archive::leftoversOfAnInterruptedWriteAreRemoved()
     QVERIFY(writeAllBytes(name, "PK\x03\x04 half an archive"));
     QVERIFY(QDir().mkdir(Archive + QStringLiteral(".dirABC"))); // a folder is never removed
     const ArchiveResult result = writeDataArchive(Archive, Data);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(QFile::exists(name), !removed);
     QVERIFY(QFileInfo(Archive + QStringLiteral(".dirABC")).isDir());
     QCOMPARE(readZipWithPython(work.filePath(Archive)).content, yearBytes(10));
@@ -151,7 +151,7 @@ void tst_Archive::namesOutsideTheCodePage()
     const QString archive = folder + QLatin1Char('/') + Archive;
     QVERIFY(writeAllBytes(data, yearBytes(20)));
     const ArchiveResult result = writeDataArchive(archive, data);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{Data, Archive}));
     const QByteArray bytes = readAllBytes(archive);
     const ZipArchive zip(bytes);

@@ -122,10 +122,10 @@ void tst_Delivery::deliversTheArchive()
     QTRY_COMPARE(w.archiveSizes, QList<qint32>{qint32(QFileInfo(Archive).size())});
 
     const DeliveryResult result = w.result();
-    QVERIFY(result.ok);
+    QVERIFY(result.ok());
     QCOMPARE(result.step, Step::Transfer);
     QCOMPARE(result.code, 226);
-    QCOMPARE(result.text, Success);
+    QCOMPARE(result.message, Success);
     QVERIFY(!w.progress.isEmpty());
     QCOMPARE(w.progress.constLast(), w.archiveSizes.first());
     QVERIFY(!w.delivery.transferring());
@@ -180,9 +180,9 @@ void tst_Delivery::refusedByTheServer()
     settings.directory = directory;
     w.delivery.start(Data, settings);
     const DeliveryResult result = w.result();
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(result.step, step);
-    QCOMPARE(result.text, text);
+    QCOMPARE(result.message, text);
     QTRY_COMPARE(server.commands().constLast(), lastCommand);
     QVERIFY(QFile::exists(Archive)); // kept for the next save
 }
@@ -246,12 +246,12 @@ void tst_Delivery::failsAtItsStep()
     w.delivery.start(Data, serverSettings(passive));
 
     const DeliveryResult result = w.result();
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(result.step, step);
     if (step == Step::Transfer)
         QCOMPARE(result.code, code);
-    QCOMPARE(result.text, text);
-    QVERIFY(!result.text.contains(QStringLiteral("secret")));
+    QCOMPARE(result.message, text);
+    QVERIFY(!result.message.contains(QStringLiteral("secret")));
     QVERIFY(!w.delivery.transferring());
     QVERIFY(QFile::exists(Archive));
     QTRY_VERIFY(!w.delivery.client().connected() || w.delivery.client().idle());
@@ -271,7 +271,7 @@ void tst_Delivery::refusesUnsendableSettings()
     // Told once the archive is written, before any connection.
     QTRY_COMPARE(w.results.size(), 1);
     QCOMPARE(w.results.first().step, Step::Settings);
-    QCOMPARE(w.results.first().text, setting.message);
+    QCOMPARE(w.results.first().message, setting.message);
     QVERIFY(w.archiveSizes.isEmpty());
     QVERIFY(!w.delivery.running());
     QTest::qWait(200);
@@ -288,7 +288,7 @@ void tst_Delivery::archiveFailureConnectsNowhere()
     QTRY_COMPARE(w.results.size(), 1);
     const DeliveryResult result = w.results.first();
     QCOMPARE(result.step, Step::Archive);
-    QCOMPARE(result.text, ArchiveFailed);
+    QCOMPARE(result.message, ArchiveFailed);
     QVERIFY(result.cause.contains(Archive)); // the archiver's own report
     QVERIFY(!w.delivery.running());
     QTest::qWait(200);
@@ -310,7 +310,7 @@ void tst_Delivery::archiveWaitsForASaveOfTheFile()
 
     otherSave.reset();
     const DeliveryResult result = w.result();
-    QVERIFY2(result.ok, qPrintable(result.text + result.cause));
+    QVERIFY2(result.ok(), qPrintable(result.message + result.cause));
     const ZipReadBack back =
         readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.content, YearBytes);
@@ -331,7 +331,7 @@ void tst_Delivery::archiveWrittenAgainByAnotherIsLeftToIt()
     });
     w.delivery.start(Data, serverSettings());
     const DeliveryResult result = w.result();
-    QVERIFY2(result.ok, qPrintable(result.text));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(readAllBytes(Archive), theirs);
     QCOMPARE(readAllBytes(server.filePath(QStringLiteral("upload/") + Archive)), theirs);
 }
@@ -355,8 +355,8 @@ void tst_Delivery::transferIsWatchedUntilItsEnd()
 
     server.send("226 Transfer complete.\r\n");
     const DeliveryResult result = w.result();
-    QVERIFY(result.ok);
-    QCOMPARE(result.text, Success);
+    QVERIFY(result.ok());
+    QCOMPARE(result.message, Success);
     QVERIFY(!w.delivery.transferring());
     QTRY_COMPARE(server.commands.constLast(), QByteArray("QUIT"));
     QCOMPARE(server.received.left(4), QByteArray("PK\x03\x04"));
@@ -388,13 +388,13 @@ void tst_Delivery::nextDeliverySendsTheNewFile()
                         QStringLiteral("--refuse-stor-times"), QStringLiteral("1")});
     WatchedDelivery w(server.port());
     w.delivery.start(Data, serverSettings());
-    QVERIFY(!w.result().ok);
+    QVERIFY(!w.result().ok());
     QVERIFY(QFile::exists(Archive));
     const QByteArray changed = YearBytes + "20.03.2026^10:00^c^^^^^^\r\n";
     QVERIFY(writeAllBytes(Data, changed));
     w.results.clear();
     w.delivery.start(Data, serverSettings());
-    QVERIFY(w.result().ok);
+    QVERIFY(w.result().ok());
     const ZipReadBack back =
         readZipWithPython(server.filePath(QStringLiteral("upload/") + Archive));
     QCOMPARE(back.content, changed);
@@ -424,7 +424,7 @@ void tst_Delivery::deliversOverTls()
     w.delivery.start(Data, settings);
     const DeliveryResult result = w.result();
     if (rightPin) {
-        QVERIFY(result.ok);
+        QVERIFY(result.ok());
         QCOMPARE(server.commands().mid(0, 5),
                  (QList<QByteArray>{"AUTH TLS", "USER user", "PASS secret", "PBSZ 0", "PROT P"}));
         const ZipReadBack back =
@@ -433,7 +433,7 @@ void tst_Delivery::deliversOverTls()
         return;
     }
     QCOMPARE(result.step, Step::Connect);
-    QCOMPARE(result.text, wrongCertificate(certificate.sha256));
+    QCOMPARE(result.message, wrongCertificate(certificate.sha256));
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
 }
@@ -447,7 +447,7 @@ void tst_Delivery::serverWithoutTlsIsNeverUsedInClear()
     w.delivery.start(Data, settings);
     const DeliveryResult result = w.result();
     QCOMPARE(result.step, Step::Connect);
-    QCOMPARE(result.text, NoTlsOffered);
+    QCOMPARE(result.message, NoTlsOffered);
     QTRY_COMPARE(server.commands(), QList<QByteArray>{"AUTH TLS"});
     QVERIFY(QFile::exists(Archive));
 }
@@ -503,11 +503,11 @@ void tst_Delivery::tlsSettingsAsStored()
     w.delivery.start(Data, settingsFromList(load.lines));
     const DeliveryResult result = w.result();
     if (outcome == "clear") {
-        QVERIFY(result.ok);
+        QVERIFY(result.ok());
         QCOMPARE(server.commands().mid(0, 2), (QList<QByteArray>{"USER user", "PASS secret"}));
         return;
     }
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY(QFile::exists(Archive));
     if (outcome == "tls") {
         QCOMPARE(result.step, Step::Connect);
@@ -515,7 +515,7 @@ void tst_Delivery::tlsSettingsAsStored()
         return;
     }
     QCOMPARE(result.step, Step::Settings);
-    QVERIFY2(result.text.contains(outcome), qPrintable(result.text));
+    QVERIFY2(result.message.contains(outcome), qPrintable(result.message));
     QVERIFY(w.archiveSizes.isEmpty()); // no connection begun
     QCOMPARE(server.commands(), QList<QByteArray>{});
 }

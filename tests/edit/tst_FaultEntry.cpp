@@ -111,7 +111,7 @@ void tst_FaultEntry::recordLine()
     QFETCH(FaultEntry, entry);
     QFETCH(QByteArray, line);
     const RecordLineResult built = buildRecordLine(entry);
-    QVERIFY2(built.ok(), qPrintable(built.error));
+    QVERIFY2(built.ok(), qPrintable(built.message));
     QCOMPARE(built.line, line);
     QCOMPARE(built.line.count('^'), 8);
 }
@@ -154,7 +154,7 @@ void tst_FaultEntry::refusal()
     QFETCH(QString, message);
     const RecordLineResult built = buildRecordLine(entry);
     QVERIFY(!built.ok());
-    QCOMPARE(built.error, message);
+    QCOMPARE(built.message, message);
     QVERIFY(built.line.isEmpty());
 }
 
@@ -204,7 +204,7 @@ void tst_FaultEntry::checkedLine()
     QFETCH(FaultEntry, entry);
     QFETCH(QString, error);
     const RecordLineResult result = checkedRecordLine(entry, QStringLiteral("2024"));
-    QCOMPARE(result.error, error);
+    QCOMPARE(result.message, error);
     QCOMPARE(result.line, error.isEmpty() ? buildRecordLine(entry).line : QByteArray());
 }
 

@@ -101,7 +101,7 @@ void tst_PdfWriter::pagesHoldTheReport()
     const int faults = 150;
     const ReportContent content = markedContent(faults, withUnits);
     const ReportResult result = writePdfFile(QStringLiteral("год.pdf"), content);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
 
     const QMap<QString, QString> info = pdfInfo(QStringLiteral("год.pdf"));
     // "842 x 595 pts (A4)": A4, wider than high.
@@ -152,7 +152,7 @@ void tst_PdfWriter::emptyListingIsTheHeadingsAlone()
 {
     TestDir dir;
     const ReportContent content{QStringLiteral("Неотстранени повреди: 0"), {ReportRow{}}};
-    QVERIFY(writePdfFile(QStringLiteral("празно.pdf"), content).ok);
+    QVERIFY(writePdfFile(QStringLiteral("празно.pdf"), content).ok());
     const QStringList pages = pdfPages(QStringLiteral("празно.pdf"));
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.first().contains(QStringLiteral("Неотстранени повреди: 0")));
@@ -186,7 +186,7 @@ void tst_PdfWriter::handoverEndsWithSignatureLines()
         plain.signatureLines = false;
         return predictedPages(plain);
     }();
-    QVERIFY(writePdfFile(QStringLiteral("смяна.pdf"), content).ok);
+    QVERIFY(writePdfFile(QStringLiteral("смяна.pdf"), content).ok());
     const QStringList pages = pdfPages(QStringLiteral("смяна.pdf"));
     QCOMPARE(pages.size(), predictedPages(content));
     QVERIFY(pages.size() == withoutLines || pages.size() == withoutLines + 1);
@@ -207,7 +207,7 @@ void tst_PdfWriter::handoverEndsWithSignatureLines()
 void tst_PdfWriter::fontsEmbedded()
 {
     TestDir dir;
-    QVERIFY(writePdfFile(QStringLiteral("f.pdf"), markedContent(3)).ok);
+    QVERIFY(writePdfFile(QStringLiteral("f.pdf"), markedContent(3)).ok());
     const QStringList fonts = pdfFonts(QStringLiteral("f.pdf"));
     QVERIFY(!fonts.isEmpty());
     // Columns: name type encoding emb sub uni object ID
@@ -248,7 +248,7 @@ void tst_PdfWriter::stoppedLeavesTheEarlierFile()
     QVERIFY(writeAllBytes(QStringLiteral("a.pdf"), "earlier"));
     const ReportResult result = writePdfFile(QStringLiteral("a.pdf"), markedContent(200), {},
                                              [](int done, int) { return done < 2; });
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(readAllBytes(QStringLiteral("a.pdf")), QByteArray("earlier"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.pdf")});
 }
@@ -261,7 +261,7 @@ void tst_PdfWriter::unwritableFolderLeavesNothing()
     if (QFileInfo(QStringLiteral("locked")).isWritable() && !permissionBitsBind())
         QSKIP("neither root nor a Windows user is kept out of a folder by its bits");
     const ReportResult result = writePdfFile(QStringLiteral("locked/a.pdf"), markedContent(3));
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY(filesIn(QStringLiteral("locked")).isEmpty());
 }
 

@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     }
     std::puts("writing");
     std::fflush(stdout);
-    const FileResult result =
+    const Outcome result =
         settings ? writeSettingsFile(path, SettingsList(lines)) : writeYearFile(path, lines);
-    return result.ok ? 0 : 1;
+    return result.ok() ? 0 : 1;
 }

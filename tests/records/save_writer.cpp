@@ -31,13 +31,13 @@ QByteArray faultLine(const QByteArray& tag, int number)
 int addFaults(const QString& fileName, const QByteArray& tag, int count)
 {
     FaultYear year;
-    if (!year.open(fileName, 2026).ok)
+    if (!year.open(fileName, 2026).ok())
         return 2;
     for (int i = 1; i <= count; ++i) {
         year.add(faultLine(tag, i));
         const SaveResult saved = year.save(fileName);
-        if (!saved.ok)
-            std::fprintf(stderr, "%s\n", saved.error.toLocal8Bit().constData());
+        if (!saved.ok())
+            std::fprintf(stderr, "%s\n", saved.message.toLocal8Bit().constData());
     }
     for (int tries = 0; year.isUnsaved() && tries < 20; ++tries)
         year.save(fileName);

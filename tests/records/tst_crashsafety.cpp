@@ -100,14 +100,14 @@ void TestCrashSafety::refusedWriteKeepsOldFile()
     const QByteArray old = "old^line^\r\n";
     QVERIFY(writeAllBytes(name, old));
     QList<QByteArray> lines(7, QByteArray(4000, 'x'));
-    FileResult result;
+    Outcome result;
     {
         FileSizeLimit limit(8192);
         result =
             settings ? writeSettingsFile(name, SettingsList(lines)) : writeYearFile(name, lines);
     }
-    QVERIFY(!result.ok);
-    QVERIFY2(result.error.contains(name), qPrintable(result.error));
+    QVERIFY(!result.ok());
+    QVERIFY2(result.message.contains(name), qPrintable(result.message));
     QCOMPARE(readAllBytes(name), old);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }

@@ -22,7 +22,7 @@ void openYear(FaultYear& year, const RecordList& lines = Opened, int number = 20
 {
     const QString name = yearFileName(number, {});
     QVERIFY(writeAllBytes(name, joinYearFileLines(lines)));
-    QVERIFY(year.open(name, number).ok);
+    QVERIFY(year.open(name, number).ok());
 }
 
 using Change = std::function<void(FaultYear&)>;
@@ -120,7 +120,7 @@ private slots:
         openYear(year);
         year.add(Added);
         QVERIFY(year.remove(0, F0));
-        QVERIFY(year.save(yearFileName(2024, {})).ok);
+        QVERIFY(year.save(yearFileName(2024, {})).ok());
         const RecordList saved = year.lines(); // sorted by the save
         QVERIFY(!year.isUnsaved());
         QVERIFY(year.canUndo());
@@ -164,7 +164,7 @@ private slots:
         FaultYear year;
         openYear(year);
         year.add(Added);
-        QVERIFY(year.save(yearFileName(2024, {})).ok);
+        QVERIFY(year.save(yearFileName(2024, {})).ok());
         year.undo();
         year.replace(0, F1Cleared);
         QVERIFY(year.isUnsaved());
@@ -178,7 +178,7 @@ private slots:
         FaultYear year;
         openYear(year);
         year.add(Added);
-        QVERIFY(year.save(yearFileName(2024, {})).ok);
+        QVERIFY(year.save(yearFileName(2024, {})).ok());
         QSignalSpy history(&year, &FaultYear::historyChanged);
         openYear(year, {F0}, 2023);
         QVERIFY(history.size() >= 1);

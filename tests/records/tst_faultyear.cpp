@@ -24,7 +24,7 @@ void openYear(FaultYear& year, const RecordList& lines = Year2024, int number = 
 {
     const QString name = yearFileName(number, {});
     QVERIFY(writeAllBytes(name, joinYearFileLines(lines)));
-    QVERIFY(year.open(name, number).ok);
+    QVERIFY(year.open(name, number).ok());
 }
 
 using YearStep = std::function<void(FaultYear&)>;
@@ -115,8 +115,8 @@ void tst_FaultYear::opens()
     QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
     QCOMPARE(year.year(), 0);
 
-    const FileResult result = year.open(QStringLiteral("2025.dat"), 2025);
-    QVERIFY(result.ok);
+    const Outcome result = year.open(QStringLiteral("2025.dat"), 2025);
+    QVERIFY(result.ok());
     QCOMPARE(year.lines(), lines);
     QCOMPARE(year.year(), 2025);
     QVERIFY(!year.isUnsaved());
@@ -133,9 +133,9 @@ void tst_FaultYear::failedOpenChangesNothing()
     QVERIFY(QDir().mkdir(QStringLiteral("2026.dat"))); // a folder cannot be read as a year
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
 
-    const FileResult result = year.open(QStringLiteral("2026.dat"), 2026);
-    QVERIFY(!result.ok);
-    QVERIFY(result.error.contains(QStringLiteral("2026.dat")));
+    const Outcome result = year.open(QStringLiteral("2026.dat"), 2026);
+    QVERIFY(!result.ok());
+    QVERIFY(result.message.contains(QStringLiteral("2026.dat")));
     QCOMPARE(year.year(), 2024);
     QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
     QVERIFY(year.isUnsaved());
@@ -151,7 +151,7 @@ void tst_FaultYear::saveSortsAndWrites()
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
     QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
 
-    QVERIFY(year.save(QStringLiteral("2024abc.dat")).ok);
+    QVERIFY(year.save(QStringLiteral("2024abc.dat")).ok());
     const RecordList sorted = {Stored, F0, F1, F2, F3};
     QCOMPARE(year.lines(), sorted);
     QCOMPARE(readAllBytes(QStringLiteral("2024abc.dat")), joinYearFileLines(sorted));
@@ -170,9 +170,9 @@ void tst_FaultYear::failedSaveKeepsEverything()
     QVERIFY(QDir().mkdir(QStringLiteral("blocked.dat")));
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
 
-    const FileResult result = year.save(QStringLiteral("blocked.dat"));
-    QVERIFY(!result.ok);
-    QVERIFY(result.error.contains(QStringLiteral("blocked.dat")));
+    const Outcome result = year.save(QStringLiteral("blocked.dat"));
+    QVERIFY(!result.ok());
+    QVERIFY(result.message.contains(QStringLiteral("blocked.dat")));
     QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
     QVERIFY(year.isUnsaved());
     QCOMPARE(replaced.count(), 0);
@@ -212,7 +212,7 @@ void tst_FaultYear::saveOnAWorker()
     meanwhile(year);
     QTRY_COMPARE(saved.count(), 1);
     QVERIFY(!year.saving());
-    QVERIFY(saved.first().first().value<SaveResult>().ok);
+    QVERIFY(saved.first().first().value<SaveResult>().ok());
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines({Stored, F0, F1, F2, F3}));
     QCOMPARE(year.lines(), lines);
     QCOMPARE(year.isUnsaved(), unsaved);
@@ -324,7 +324,7 @@ void tst_FaultYear::editedFaultFollows_data()
         << RecordList{F0, F3, F2, F3};
     QTest::newRow("sorted by a save") << 0 << YearStep([](FaultYear& y) {
         y.add(Early);
-        QVERIFY(y.save(QStringLiteral("2024.dat")).ok);
+        QVERIFY(y.save(QStringLiteral("2024.dat")).ok());
     }) << O::Replaced << RecordList{Early, Stored, F1, F2, F3};
     QTest::newRow("its year read again") << 2 << YearStep([](FaultYear& y) {
         openYear(y, {F3, F2});
@@ -405,7 +405,7 @@ void tst_FaultYear::savesAnEmptiedYear()
     QVERIFY(year.isUnsaved());
 
     const SaveResult result = year.save(QStringLiteral("2024.dat"));
-    QVERIFY(result.ok);
+    QVERIFY(result.ok());
     QVERIFY(QFileInfo::exists(QStringLiteral("2024.dat")));
     QCOMPARE(QFileInfo(QStringLiteral("2024.dat")).size(), 0);
     QVERIFY(year.lines().isEmpty());
@@ -463,7 +463,7 @@ void tst_FaultYear::saveMergesAnotherWriter()
     there();
 
     const SaveResult result = year.save(QStringLiteral("2024.dat"));
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     const RecordList sorted = sortedRecords(saved);
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines(sorted));
     QCOMPARE(year.lines(), sorted);
@@ -475,7 +475,7 @@ void tst_FaultYear::saveMergesAnotherWriter()
             QStringLiteral("Запазени повреди от другото копие: %1.").arg(kept)));
 
     const SaveResult again = year.save(QStringLiteral("2024.dat"));
-    QVERIFY(again.ok);
+    QVERIFY(again.ok());
     QVERIFY(!again.merged.changedAnything());
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")), joinYearFileLines(sorted));
 }
@@ -510,12 +510,12 @@ void tst_FaultYear::saveRefusesAFileItCannotRead()
 
     const SaveResult result = year.save(QStringLiteral("2024.dat"));
     QFile::setPermissions(QStringLiteral("2024.dat"), QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(!result.ok);
-    QCOMPARE(result.error, QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: %1\r\n"
-                                          "Данните не са записани: файлът трябва да бъде "
-                                          "прочетен преди записа, за да не се загуби нищо от "
-                                          "него.")
-                               .arg(reason));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.message, QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: %1\r\n"
+                                            "Данните не са записани: файлът трябва да бъде "
+                                            "прочетен преди записа, за да не се загуби нищо от "
+                                            "него.")
+                                 .arg(reason));
     QCOMPARE(year.lines(), RecordList({F0, F1, F2, F3, Stored}));
     QVERIFY(year.isUnsaved());
     const QFileInfo after(QStringLiteral("2024.dat"));
@@ -539,7 +539,7 @@ void tst_FaultYear::changeDuringAMergingSaveKeepsBothSides()
     QVERIFY(year.remove(0, F0));
     QTRY_COMPARE(saved.count(), 1);
     const SaveResult result = saved.first().first().value<SaveResult>();
-    QVERIFY(result.ok);
+    QVERIFY(result.ok());
     QCOMPARE(result.merged.keptFromOther, 1);
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
              joinYearFileLines(sortedRecords({F0, F1, F2, F3, Stored, Early})));
@@ -547,7 +547,7 @@ void tst_FaultYear::changeDuringAMergingSaveKeepsBothSides()
     QCOMPARE(sortedRecords(year.lines()), sortedRecords({F1, F2, F3, Stored, Early}));
 
     const SaveResult next = year.save(QStringLiteral("2024.dat"));
-    QVERIFY(next.ok);
+    QVERIFY(next.ok());
     QVERIFY(!next.merged.changedAnything());
     QCOMPARE(readAllBytes(QStringLiteral("2024.dat")),
              joinYearFileLines(sortedRecords({F1, F2, F3, Stored, Early})));

@@ -74,7 +74,7 @@ void TestYearFile::readAndSave()
     QString error;
     QCOMPARE(readYearFile("2024.dat", read, &error), ReadOutcome::Read);
     QCOMPARE(read, lines);
-    QVERIFY(writeYearFile("2024.dat", read).ok);
+    QVERIFY(writeYearFile("2024.dat", read).ok());
     QCOMPARE(readAllBytes("2024.dat"), saved);
 }
 
@@ -113,9 +113,9 @@ void TestYearFile::unreadableFileFails()
     QCOMPARE(error,
              QStringLiteral("Файлът „2024.dat“ не може да бъде прочетен: не е обикновен файл"));
     // Nor is it replaced by a save.
-    const FileResult written = writeYearFile("2024.dat", {"new^"});
-    QVERIFY(!written.ok);
-    QCOMPARE(written.error,
+    const Outcome written = writeYearFile("2024.dat", {"new^"});
+    QVERIFY(!written.ok());
+    QCOMPARE(written.message,
              QStringLiteral("Файлът „2024.dat“ не може да бъде записан: не е обикновен файл"));
 }
 
@@ -185,11 +185,11 @@ void TestYearFile::failedWriteKeepsOldFile()
     TestDir dir;
     QVERIFY(writeAllBytes("2024.dat", "old^\r\n"));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const FileResult result = writeYearFile("2024.dat", {"new^"});
+    const Outcome result = writeYearFile("2024.dat", {"new^"});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(
-        result.error,
+        result.message,
         QStringLiteral("Файлът „2024.dat“ не може да бъде записан: няма права за достъп до него"));
     QCOMPARE(readAllBytes("2024.dat"), QByteArray("old^\r\n"));
 }
@@ -201,7 +201,7 @@ void TestYearFile::stampTellsWhatWasReadOrWritten()
     TestDir dir;
     const RecordList lines = RecordList{"a^", "b^"} + RecordList(5000, QByteArray(40, 'x'));
     YearFileStamp written;
-    QVERIFY(writeYearFile("2024.dat", lines, &written).ok);
+    QVERIFY(writeYearFile("2024.dat", lines, &written).ok());
     QVERIFY(written.exists);
     QCOMPARE(written.size, joinYearFileLines(lines).size());
     QVERIFY(!written.hash.isEmpty());

@@ -51,7 +51,7 @@ SaveRules impatient()
 void openYear(FaultYear& year, const RecordList& lines)
 {
     QVERIFY(writeAllBytes(YearName, joinYearFileLines(lines)));
-    QVERIFY(year.open(YearName, 2026).ok);
+    QVERIFY(year.open(YearName, 2026).ok());
 }
 
 // Another program's way to put lines into the year file: a new file under
@@ -185,7 +185,7 @@ void tst_YearSave::replacedByRenameDuringTheSave()
     year.setSaveRules(rules);
 
     const SaveResult result = year.save(YearName);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(replaced, 2);
     const RecordList expected =
         sortedRecords(opened + RecordList{fault(40, "here"), fault(41, "there")});
@@ -212,11 +212,12 @@ void tst_YearSave::keepsBeingReplacedIsRefused()
     year.setSaveRules(rules);
 
     const SaveResult result = year.save(YearName);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(replaced, rules.replaceRounds);
-    QCOMPARE(result.error, QStringLiteral("Файлът „2026.dat“ беше заменян от друга програма отново "
-                                          "и отново, докато се записваше.\r\nДанните не са "
-                                          "записани. Запазете отново след малко."));
+    QCOMPARE(result.message,
+             QStringLiteral("Файлът „2026.dat“ беше заменян от друга програма отново "
+                            "и отново, докато се записваше.\r\nДанните не са "
+                            "записани. Запазете отново след малко."));
     QCOMPARE(readAllBytes(YearName), joinYearFileLines(opened + RecordList{fault(52, "there")}));
     QVERIFY(year.isUnsaved());
     QCOMPARE(year.lines(), opened + RecordList{fault(40, "here")});
@@ -241,15 +242,15 @@ void tst_YearSave::inPlaceWriterIsNeverTakenTorn()
         clock.start();
         while (clock.elapsed() < 2500) {
             const SaveResult result = year.save(YearName);
-            if (result.ok) {
+            if (result.ok()) {
                 ++saved;
                 QCOMPARE(result.merged.droppedByOther, 0);
                 QCOMPARE(result.merged.keptFromOther, 0);
             } else {
                 ++refused;
-                QVERIFY2(
-                    result.error.contains(QStringLiteral("се записва в момента от друга програма")),
-                    qPrintable(result.error));
+                QVERIFY2(result.message.contains(
+                             QStringLiteral("се записва в момента от друга програма")),
+                         qPrintable(result.message));
             }
             QCOMPARE(year.lines(), lines);
         }
@@ -258,7 +259,7 @@ void tst_YearSave::inPlaceWriterIsNeverTakenTorn()
     }
     qInfo("%d saves written, %d refused", saved, refused);
     const SaveResult last = year.save(YearName);
-    QVERIFY2(last.ok, qPrintable(last.error));
+    QVERIFY2(last.ok(), qPrintable(last.message));
     QCOMPARE(year.lines(), lines);
     QCOMPARE(readAllBytes(YearName), joinYearFileLines(lines));
 }
@@ -290,7 +291,7 @@ void tst_YearSave::fileNotStandingStill()
     QVERIFY(writeAllBytes(YearName, other));
 
     const SaveResult result = year.save(YearName);
-    QCOMPARE(result.ok, written);
+    QCOMPARE(result.ok(), written);
     if (written) {
         const RecordList expected =
             sortedRecords(opened + RecordList{fault(40, "here"),
@@ -299,7 +300,7 @@ void tst_YearSave::fileNotStandingStill()
         QCOMPARE(readAllBytes(YearName), joinYearFileLines(expected));
         return;
     }
-    QCOMPARE(result.error,
+    QCOMPARE(result.message,
              QStringLiteral("Файлът „2026.dat“ се записва в момента от друга програма: докато се "
                             "четеше, той се променяше или последният му ред не беше завършен.\r\n"
                             "Данните не са записани. Обединяването с непълно копие би загубило "
@@ -346,14 +347,14 @@ void tst_YearSave::lockOfAnotherProgram()
         holder.waitForFinished();
     }
     if (killed) {
-        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.message));
         QCOMPARE(readAllBytes(YearName),
                  joinYearFileLines(sortedRecords(opened + RecordList{fault(40, "here")})));
         QVERIFY(!QFile::exists(yearLockFileName(YearName)));
         return;
     }
-    QVERIFY(!result.ok);
-    QCOMPARE(result.error,
+    QVERIFY(!result.ok());
+    QCOMPARE(result.message,
              QStringLiteral("Файлът „2026.dat“ се записва в момента от друго копие на "
                             "програмата (програмата „save_writer“ на компютъра "
                             "„%1“, процес %2) и не може да бъде записан сега.\r\n"
@@ -392,7 +393,7 @@ void tst_YearSave::backupBeforeAMergeDropsFaults()
                   joinYearFileLines(opened.mid(deleted) + RecordList{fault(41, "there")}));
 
     const SaveResult result = year.save(YearName);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(result.merged.droppedByOther, deleted);
     const RecordList expected =
         sortedRecords(opened.mid(deleted) + RecordList{fault(40, "here"), fault(41, "there")});

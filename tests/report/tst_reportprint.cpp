@@ -58,7 +58,7 @@ void tst_ReportPrint::everyPageHoldsEveryColumn()
     TestDir dir;
     const ReportResult written =
         writeReportFile(QStringLiteral("report.xlsx"), threeHundredFaults());
-    QVERIFY2(written.ok, qPrintable(written.error));
+    QVERIFY2(written.ok(), qPrintable(written.detail));
 
     // A profile of its own: LibreOffice runs as root without a display and
     // never meets another instance or a user's settings.

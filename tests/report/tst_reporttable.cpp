@@ -83,7 +83,7 @@ void tst_ReportTable::collectExportRows()
     QFETCH(std::vector<int>, indexes);
     QFETCH(QList<int>, recordsTaken);
     const ExportRows result = ::collectExportRows(indexes, Records);
-    QVERIFY2(result.status.ok, qPrintable(result.status.error));
+    QVERIFY2(result.status.ok(), qPrintable(result.status.detail));
     QCOMPARE(result.rows.size(), size_t(recordsTaken.size()));
     for (qsizetype k = 0; k < recordsTaken.size(); ++k) {
         const ReportRow expected =
@@ -102,7 +102,7 @@ void tst_ReportTable::unitsGoWithTheirRows()
     QCOMPARE(content.units, units);
     QCOMPARE(content.columnCount(), 8);
     QCOMPARE(content.rows.at(0), reportRowOf(Records[2]));
-    QVERIFY(!::collectExportRows({2, 0, 1}, Records, units).status.ok);
+    QVERIFY(!::collectExportRows({2, 0, 1}, Records, units).status.ok());
     QCOMPARE(reportContentOf({}, ::collectExportRows({2}, Records)).columnCount(), 7);
 }
 
@@ -117,8 +117,8 @@ void tst_ReportTable::badIndexFails()
 {
     QFETCH(std::vector<int>, indexes);
     const ExportRows result = ::collectExportRows(indexes, Records);
-    QVERIFY(!result.status.ok);
-    QVERIFY(!result.status.error.isEmpty());
+    QVERIFY(!result.status.ok());
+    QVERIFY(!result.status.detail.isEmpty());
     QVERIFY(result.rows.empty());
 }
 

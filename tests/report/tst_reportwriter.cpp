@@ -102,7 +102,7 @@ void tst_ReportWriter::workbookIsTheReport()
     content.rows.push_back(escapeLookBeforeControl());
     content.units.assign(units.begin(), units.end());
     const ReportResult result = writeReportFile(QStringLiteral("март.xlsx"), content);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
     QCOMPARE(filesIn(dir.path()), QStringList{"март.xlsx"});
     // Row 4 has three lines in column C; row 5 one line, or three of its unit.
     const QString problems =
@@ -118,11 +118,11 @@ void tst_ReportWriter::unitsMatchTheRows()
     TestDir dir;
     ReportContent content = sampleContent();
     content.units = {QStringLiteral("Звено Изток")};
-    QVERIFY(!writeReportFile(QStringLiteral("r.xlsx"), content).ok);
+    QVERIFY(!writeReportFile(QStringLiteral("r.xlsx"), content).ok());
     content.units.assign(content.rows.size(), QStringLiteral("Звено Изток"));
     content.units[1] = QString(32768, QChar(u'я'));
     const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(QStringLiteral("„Звено“ 32768")), qPrintable(result.message));
     QCOMPARE(filesIn(dir.path()), QStringList{});
 }
@@ -131,7 +131,7 @@ void tst_ReportWriter::emptyPeriodIsOneRowOfEmptyTexts()
 {
     TestDir dir;
     const ReportContent content{QStringLiteral("Повреди за 2010 г."), {ReportRow{}}};
-    QVERIFY(writeReportFile(QStringLiteral("year.xlsx"), content).ok);
+    QVERIFY(writeReportFile(QStringLiteral("year.xlsx"), content).ok());
     const QString problems =
         reportProblems(dir.filePath("year.xlsx"), content.heading, asLists(content.rows));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -157,7 +157,7 @@ void tst_ReportWriter::manyRowsReadBackWhole()
     }
     content.rows[12345][6] = QString(32767, QChar(u'я'));
     const ReportResult result = writeReportFile(QStringLiteral("year.xlsx"), content);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
     const QString problems =
         reportProblems(dir.filePath("year.xlsx"), content.heading, asLists(content.rows));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -170,7 +170,7 @@ void tst_ReportWriter::progressGoesRowByRow()
     QVERIFY(writeReportFile(QStringLiteral("r.xlsx"), sampleContent(), [&rows](int k) {
                 rows.append(k);
                 return true;
-            }).ok);
+            }).ok());
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
 }
 
@@ -184,7 +184,7 @@ void tst_ReportWriter::stoppedReportLeavesTheEarlierFile()
             rows.append(k);
             return k < 2;
         });
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(rows, (QList<int>{1, 2}));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
     QCOMPARE(readAllBytes(dir.filePath("r.xlsx")), QByteArray("earlier report"));
@@ -196,7 +196,7 @@ void tst_ReportWriter::longNameIsWritten()
     // 245 bytes, near the usual limit of 255 for one name.
     const QString name = QString(120, QChar(u'я')) + QStringLiteral(".xlsx");
     const ReportResult result = writeReportFile(name, sampleContent());
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
     QCOMPARE(filesIn(dir.path()), QStringList{name});
 }
 
@@ -206,7 +206,7 @@ void tst_ReportWriter::replacesEarlierFile()
     QVERIFY(writeAllBytes(dir.filePath("r.xlsx"), "earlier"));
     QFile::setPermissions(dir.filePath("r.xlsx"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const ReportContent content = sampleContent();
-    QVERIFY(writeReportFile(dir.filePath("r.xlsx"), content).ok);
+    QVERIFY(writeReportFile(dir.filePath("r.xlsx"), content).ok());
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
     // The replacement keeps the permissions of the file it replaces.
     QCOMPARE(QFileInfo(dir.filePath("r.xlsx")).permissions() & 0x0fff,
@@ -231,8 +231,8 @@ void tst_ReportWriter::failureLeavesNoFile()
     QVERIFY(writeAllBytes(dir.filePath("plain"), "x"));
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     const ReportResult result = writeReportFile(name, sampleContent());
-    QVERIFY(!result.ok);
-    QVERIFY(!result.error.isEmpty());
+    QVERIFY(!result.ok());
+    QVERIFY(!result.detail.isEmpty());
     QCOMPARE(filesIn(dir.path()), QStringList{"plain"});
     QVERIFY(QDir(dir.filePath("folder")).isEmpty());
 }
@@ -250,7 +250,7 @@ void tst_ReportWriter::failedWriteKeepsEarlierFileWhole()
         rows.append(k);
         return true;
     });
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(rows, (QList<int>{1, 2}));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.xlsx"});
     QCOMPARE(readAllBytes(dir.filePath("r.xlsx")), QByteArray("earlier report"));
@@ -274,7 +274,7 @@ void tst_ReportWriter::longestCellsAreWritten()
     ReportContent content = sampleContent();
     content.rows[1][6] = text;
     const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.detail));
     const QString problems =
         reportProblems(dir.filePath("r.xlsx"), content.heading, asLists(content.rows));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -309,7 +309,7 @@ void tst_ReportWriter::overlongCellIsNamed()
     ReportContent content = sampleContent();
     content.rows[1][size_t(column)] = text;
     const ReportResult result = writeReportFile(QStringLiteral("r.xlsx"), content);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(reportFailureText(result), message);
     QCOMPARE(filesIn(dir.path()), QStringList{});
 }

@@ -156,7 +156,7 @@ void tst_StatisticsWorkbook::figuresReadBack()
     const QString name = reportFileName(dir.filePath(QStringLiteral("Статистика 2026")));
     QCOMPARE(QFileInfo(name).fileName(), QStringLiteral("Статистика 2026.xlsx"));
     const ReportResult written = writeStatisticsFile(name, stats);
-    QVERIFY2(written.ok, qPrintable(written.error));
+    QVERIFY2(written.ok(), qPrintable(written.detail));
     const QString problems = workbookProblems(name, expectedOf(stats));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // Nothing is left beside it.
@@ -185,7 +185,7 @@ void tst_StatisticsWorkbook::unitsReadBack()
     TestDir dir;
     const QString name = dir.filePath(QStringLiteral("звена.xlsx"));
     const ReportResult written = writeStatisticsFile(name, unitsTable(2026, names, units, centre));
-    QVERIFY2(written.ok, qPrintable(written.error));
+    QVERIFY2(written.ok(), qPrintable(written.detail));
     const QString problems = workbookProblems(name, expectedOf(2026, names, units, centre));
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
@@ -204,7 +204,7 @@ void tst_StatisticsWorkbook::printsOnWholePages()
                        QStringLiteral("04.%1.2026 09:30").arg(m, 2, 10, QLatin1Char('0')),
                        QStringLiteral("Подменена платка"));
     const QString name = dir.filePath(QStringLiteral("statistics.xlsx"));
-    QVERIFY(writeStatisticsFile(name, computeYearStatistics(lines, 2026, Now)).ok);
+    QVERIFY(writeStatisticsFile(name, computeYearStatistics(lines, 2026, Now)).ok());
 
     QProcess convert;
     convert.setProcessChannelMode(QProcess::MergedChannels);
@@ -360,7 +360,7 @@ void tst_StatisticsWorkbook::chartsPrintWholeOnOnePage()
     }
     TestDir dir;
     const QString name = dir.filePath(QStringLiteral("statistics.xlsx"));
-    QVERIFY(writeStatisticsFile(name, table).ok);
+    QVERIFY(writeStatisticsFile(name, table).ok());
     const PrintedPages printed = printWorkbook(office, name, dir.path());
     QVERIFY2(!printed.words.empty(), "LibreOffice printed nothing");
 
@@ -402,7 +402,7 @@ void tst_StatisticsWorkbook::noFileInAFolderThatTakesNone()
         QSKIP("the folder stays writable (running as root)");
     const ReportResult written = writeStatisticsFile(
         closed + QStringLiteral("/s.xlsx"), computeYearStatistics(RecordList{}, 2026, Now));
-    QVERIFY(!written.ok);
+    QVERIFY(!written.ok());
     QVERIFY(QDir(closed).isEmpty(QDir::Files | QDir::Hidden));
     QFile::setPermissions(closed,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -210,9 +210,9 @@ void tst_WorkbookLocale::numbersInTheWorkbooks()
     const QString report = dir.filePath(QStringLiteral("report.xlsx"));
     const QString statistics = dir.filePath(QStringLiteral("statistics.xlsx"));
     const ReportResult reportWritten = writeReportFile(report, sampleReport());
-    QVERIFY2(reportWritten.ok, qPrintable(reportWritten.error));
+    QVERIFY2(reportWritten.ok(), qPrintable(reportWritten.detail));
     const ReportResult statisticsWritten = writeStatisticsFile(statistics, sampleStatistics());
-    QVERIFY2(statisticsWritten.ok, qPrintable(statisticsWritten.error));
+    QVERIFY2(statisticsWritten.ok(), qPrintable(statisticsWritten.detail));
 
     const QStringList problems = numberProblems(report, false) + numberProblems(statistics, true);
     if (damaged)

@@ -576,8 +576,8 @@ private slots:
     {
         TestDir dir;
         const SettingsList lines{"h", "", "8275BF", "/", "false", "", "\xce"};
-        const FileResult written = writeSettingsFile(settingsFileName(), lines);
-        QVERIFY2(written.ok, qPrintable(written.error));
+        const Outcome written = writeSettingsFile(settingsFileName(), lines);
+        QVERIFY2(written.ok(), qPrintable(written.message));
         QCOMPARE(readAllBytes(settingsFileName()),
                  QByteArray("h\r\n\r\n8275BF\r\n/\r\nfalse\r\n\r\n\xce\r\n"));
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
@@ -593,7 +593,7 @@ private slots:
         QVERIFY(QFile::setPermissions(settingsFileName(), QFileDevice::ReadOwner |
                                                               QFileDevice::WriteOwner |
                                                               QFileDevice::ReadOther));
-        QVERIFY(writeSettingsFile(settingsFileName(), {"new"}).ok);
+        QVERIFY(writeSettingsFile(settingsFileName(), {"new"}).ok());
         QCOMPARE(readAllBytes(settingsFileName()), QByteArray("new\r\n"));
         QVERIFY(hasOwnerOnlyRights(settingsFileName()));
     }
@@ -602,10 +602,10 @@ private slots:
     {
         TestDir dir;
         QVERIFY(QDir().mkdir(settingsFileName()));
-        const FileResult written = writeSettingsFile(settingsFileName(), {"x"});
-        QVERIFY(!written.ok);
-        QVERIFY2(written.error.contains(QStringLiteral("„Quendar.ini“")),
-                 qPrintable(written.error));
+        const Outcome written = writeSettingsFile(settingsFileName(), {"x"});
+        QVERIFY(!written.ok());
+        QVERIFY2(written.message.contains(QStringLiteral("„Quendar.ini“")),
+                 qPrintable(written.message));
         QVERIFY(QFileInfo(settingsFileName()).isDir());
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
     }

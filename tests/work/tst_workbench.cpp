@@ -40,14 +40,17 @@ public:
     {
         work.delivery().client().setPort(port);
         work.setSettings(serverSettings());
-        QObject::connect(&work, &Workbench::told, [this](const Notice& n) { told.append(n.text); });
+        QObject::connect(&work.announcer(), &Announcer::told,
+                         [this](const Notice& n) { told.append(n.text); });
         QObject::connect(&work, &Workbench::busyChanged, [this](Busy b) { states.append(b); });
-        QObject::connect(&work, &Workbench::progressBegan, [this](const QString& text, int) {
-            if (boxShown)
-                overlaps.append(text);
-            boxShown = true;
-        });
-        QObject::connect(&work, &Workbench::progressEnded, [this] { boxShown = false; });
+        QObject::connect(&work.announcer(), &Announcer::progressBegan,
+                         [this](const QString& text, int) {
+                             if (boxShown)
+                                 overlaps.append(text);
+                             boxShown = true;
+                         });
+        QObject::connect(&work.announcer(), &Announcer::progressEnded,
+                         [this] { boxShown = false; });
     }
 
     void openWithFaults(int count)
@@ -335,7 +338,7 @@ void tst_Workbench::pdfIsOneStepAmongTheOthers()
     QVERIFY(w.waitIdle());
     QVERIFY(job->started.isEmpty());
 
-    QSignalSpy gauge(&w.work, &Workbench::progressValue);
+    QSignalSpy gauge(&w.work.announcer(), &Announcer::progressValue);
     QVERIFY(!w.work.startPdf(w.exportOrder(QStringLiteral("a.pdf"))));
     QCOMPARE(w.work.busy(), Busy::Printing);
     QCOMPARE(job->started, QStringList{QStringLiteral("a.pdf|Повреди за 2026 г.|3")});

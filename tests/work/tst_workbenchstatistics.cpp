@@ -40,7 +40,8 @@ void tst_WorkbenchStatistics::exportIsAnExport()
     Workbench work;
     QVERIFY(!work.openYear(2026));
     QStringList told;
-    connect(&work, &Workbench::told, this, [&told](const Notice& n) { told.append(n.text); });
+    connect(&work.announcer(), &Announcer::told, this,
+            [&told](const Notice& n) { told.append(n.text); });
     QSignalSpy states(&work, &Workbench::busyChanged);
 
     const QString name = dir.filePath(QStringLiteral("s.xlsx"));

@@ -24,12 +24,12 @@ Notice error(const QString& text)
 
 CentreDesk::CentreDesk(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(QDir(folder).absolutePath()),
-      m_year(std::make_unique<CentreYear>()), m_documents(new DocumentDesk(this)),
-      m_fetch(new CentreFetch(this))
+      m_year(std::make_unique<CentreYear>()), m_announcer(new Announcer(this)),
+      m_documents(new DocumentDesk(*m_announcer, this)), m_fetch(new CentreFetch(this))
 {
-    m_documents->relayTo(this);
+    m_documents->followedBy(this);
     connect(m_fetch, &CentreFetch::progress, this, &CentreDesk::fetchProgress);
-    connect(m_fetch, &CentreFetch::stepText, this, &CentreDesk::progressText);
+    connect(m_fetch, &CentreFetch::stepText, m_announcer, &Announcer::setText);
     connect(m_fetch, &CentreFetch::finished, this, &CentreDesk::fetchFinished);
     // As the unit's window: looked at every half minute.
     auto* minute = new QTimer(this);
@@ -109,13 +109,15 @@ void CentreDesk::setBusy(Busy busy)
     emit busyChanged(busy);
 }
 
-bool CentreDesk::openYear(int year)
+std::optional<Refusal> CentreDesk::openYear(int year)
 {
     if (m_busy != Busy::Idle)
-        return false;
+        return Refusal{{{Notice::Kind::Information,
+                         QStringLiteral("Изчакайте да завърши започнатото и изберете годината "
+                                        "отново.")}}};
     m_chosenYear = year;
     setBusy(Busy::Reading);
-    emit progressBegan(QStringLiteral("Моля почакайте. Файловете на звената се четат."), 0);
+    m_announcer->begin(QStringLiteral("Моля почакайте. Файловете на звената се четат."), 0);
     const QStringList folders = sourceFolders();
     const QString folder = m_folder;
     const QDateTime now = Clock::now();
@@ -128,7 +130,7 @@ bool CentreDesk::openYear(int year)
         giveBackFreedMemory();
         return opened;
     });
-    return true;
+    return std::nullopt;
 }
 
 void CentreDesk::yearRead()
@@ -138,7 +140,7 @@ void CentreDesk::yearRead()
     m_figures = std::move(read->figures);
     m_search.invalidate();
     setBusy(Busy::Idle);
-    emit progressEnded();
+    m_announcer->end();
     emit opened();
 }
 
@@ -168,14 +170,14 @@ std::optional<Refusal> CentreDesk::startPdf(ExportOrder order)
     return std::nullopt;
 }
 
-bool CentreDesk::startFetch()
+std::optional<Refusal> CentreDesk::startFetch()
 {
     if (m_busy != Busy::Idle || !m_settings)
-        return false;
+        return Refusal{};
     setBusy(Busy::Fetching);
-    emit progressBegan(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
+    m_announcer->begin(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
     m_fetch->start(*m_settings, m_chosenYear, cacheFolder());
-    return true;
+    return std::nullopt;
 }
 
 bool CentreDesk::stopFetch()
@@ -194,13 +196,13 @@ QString CentreDesk::busyHint(Busy busy)
 
 void CentreDesk::fetchProgress(qint64 done, qint64 total)
 {
-    emit progressValue(total > 0 ? int(done * 100 / total) : 0);
+    m_announcer->setValue(total > 0 ? int(done * 100 / total) : 0);
 }
 
 void CentreDesk::fetchFinished(const FetchOutcome& outcome)
 {
-    emit progressEnded();
-    emit told(fetchNotice(outcome, m_chosenYear));
+    m_announcer->end();
+    m_announcer->tell(fetchNotice(outcome, m_chosenYear));
     setBusy(Busy::Idle);
     if (outcome.ok())
         openYear(m_chosenYear);
@@ -209,7 +211,7 @@ void CentreDesk::fetchFinished(const FetchOutcome& outcome)
 Notice fetchNotice(const FetchOutcome& outcome, int year)
 {
     if (!outcome.ok())
-        return error(outcome.text);
+        return error(outcome.message);
     if (outcome.stopped) {
         QString text = QStringLiteral("Изтеглянето е спряно. Изтеглени архиви: %1. Без промяна "
                                       "от предното изтегляне: %2.")

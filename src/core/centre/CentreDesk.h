@@ -51,6 +51,8 @@ public:
     int firstYear(int thisYear) const;
 
     Busy busy() const { return m_busy; }
+    // The progress of the step under way and the notices, for the window.
+    Announcer& announcer() { return *m_announcer; }
     const CentreYear& year() const { return *m_year; }
     const CentreFigures& figures() const { return m_figures; }
     // The figures as the statistics view and workbook show them: a row for
@@ -73,8 +75,8 @@ public:
     void loadSettings();
     bool canFetch() const { return m_settings.has_value(); }
     // Downloads the held year's archives from the server into the cache and
-    // reads the year again; false when another step runs or there are no settings.
-    bool startFetch();
+    // reads the year again; refused while another step runs or without settings.
+    std::optional<Refusal> startFetch();
     // Stops the download under way (the window's Стоп or Escape); the copies
     // fetched before are kept and the year is read again. False when none runs.
     bool stopFetch();
@@ -83,8 +85,8 @@ public:
     static QString busyHint(Busy busy);
 
     // Reads every unit's files of the year on worker threads; opened() follows.
-    // False when another step runs.
-    bool openYear(int year);
+    // Refused, with a word to choose the year again, while another step runs.
+    std::optional<Refusal> openYear(int year);
 
     Listed list(const CentreListing& what, QDate today);
 
@@ -103,14 +105,9 @@ signals:
     void busyChanged(CentreDesk::Busy busy);
     // A year was read: year() and figures() hold it.
     void opened();
-    void progressBegan(const QString& text, int maximum);
-    void progressValue(int value);
-    void progressText(const QString& text);
-    void progressEnded();
-    void told(const Notice& notice);
 
 private:
-    friend class DocumentDesk; // its relay sets the busy state
+    friend class DocumentDesk; // its work sets the busy state
     struct Opened {
         CentreYear year;
         CentreFigures figures;
@@ -127,6 +124,7 @@ private:
     CentreFigures m_figures;
     LineSearch m_search;
     OneWorker<std::shared_ptr<Opened>> m_reader{this, [this] { yearRead(); }};
+    Announcer* m_announcer = nullptr;
     DocumentDesk* m_documents = nullptr;
     CentreFetch* m_fetch = nullptr;
     int m_chosenYear = 0; // the year read last, or being read

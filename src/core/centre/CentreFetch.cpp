@@ -443,9 +443,7 @@ void CentreFetch::fail(FetchOutcome::Failure failure, const QString& text, int c
     m_timer->stop();
     if (m_client->connected())
         m_client->abort();
-    m_outcome.failure = failure;
-    m_outcome.text = text;
-    m_outcome.code = code;
+    m_outcome.fail(failure, text, code);
     m_phase = Phase::Idle;
     emit finished(m_outcome);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "delivery/FtpClient.h"
 #include "settings/SettingsStore.h"
 
@@ -14,8 +15,10 @@
 
 class QTimer;
 
-// How a fetch of the units' archives ended.
-struct FetchOutcome {
+// How a fetch of the units' archives ended. It fails as a whole only where
+// it could not reach the files (failedAt, and the message says why); an
+// archive that could not be fetched is told among failedFiles.
+struct FetchOutcome : Outcome {
     // Where the fetch failed as a whole; None when it reached the files.
     enum class Failure {
         None,
@@ -33,8 +36,7 @@ struct FetchOutcome {
         QString reason; // what the user is told (Bulgarian)
     };
 
-    Failure failure = Failure::None;
-    QString text;        // what the user is told when the fetch failed as a whole
+    Failure failedAt = Failure::None;
     int code = 0;        // the server's reply code behind that failure; 0 when none
     int found = 0;       // the year's archives the server lists
     QStringList fetched; // archives downloaded into the cache, in the order fetched
@@ -43,7 +45,12 @@ struct FetchOutcome {
     bool stopped = false; // stopped by the user: what was fetched before stays
     int notFetched = 0;   // archives still to fetch when it was stopped
 
-    bool ok() const { return failure == Failure::None; }
+    void fail(Failure where, const QString& text, int replyCode = 0)
+    {
+        Outcome::fail(text);
+        failedAt = where;
+        code = replyCode;
+    }
 };
 Q_DECLARE_METATYPE(FetchOutcome)
 

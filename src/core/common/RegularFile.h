@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FileReason.h"
-#include "common/FileResult.h"
+#include "common/Outcome.h"
 
 #include <QByteArray>
 #include <QFile>

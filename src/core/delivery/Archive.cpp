@@ -13,11 +13,8 @@ namespace {
 
 ArchiveResult failure(const QString& archivePath, const QString& reason)
 {
-    ArchiveResult result;
-    result.ok = false;
-    result.error =
-        QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason);
-    return result;
+    return {Outcome::failure(
+        QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason))};
 }
 
 // libzip writes an archive into a temporary file beside it, named as the
@@ -66,13 +63,10 @@ ArchiveResult writeLockedDataArchive(const QString& archivePath, const QString& 
 {
     YearFileLock lock(dataFile);
     if (!lock.take()) {
-        ArchiveResult refused;
-        refused.ok = false;
-        refused.error = lock.refusal(QStringLiteral("архивиран"));
-        return refused;
+        return {Outcome::failure(lock.refusal(QStringLiteral("архивиран")))};
     }
     ArchiveResult written = writeDataArchive(archivePath, dataFile);
-    if (written.ok)
+    if (written.ok())
         written.written = fileStateOf(archivePath);
     return written;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "common/RegularFile.h"
 
 #include <QString>
 
-struct ArchiveResult {
-    bool ok = true;
-    QString error;     // what went wrong, naming the archive; empty when ok
+// How writing the data archive ended; the message names the archive.
+struct ArchiveResult : Outcome {
     FileState written; // the archive as written, when the lock was held for it
 };
 

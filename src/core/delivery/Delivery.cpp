@@ -57,11 +57,11 @@ void Delivery::archiveWritten()
         return; // aborted meanwhile
     m_phase = Phase::Starting;
     const ArchiveResult packed = m_archiveWriter.result();
-    if (!packed.ok) {
-        DeliveryResult result;
+    if (!packed.ok()) {
+        DeliveryResult result{
+            Outcome::failure(QStringLiteral("Грешка при архивиране на файла с данни!"))};
         result.step = DeliveryResult::Step::Archive;
-        result.text = QStringLiteral("Грешка при архивиране на файла с данни!");
-        result.cause = packed.error;
+        result.cause = packed.message;
         return report(result);
     }
     m_written = packed.written;
@@ -158,11 +158,12 @@ void Delivery::finishTransfer()
     const bool succeeded = code >= 200 && code <= 299;
     m_client->quit();
     DeliveryResult result;
+    if (succeeded)
+        result.message = QStringLiteral("Предаването на данните бе осъществено успешно.");
+    else
+        result.fail(transferFailedText(code));
     result.step = DeliveryResult::Step::Transfer;
-    result.ok = succeeded;
     result.code = code;
-    result.text = succeeded ? QStringLiteral("Предаването на данните бе осъществено успешно.")
-                            : transferFailedText(code);
     const QString archive = m_archive;
     const QString dataFile = m_dataFile;
     const FileState written = m_written;
@@ -178,10 +179,9 @@ void Delivery::fail(DeliveryResult::Step step, const QString& text, int code)
 {
     if (m_client->connected())
         m_client->abort();
-    DeliveryResult result;
+    DeliveryResult result{Outcome::failure(text)};
     result.step = step;
     result.code = code;
-    result.text = text;
     report(result);
 }
 

@@ -10,8 +10,8 @@
 
 class QTimer;
 
-// How a delivery ended.
-struct DeliveryResult {
+// How a delivery ended. The message is what the user is told, of a success too.
+struct DeliveryResult : Outcome {
     // The step at which it ended.
     enum class Step {
         Archive,      // the data archive could not be written
@@ -23,9 +23,7 @@ struct DeliveryResult {
         Transfer,     // the transfer did not start, or it ended
     };
     Step step = Step::Transfer;
-    bool ok = false;
     int code = 0;  // the last reply code, for the Transfer step
-    QString text;  // what the user is told
     QString cause; // for Archive: why the archive could not be written
 };
 

@@ -4,14 +4,15 @@
 #include "document/ReportJob.h"
 #include "report/StatisticsJob.h"
 
-DocumentDesk::DocumentDesk(QObject* parent)
-    : QObject(parent), m_report(new ReportJob(this)), m_statistics(new StatisticsJob(this))
+DocumentDesk::DocumentDesk(Announcer& announcer, QObject* parent)
+    : QObject(parent), m_announcer(announcer), m_report(new ReportJob(this)),
+      m_statistics(new StatisticsJob(this))
 {
-    connect(m_report, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
+    connect(m_report, &DocumentJob::gauge, &m_announcer, &Announcer::setValue);
     connect(m_report, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
     connect(m_statistics, &StatisticsJob::finished, this,
-            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
 }
 
 DocumentDesk::~DocumentDesk() = default;
@@ -20,9 +21,9 @@ void DocumentDesk::setPdfJob(DocumentJob* job)
 {
     m_pdf = job;
     m_pdf->setParent(this);
-    connect(m_pdf, &DocumentJob::gauge, this, &DocumentDesk::progressValue);
+    connect(m_pdf, &DocumentJob::gauge, &m_announcer, &Announcer::setValue);
     connect(m_pdf, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok); });
+            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok()); });
 }
 
 void DocumentDesk::startReport(DocumentOrder order, const RecordList& records)
@@ -56,16 +57,16 @@ void DocumentDesk::begin(Work work, const QString& text)
 {
     m_work = work;
     emit workChanged(work);
-    emit progressBegan(text, 100);
+    m_announcer.begin(text, 100);
 }
 
 void DocumentDesk::end(const Notice& notice, bool ok)
 {
     // A finished job's gauge is full before the box says so.
     if (ok)
-        emit progressValue(100);
+        m_announcer.setValue(100);
     m_work = Work::None;
     emit workChanged(Work::None);
-    emit told(notice);
-    emit progressEnded();
+    m_announcer.tell(notice);
+    m_announcer.end();
 }

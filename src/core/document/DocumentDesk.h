@@ -1,7 +1,9 @@
 #pragma once
 
+#include "document/Announcer.h"
 #include "document/DocumentJob.h"
 #include "document/Notice.h"
+#include "document/Refusal.h"
 #include "stats/StatisticsTexts.h"
 
 #include <QDateTime>
@@ -11,17 +13,11 @@
 class ReportJob;
 class StatisticsJob;
 
-// Why a step may not start now; no notice when it is already under way and
-// nothing needs saying.
-struct Refusal {
-    std::optional<Notice> notice;
-};
-
 // The documents of the listed faults, the same in both windows: the report
 // workbook, the statistics workbook and the PDF, one at a time. It starts
-// the jobs, follows their gauges and tells how each ended; whether one may
-// start now its owner decides (the Workbench, the CentreDesk), who follows
-// work() into its own state.
+// the jobs, follows their gauges and tells how each ended, through its
+// owner's announcer; whether one may start now its owner decides (the
+// Workbench, the CentreDesk), who follows work() into its own state.
 class DocumentDesk final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DocumentDesk)
@@ -32,7 +28,7 @@ public:
         Printing,  // a PDF of the listed faults is written
     };
 
-    explicit DocumentDesk(QObject* parent = nullptr);
+    DocumentDesk(Announcer& announcer, QObject* parent);
     ~DocumentDesk() override;
 
     Work work() const { return m_work; }
@@ -50,22 +46,9 @@ public:
     // A table of figures drawn beforehand, such as the centre's by units.
     void startStatistics(const QString& fileName, FiguresTable table);
 
-signals:
-    void workChanged(DocumentDesk::Work work);
-    // A progress box with its text and a gauge from 0 to maximum.
-    void progressBegan(const QString& text, int maximum);
-    void progressValue(int value);
-    void progressEnded();
-    void told(const Notice& notice);
-
-private:
-    void begin(Work work, const QString& text);
-
-public:
-    // Passes the desk's progress and notices on as the owner's own signals,
-    // and its work as the owner's busy state: the owner's Busy names Idle,
-    // Exporting and Printing, and its setBusy() takes one.
-    template <typename Owner> void relayTo(Owner* owner)
+    // The owner's busy state follows the desk's work: the owner's Busy names
+    // Idle, Exporting and Printing, and its setBusy() takes one.
+    template <typename Owner> void followedBy(Owner* owner)
     {
         using Busy = typename Owner::Busy;
         connect(this, &DocumentDesk::workChanged, owner, [owner](Work work) {
@@ -73,15 +56,16 @@ public:
                            : work == Work::Printing ? Busy::Printing
                                                     : Busy::Idle);
         });
-        connect(this, &DocumentDesk::progressBegan, owner, &Owner::progressBegan);
-        connect(this, &DocumentDesk::progressValue, owner, &Owner::progressValue);
-        connect(this, &DocumentDesk::progressEnded, owner, &Owner::progressEnded);
-        connect(this, &DocumentDesk::told, owner, &Owner::told);
     }
 
+signals:
+    void workChanged(DocumentDesk::Work work);
+
 private:
+    void begin(Work work, const QString& text);
     void end(const Notice& notice, bool ok);
 
+    Announcer& m_announcer;
     ReportJob* m_report = nullptr;
     StatisticsJob* m_statistics = nullptr;
     DocumentJob* m_pdf = nullptr;

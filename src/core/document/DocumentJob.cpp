@@ -17,7 +17,7 @@ void DocumentJob::start(DocumentOrder order, const RecordList& records)
 ReportResult DocumentJob::collectAndWrite(const DocumentOrder& order, const RecordList& records)
 {
     ExportRows listed = collectExportRows(order.indexes, records, order.units);
-    if (!listed.status.ok)
+    if (!listed.status.ok())
         return listed.status;
     ReportContent content = reportContentOf(order.heading, std::move(listed));
     content.signatureLines = order.signatureLines;

@@ -13,14 +13,14 @@ inline const QString PdfWritingText =
 
 inline Notice exportEndNotice(const ReportResult& result)
 {
-    if (result.ok)
+    if (result.ok())
         return {Notice::Kind::Information, QStringLiteral("Данните експортирани успешно.")};
     return {Notice::Kind::Error, reportFailureText(result)};
 }
 
 inline Notice pdfEndNotice(const ReportResult& result)
 {
-    if (result.ok)
+    if (result.ok())
         return {Notice::Kind::Information, QStringLiteral("Данните са записани в PDF файл.")};
     return {Notice::Kind::Error, QStringLiteral("Грешка при записа на данните в PDF файл.")};
 }

@@ -207,10 +207,8 @@ RecordLineResult buildRecordLine(const FaultEntry& entry)
     for (const FieldSpec& spec : fieldSpecs()) {
         const QString& text = entry.*spec.text;
         if (const std::optional<QString> refused = refusedCharacter(text, spec.multiLine)) {
-            result.line.clear();
-            result.error = QStringLiteral("В полето \"%1\" не е разрешен знакът %2.")
-                               .arg(QString::fromUtf16(spec.name), *refused);
-            return result;
+            return {Outcome::failure(QStringLiteral("В полето \"%1\" не е разрешен знакът %2.")
+                                         .arg(QString::fromUtf16(spec.name), *refused))};
         }
         if (spec.multiLine)
             result.line += EncodeLineBreaks(*Cp1251::fromText(withCrLfBreaks(text)));
@@ -236,6 +234,6 @@ FaultEntry entryFromRecordLine(QByteArrayView line)
 RecordLineResult checkedRecordLine(const FaultEntry& entry, const QString& yearText)
 {
     if (const std::optional<QString> failed = firstFailedCheck(entry, yearText))
-        return {{}, *failed};
+        return {Outcome::failure(*failed)};
     return buildRecordLine(entry);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -41,10 +43,9 @@ std::optional<QString> firstFailedCheck(const FaultEntry& entry, const QString& 
 // (03.01.2027 09:00)." from the two moments as shown.
 QString clearedBeforeReportedMessage(const QString& cleared, const QString& reported);
 
-struct RecordLineResult {
-    QByteArray line; // the record line, when error is empty
-    QString error;   // why the entry cannot be stored
-    bool ok() const { return error.isEmpty(); }
+// The message says why the entry cannot be stored.
+struct RecordLineResult : Outcome {
+    QByteArray line; // the record line, when ok
 };
 
 // The record line of an entry: eight fields, each closed by "^", the memo

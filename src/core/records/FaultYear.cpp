@@ -9,13 +9,13 @@ FaultYear::~FaultYear()
     m_saveWriter.waitForFinished();
 }
 
-FileResult FaultYear::open(const QString& fileName, int year)
+Outcome FaultYear::open(const QString& fileName, int year)
 {
     RecordList read;
     QString error;
     YearFileStamp stamp;
     if (readYearFile(fileName, read, &error, &stamp) == ReadOutcome::Failed)
-        return {false, error};
+        return Outcome::failure(error);
     m_year = year;
     ++m_opening;
     m_base = read;
@@ -47,7 +47,7 @@ void FaultYear::startSave(const QString& fileName)
 
 void FaultYear::takeSaved(const YearSave& done)
 {
-    if (!done.written.ok)
+    if (!done.written.ok())
         return;
     takeLines(done.sorted);
     m_base = m_lines;
@@ -63,7 +63,7 @@ void FaultYear::takeSaved(const YearSave& done)
 void FaultYear::keepChangesMadeDuringSave(const YearSave& done)
 {
     // Another year opened meanwhile keeps what was read for it.
-    if (!done.written.ok || m_opening != m_savedOpening)
+    if (!done.written.ok() || m_opening != m_savedOpening)
         return;
     m_base = done.sorted;
     m_stamp = done.stamp;

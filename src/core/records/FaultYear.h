@@ -42,7 +42,7 @@ public:
     // Reads the year file of `year`: a missing file opens an empty year. On
     // failure nothing changes and the result says why. Unsaved changes are
     // the caller's to keep: opening drops them.
-    FileResult open(const QString& fileName, int year);
+    Outcome open(const QString& fileName, int year);
     // Writes the lines, sorted as the year file keeps them, over the file
     // atomically; the sorted order is taken over only once the file holds it.
     // One save of the file at a time, also among several programs; a file

@@ -214,12 +214,12 @@ bool writeLines(QIODevice& device, const RecordList& lines, StampHash& hash)
 
 } // namespace
 
-FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp,
-                         const std::function<bool()>& mayReplace)
+Outcome writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp,
+                      const std::function<bool()>& mayReplace)
 {
     const auto fail = [&](const QString& reason) {
-        return FileResult{
-            false, QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, reason)};
+        return Outcome::failure(
+            QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(path, reason));
     };
     if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
         return fail(fileReasonText(*problem));
@@ -234,7 +234,7 @@ FileResult writeYearFile(const QString& path, const RecordList& lines, YearFileS
     const FileState written = stateOfOpenFile(file);
     if (mayReplace && !mayReplace()) {
         file.cancelWriting();
-        return {false, QString()};
+        return Outcome::failure(QString());
     }
     if (!file.commit())
         return fail(fileErrorReason(file.errorString()));

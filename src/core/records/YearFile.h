@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileResult.h"
+#include "common/Outcome.h"
 #include "common/RegularFile.h"
 #include "records/RecordCodec.h"
 
@@ -55,7 +55,6 @@ ReadOutcome readYearFile(const QString& path, RecordList& lines, QString* error,
 // survives. `stamp`, when given, receives what was written. `mayReplace`,
 // when given, is asked once the new bytes are on the disk under a temporary
 // name, right before they take the file's place: false leaves the file as it
-// was, and the result is not ok with an empty error.
-FileResult writeYearFile(const QString& path, const RecordList& lines,
-                         YearFileStamp* stamp = nullptr,
-                         const std::function<bool()>& mayReplace = {});
+// was, and the result fails with an empty message.
+Outcome writeYearFile(const QString& path, const RecordList& lines, YearFileStamp* stamp = nullptr,
+                      const std::function<bool()>& mayReplace = {});

@@ -14,8 +14,7 @@ const QString NothingSaved = QStringLiteral("\r\nДанните не са зап
 YearSave refused(const QString& text)
 {
     YearSave done;
-    done.written.ok = false;
-    done.written.error = text;
+    done.written.fail(text);
     return done;
 }
 
@@ -114,13 +113,12 @@ YearSave saveYearFile(const QString& fileName, const RecordList& mine, const Rec
 
         const bool backup = done.written.merged.droppedByOther > rules.backupAfterDropped;
         if (backup && !backedUp) {
-            const FileResult kept =
-                writeYearFile(yearBackupFileName(fileName), sortedRecords(mine));
-            if (!kept.ok)
-                return refused(kept.error + QStringLiteral("\r\nДанните не са записани: "
-                                                           "обединяването премахва повреди и "
-                                                           "преди това годината се пази в този "
-                                                           "файл."));
+            const Outcome kept = writeYearFile(yearBackupFileName(fileName), sortedRecords(mine));
+            if (!kept.ok())
+                return refused(kept.message + QStringLiteral("\r\nДанните не са записани: "
+                                                             "обединяването премахва повреди и "
+                                                             "преди това годината се пази в този "
+                                                             "файл."));
             backedUp = true;
         }
 
@@ -131,15 +129,15 @@ YearSave saveYearFile(const QString& fileName, const RecordList& mine, const Rec
                 rules.beforeReplace();
             return fileStateOf(fileName) == expected;
         };
-        static_cast<FileResult&>(done.written) =
+        static_cast<Outcome&>(done.written) =
             writeYearFile(fileName, done.sorted, &done.stamp, stillAsRead);
-        if (done.written.ok) {
+        if (done.written.ok()) {
             if (done.written.merged.changedAnything())
                 done.written.notice = mergeNotice(fileName, done.written.merged) +
                                       (backedUp ? backupNotice(fileName) : QString());
             return done;
         }
-        if (!done.written.error.isEmpty())
+        if (!done.written.message.isEmpty())
             return done;
         if (round >= rules.replaceRounds)
             return refused(keepsBeingReplacedRefusal(fileName));

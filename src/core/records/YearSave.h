@@ -11,7 +11,7 @@
 
 // The end of a save: whether the file was written, and what a merge with a
 // copy of the file that another program changed meanwhile brought in.
-struct SaveResult : FileResult {
+struct SaveResult : Outcome {
     MergeCounts merged;
     QString notice; // for the user when the merge changed anything; empty otherwise
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Outcome.h"
 #include "records/RecordCodec.h"
 
 #include <QString>
@@ -43,19 +44,17 @@ struct ReportContent {
     int columnCount() const { return ReportColumnCount + (hasUnitColumn() ? 1 : 0); }
 };
 
-// Outcome of a step of the export. error says what went wrong, for tests and
+// How a step of the export ended. detail says what went wrong, for tests and
 // for the developer. The user is told that the export failed, and why only
-// when the cause is in the data and theirs to mend (message).
-struct ReportResult {
-    bool ok = true;
-    QString error;
-    QString message;
+// when the cause is in the data and theirs to mend (the message).
+struct ReportResult : Outcome {
+    QString detail;
 
     static ReportResult success() { return {}; }
-    static ReportResult failure(const QString& why) { return {false, why, {}}; }
+    static ReportResult failure(const QString& why) { return {Outcome::failure(QString()), why}; }
     static ReportResult refusal(const QString& why, const QString& message)
     {
-        return {false, why, message};
+        return {Outcome::failure(message), why};
     }
 };
 

@@ -194,10 +194,10 @@ ReportResult writeWorkbook(const QByteArray& path, const ReportContent& content,
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
     ReportSheet frame(book, sheet, content);
     const ReportResult written = frame.write();
-    if (!written.ok)
+    if (!written.ok())
         return written;
     const int dataStyle = frame.dataStyle();
-    if (const ReportResult closed = book.close(); !closed.ok)
+    if (const ReportResult closed = book.close(); !closed.ok())
         return closed;
     return putDataRows(path, content, dataStyle, onDataRow);
 }
@@ -269,7 +269,7 @@ ReportResult writeFileAtomically(const QString& fileName, const WorkbookWrite& w
     FileUnlessKept unlessRenamed(temporary);
 
     const ReportResult written = write(libraryPath(temporary));
-    if (!written.ok)
+    if (!written.ok())
         return written;
 
     // Replaces the target (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).

@@ -115,24 +115,24 @@ public:
         STEP(worksheet_merge_range(m_sheet, TitleRow, 0, TitleRow, LastColumn,
                                    cellText(m_table.heading).constData(), m_title),
              "title");
-        if (ReportResult r = writeHeadings(); !r.ok)
+        if (ReportResult r = writeHeadings(); !r.ok())
             return r;
         for (size_t r = 0; r < m_table.rows.size(); ++r) {
             const lxw_row_t row = FirstFiguresRow + lxw_row_t(r);
             if (ReportResult written =
                     writePeriod(row, m_table.labels[r], m_table.rows[r], row == m_rows.total);
-                !written.ok)
+                !written.ok())
                 return written;
         }
         if (!m_table.leftOutNote.isEmpty())
             STEP(worksheet_merge_range(m_sheet, m_rows.note, 0, m_rows.note, LastColumn,
                                        cellText(m_table.leftOutNote).constData(), m_note),
                  "note");
-        if (ReportResult r = writeCauses(); !r.ok)
+        if (ReportResult r = writeCauses(); !r.ok())
             return r;
-        if (ReportResult r = setColumns(); !r.ok)
+        if (ReportResult r = setColumns(); !r.ok())
             return r;
-        if (ReportResult r = insertCharts(); !r.ok)
+        if (ReportResult r = insertCharts(); !r.ok())
             return r;
         return setUpPage();
     }
@@ -415,7 +415,7 @@ ReportResult writeWorkbook(const QByteArray& path, const FiguresTable& table)
     if (!sheet)
         return ReportResult::failure(QStringLiteral("the worksheet could not be added"));
     StatisticsSheet content(book, sheet, table);
-    if (const ReportResult written = content.write(); !written.ok)
+    if (const ReportResult written = content.write(); !written.ok())
         return written;
     return book.close();
 }

@@ -77,7 +77,7 @@ ReportResult putDataRows(const QByteArray& workbookPath, const ReportContent& co
 
     ParallelDeflate::Stream sheet;
     if (const ReportResult made = compressSheet(frame, gap, content, style, onDataRow, sheet);
-        !made.ok)
+        !made.ok())
         return made;
     DeflatedEntry entry{std::move(sheet.pieces), sheet.crc, sheet.size, sheet.compressedSize};
     if (!archive.replaceEntry(*index, std::move(entry)))

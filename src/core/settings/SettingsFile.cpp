@@ -28,12 +28,12 @@ ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* 
     return ReadOutcome::Failed;
 }
 
-FileResult writeSettingsFile(const QString& path, const SettingsList& lines)
+Outcome writeSettingsFile(const QString& path, const SettingsList& lines)
 {
     const auto fail = [&](const QString& reason) {
-        return FileResult{false, QStringLiteral("Файлът с настройките „%1“ не може да бъде "
-                                                "записан: %2")
-                                     .arg(path, reason)};
+        return Outcome::failure(QStringLiteral("Файлът с настройките „%1“ не може да бъде "
+                                               "записан: %2")
+                                    .arg(path, reason));
     };
     if (const std::optional<FileReason> problem = problemBeforeReplacing(path))
         return fail(fileReasonText(*problem));

@@ -18,4 +18,4 @@ constexpr qint64 MaxSettingsFileBytes = 64 * 1024;
 ReadOutcome readSettingsFile(const QString& path, SettingsList& lines, QString* error);
 
 // Replaces the file atomically; the file is readable and writable by its owner only.
-FileResult writeSettingsFile(const QString& path, const SettingsList& lines);
+Outcome writeSettingsFile(const QString& path, const SettingsList& lines);

@@ -33,14 +33,15 @@ Workbench::Workbench(QObject* parent) : QObject(parent)
     m_year->setObjectName(QStringLiteral("Records"));
     m_listings = new YearListings(*m_year, this);
     m_delivery = new Delivery(this);
-    m_documents = new DocumentDesk(this);
+    m_announcer = new Announcer(this);
+    m_documents = new DocumentDesk(*m_announcer, this);
 
     connect(m_year, &FaultYear::saved, this, &Workbench::saveWritten);
     connect(m_delivery, &Delivery::connecting, this, &Workbench::deliveryConnecting);
     connect(m_delivery, &Delivery::progress, this, &Workbench::deliveryProgress);
-    connect(m_delivery, &Delivery::readOut, this, &Workbench::progressText);
+    connect(m_delivery, &Delivery::readOut, m_announcer, &Announcer::setText);
     connect(m_delivery, &Delivery::finished, this, &Workbench::deliveryFinished);
-    m_documents->relayTo(this);
+    m_documents->followedBy(this);
     const auto wordsStale = [this] { m_wordsStale = true; };
     connect(m_year, &FaultYear::linesReplaced, this, wordsStale);
     connect(m_year, &FaultYear::lineAdded, this, wordsStale);
@@ -133,9 +134,9 @@ Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
         return {false, typed, plain(problem)};
     values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
     takeSettings(values);
-    const FileResult written = writeSettingsFile(settingsFileName(), *lines);
-    if (!written.ok)
-        return {false, values, error(written.error)};
+    const Outcome written = writeSettingsFile(settingsFileName(), *lines);
+    if (!written.ok())
+        return {false, values, error(written.message)};
     if (!WriteRegistrySettings(*lines))
         return {true, values, plain(QStringLiteral("Грешка при записването на настройките."))};
     return {true, values, std::nullopt};
@@ -158,9 +159,9 @@ std::optional<Notice> Workbench::openYear(int year)
                                     "тези за текущата."));
     if (std::optional<Notice> problem = suffixProblem())
         return problem;
-    const FileResult opened = m_year->open(yearFileName(year, m_settings.suffix), year);
-    if (!opened.ok)
-        return error(opened.error);
+    const Outcome opened = m_year->open(yearFileName(year, m_settings.suffix), year);
+    if (!opened.ok())
+        return error(opened.message);
     return std::nullopt;
 }
 
@@ -206,15 +207,15 @@ std::optional<Refusal> Workbench::startSave()
 
 void Workbench::saveWritten(const SaveResult& written)
 {
-    if (!written.ok) {
-        emit told(error(written.error));
+    if (!written.ok()) {
+        m_announcer->tell(error(written.message));
         setBusy(Busy::Idle);
         return;
     }
     emit yearSaved();
     // What another program had written into the file, merged, is told first.
     if (!written.notice.isEmpty())
-        emit told({Notice::Kind::Warning, written.notice});
+        m_announcer->tell({Notice::Kind::Warning, written.notice});
     setBusy(Busy::Delivering);
     m_delivery->start(m_savedFile, m_settings);
 }
@@ -222,13 +223,13 @@ void Workbench::saveWritten(const SaveResult& written)
 void Workbench::deliveryConnecting(qint32 archiveSize)
 {
     m_archiveSize = archiveSize;
-    emit progressBegan(QStringLiteral("Моля почакайте. Данните се предават в сървъра."),
+    m_announcer->begin(QStringLiteral("Моля почакайте. Данните се предават в сървъра."),
                        archiveSize);
 }
 
 void Workbench::deliveryProgress(qint32 bytesSent)
 {
-    emit progressValue(gaugePosition(bytesSent, m_archiveSize));
+    m_announcer->setValue(gaugePosition(bytesSent, m_archiveSize));
 }
 
 void Workbench::deliveryFinished(const DeliveryResult& result)
@@ -236,16 +237,16 @@ void Workbench::deliveryFinished(const DeliveryResult& result)
     // A transfer's box goes before its result is told; a failure before the
     // transfer is told with the box still up.
     if (result.step == DeliveryResult::Step::Transfer)
-        emit progressEnded();
-    if (result.ok) {
-        emit told({Notice::Kind::Information, result.text});
+        m_announcer->end();
+    if (result.ok()) {
+        m_announcer->tell({Notice::Kind::Information, result.message});
     } else if (result.step == DeliveryResult::Step::Archive) {
-        emit told(error(result.cause));
-        emit told(plain(result.text));
+        m_announcer->tell(error(result.cause));
+        m_announcer->tell(plain(result.message));
     } else {
-        emit told(error(result.text));
+        m_announcer->tell(error(result.message));
     }
-    emit progressEnded();
+    m_announcer->end();
     setBusy(Busy::Idle);
 }
 
@@ -307,7 +308,7 @@ void Workbench::close()
     // Every pending step of a delivery ends quietly.
     m_delivery->abort();
     if (m_busy == Busy::Delivering) {
-        emit progressEnded();
+        m_announcer->end();
         setBusy(Busy::Idle);
     }
 }

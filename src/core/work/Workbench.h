@@ -18,7 +18,7 @@ class DocumentJob;
 class FaultYear;
 class YearListings;
 struct DeliveryResult;
-struct FileResult;
+struct Outcome;
 struct ReportResult;
 struct SaveResult;
 
@@ -27,9 +27,8 @@ struct SaveResult;
 // at a time, and this object alone decides which may start and what follows
 // what; the window asks it and shows its answers.
 //
-// A long step reports through signals: busyChanged() as it starts and ends,
-// the progress box's beginning, values, text and end, and the notices the
-// user is told, in the order they are to be shown.
+// A long step reports busyChanged() as it starts and ends; its progress box
+// and the notices the user is told go through announcer().
 class Workbench final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Workbench)
@@ -68,6 +67,8 @@ public:
     YearListings& listings() { return *m_listings; }
     Delivery& delivery() { return *m_delivery; }
     Busy busy() const { return m_busy; }
+    // The progress of the step under way and the notices, for the window.
+    Announcer& announcer() { return *m_announcer; }
 
     // --- the settings in force ---
     const SettingsValues& settings() const { return m_settings; }
@@ -133,14 +134,9 @@ signals:
     void busyChanged(Busy busy);
     // The year file is written and the lines hold its sorted order.
     void yearSaved();
-    void progressBegan(const QString& text, int maximum);
-    void progressValue(int value);
-    void progressText(const QString& text);
-    void progressEnded();
-    void told(const Notice& notice);
 
 private:
-    friend class DocumentDesk; // its relay sets the busy state
+    friend class DocumentDesk; // its work sets the busy state
     std::optional<Notice> suffixProblem() const;
     void takeSettings(const SettingsValues& values);
     void entryWordsGathered();
@@ -154,6 +150,7 @@ private:
     FaultYear* m_year = nullptr;
     YearListings* m_listings = nullptr;
     Delivery* m_delivery = nullptr;
+    Announcer* m_announcer = nullptr;
     DocumentDesk* m_documents = nullptr;
     SettingsValues m_settings;
     Busy m_busy = Busy::Idle;
