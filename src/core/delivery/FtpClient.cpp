@@ -5,10 +5,7 @@
 #include "settings/SettingsStore.h"
 
 #include "common/FolderWriter.h"
-#include <QHostAddress>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -45,14 +42,24 @@ FtpClient::FtpClient(QObject* parent) : QObject(parent)
     connect(m_control, &QTcpSocket::errorOccurred, this, &FtpClient::onControlError);
     connect(m_control, &QTcpSocket::disconnected, this, &FtpClient::onControlDisconnected);
     connect(m_control, &QSslSocket::encrypted, this, &FtpClient::onControlEncrypted);
-    connect(m_control, &QSslSocket::sslErrors, this,
-            [this](const QList<QSslError>& errors) { onSslErrors(m_control, errors); });
+    connect(m_control, &QSslSocket::sslErrors, this, &FtpClient::onSslErrors);
     connect(m_stepTimer, &QTimer::timeout, this, &FtpClient::onStepTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
         failTransfer(TransferFailed, TransferFailure::Stalled,
                      QStringLiteral("the transfer made no progress"));
     });
     connect(m_floorTimer, &QTimer::timeout, this, &FtpClient::checkSpeedFloor);
+
+    m_data = new FtpDataConnection(m_control, this);
+    connect(m_data, &FtpDataConnection::connected, this, &FtpClient::onDataConnected);
+    connect(m_data, &FtpDataConnection::ready, this, &FtpClient::maybeStartMoving);
+    connect(m_data, &FtpDataConnection::failed, this, [this](const QString& reason) {
+        failTransfer(DataConnectionFailed, TransferFailure::DataConnection, reason);
+    });
+    connect(m_data, &FtpDataConnection::readable, this, &FtpClient::readData);
+    connect(m_data, &FtpDataConnection::written, this, &FtpClient::onDataWritten);
+    connect(m_data, &FtpDataConnection::broke, this, [this] { onDataEnded(false); });
+    connect(m_data, &FtpDataConnection::closed, this, [this] { onDataEnded(true); });
 }
 
 // Every window of a listing or a download must bring the floor's bytes.
@@ -71,7 +78,7 @@ FtpClient::~FtpClient()
     // Nothing may report from here on: whoever listened is going away too.
     blockSignals(true);
     m_control->disconnect(this);
-    m_dataLink.disconnectFromOwner();
+    m_data->disconnect(this);
     m_operation = Operation::None;
     closeConnections();
 }
@@ -355,7 +362,7 @@ void FtpClient::onStepTimeout()
 {
     if (inTransfer()) {
         // Still setting up the transfer: the data connection never became usable.
-        if (m_dataLink.connected)
+        if (m_data->isConnected())
             failTransfer(TransferFailed, TransferFailure::Stalled,
                          QStringLiteral("no data connection in time"));
         else

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
@@ -19,8 +18,6 @@ class FolderWriter;
 struct SettingsValues;
 class QSslError;
 class QSslSocket;
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
 // Where and how the client connects, as one value: the settings' server,
@@ -54,6 +51,10 @@ FtpServer ftpServerOf(const SettingsValues& settings);
 // against the system's CA store and the host name, or, when a certificate is
 // pinned, by its SHA-256. A server that refuses AUTH TLS, or whose certificate
 // does not pass, ends the connect; there is no fall-back to clear text.
+//
+// The data connection of a transfer is an FtpDataConnection: it opens, speaks
+// TLS and closes itself and reports through its signals, while the client
+// keeps the protocol: commands, replies, timeouts and the end of each operation.
 //
 // Every operation but the transfer has one deadline, the step timeout, counted
 // from its start and never renewed. A transfer that makes no progress for the
@@ -305,40 +306,34 @@ private:
     void handleLoginReply(const FtpReply& reply);
     void loggedIn();
 
-    // TLS (RFC 4217) on the control and the data connection.
+    // TLS (RFC 4217) on the control connection; the data connection's own
+    // handshake is FtpDataConnection's.
     QSslConfiguration tlsConfiguration() const;
     void startControlTls();
     void onControlEncrypted();
-    void onSslErrors(QSslSocket* socket, const QList<QSslError>& errors);
-    bool certificateAccepted(QSslSocket* socket);
+    void onSslErrors(const QList<QSslError>& errors);
+    bool certificateAccepted();
     void failTls(TlsFailure failure, const QString& reason);
-    void startDataTls(QTcpSocket* socket);
-    void maybeStartDataTls();
-    void onDataEncrypted();
     void handleTransferReply(const FtpReply& reply);
     void handleFinalTransferReply(const FtpReply& reply);
     void handleQueryReply(const FtpReply& reply);
 
-    // The transfer (RFC 959, 3.2 and 3.3: the data connection and its close).
+    // The transfer (RFC 959, 3.2 and 3.3). The data connection opens, carries
+    // and closes itself; the client asks for it, sends the transfer command,
+    // moves the bytes and judges the end.
     bool inTransfer() const;
     bool receiving() const;
     void resetTransfer();
+    FtpDataConnection::Setup dataSetup() const;
     void requestDataConnection();
     void sendTransferCommand();
-    bool listenForData();
     void openPassiveData(const FtpReply& reply);
-    void onDataAccepted();
-    void adoptDataSocket(QTcpSocket* socket);
     void onDataConnected();
-    void onDataBytesWritten(qint64 bytes);
-    void onDataError();
-    void onDataDisconnected();
+    void onDataWritten(qint64 bytes);
+    void onDataEnded(bool closed);
     void maybeStartMoving();
     void maybeStartSending();
     void pumpFile();
-    // Bytes handed to a data socket that have not gone out yet.
-    static qint64 bytesWaiting(const QTcpSocket* socket);
-    void maybeEndDataStream();
     bool dataAndReplyDone();
     void maybeFinishUpload();
     void failTransfer(int code, TransferFailure failure, const QString& reason);
@@ -347,10 +342,8 @@ private:
     // Listings and downloads (the server sends, the client reads).
     void startReceiving();
     void maybeStartReceiving();
-    void onDataReadyRead();
     void readData();
     bool takeReceived(const QByteArray& bytes);
-    void endOfReceivedData(bool closeOurSide);
     void maybeFinishReceive();
     bool completeReceive();
     void listByNamesInstead();
@@ -388,7 +381,7 @@ private:
 
     // State of one transfer.
     QFile m_file;
-    FtpDataConnection m_dataLink{this};
+    FtpDataConnection* m_data = nullptr;
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
     bool m_transferAccepted = false; // a 125 or 150 reply to the transfer command has come

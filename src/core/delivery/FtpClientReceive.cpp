@@ -6,7 +6,6 @@
 #include "common/FolderWriter.h"
 
 #include <QFileInfo>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -68,7 +67,7 @@ void FtpClient::download()
 
 void FtpClient::startReceiving()
 {
-    if (!m_server.passive && !listenForData())
+    if (!m_server.passive && !m_data->listen(dataSetup()))
         return failTransfer(DataConnectionFailed, TransferFailure::DataConnection,
                             QStringLiteral("no place to listen for the data connection"));
     requestDataConnection();
@@ -80,8 +79,7 @@ void FtpClient::listByNamesInstead()
 {
     closeData();
     m_listByNames = true;
-    m_transferAccepted = m_dataLink.connected = m_dataLink.ready = m_dataLink.tlsStarted = false;
-    m_dataLink.closedCleanly = m_dataLink.broken = false;
+    m_transferAccepted = false;
     m_transferFinal.reset();
     m_bytesReceived = 0;
     m_stallTimer->stop();
@@ -92,7 +90,7 @@ void FtpClient::listByNamesInstead()
 
 void FtpClient::maybeStartReceiving()
 {
-    if (!m_transferAccepted || !m_dataLink.ready || !m_dataLink.socket)
+    if (!m_transferAccepted || !m_data->isReady())
         return;
     m_stepTimer->stop();
     m_stallTimer->start(m_stallTimeout);
@@ -103,16 +101,10 @@ void FtpClient::maybeStartReceiving()
     readData();
 }
 
-void FtpClient::onDataReadyRead()
-{
-    if (receiving() && m_dataLink.ready)
-        readData();
-}
-
 void FtpClient::readData()
 {
-    while (receiving() && m_dataLink.socket && m_dataLink.socket->bytesAvailable() > 0) {
-        const QByteArray bytes = m_dataLink.socket->read(BlockSize);
+    while (receiving() && m_data->bytesAvailable() > 0) {
+        const QByteArray bytes = m_data->read(BlockSize);
         m_stepTimer->stop();
         m_stallTimer->start(m_stallTimeout);
         if (!takeReceived(bytes))
@@ -151,23 +143,6 @@ bool FtpClient::takeReceived(const QByteArray& bytes)
         return false;
     }
     return true;
-}
-
-// RFC 959, 3.3: in stream mode the server's close of the data connection is
-// the end of the data. With TLS the server's close_notify says so before the
-// connection closes, and a server may wait for the client's close before its
-// final reply (vsftpd does): the client then closes its side at once.
-void FtpClient::endOfReceivedData(bool closeOurSide)
-{
-    readData();
-    if (!receiving())
-        return;
-    if (!m_dataLink.broken)
-        m_dataLink.closedCleanly = true;
-    if (closeOurSide && m_dataLink.socket &&
-        m_dataLink.socket->state() == QAbstractSocket::ConnectedState)
-        m_dataLink.socket->disconnectFromHost();
-    maybeFinishReceive();
 }
 
 // RFC 959, 3.3: in stream mode the server's close of the data connection is

@@ -1,30 +1,12 @@
-// The transfer of the FTP client: the data connection, STOR and the file's
-// bytes. Listings and downloads share the data connection (FtpClientReceive.cpp).
+// The transfer of the FTP client: the data connection asked for, STOR and the
+// file's bytes. Listings and downloads share it (FtpClientReceive.cpp); the
+// connection itself is FtpDataConnection.
 #include "delivery/FtpClient.h"
 
 #include "common/FolderWriter.h"
-#include <QHostAddress>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
-
-// The IPv4 form of an address, also of an IPv4-mapped IPv6 one.
-std::optional<quint32> ipv4Of(const QHostAddress& address)
-{
-    bool ok = false;
-    const quint32 value = address.toIPv4Address(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-bool sameHost(const QHostAddress& a, const QHostAddress& b)
-{
-    return a.isEqual(b, QHostAddress::TolerantConversion);
-}
 
 // The code that reports a refused PASV or PORT: the server's own, unless that
 // is a success code out of place, which leaves no data connection either.
@@ -32,28 +14,6 @@ int dataRefusalCode(int code)
 {
     return isPositiveCompletion(code) ? FtpClient::DataConnectionFailed : code;
 }
-
-// Where the server connects in active mode. With TLS the connection it opens
-// is a TLS client connection all the same (RFC 4217, 7: the FTP client is
-// always the TLS client).
-class DataListener final : public QTcpServer {
-public:
-    DataListener(bool tls, QObject* parent) : QTcpServer(parent), m_tls(tls) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        QTcpSocket* socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        addPendingConnection(socket);
-    }
-
-private:
-    bool m_tls;
-};
 
 } // namespace
 
@@ -74,7 +34,6 @@ void FtpClient::resetTransfer()
     m_bytesSent = 0;
     m_bytesReceived = 0;
     m_transferAccepted = m_sending = m_fileDone = false;
-    m_dataLink.resetFlags();
     m_transferFinal.reset();
     m_transferFailure = TransferFailure::None;
 }
@@ -99,7 +58,7 @@ bool FtpClient::startUpload()
         m_error = QStringLiteral("the local file cannot be read");
         return false;
     }
-    if (!m_server.passive && !listenForData()) {
+    if (!m_server.passive && !m_data->listen(dataSetup())) {
         m_file.close();
         m_lastReplyCode = DataConnectionFailed;
         m_error = QStringLiteral("no place to listen for the data connection");
@@ -110,7 +69,7 @@ bool FtpClient::startUpload()
     return true;
 }
 
-// PASV, or PORT with the place listenForData() opened.
+// PASV, or PORT with the place the data connection listens on.
 void FtpClient::requestDataConnection()
 {
     if (m_server.passive) {
@@ -118,17 +77,8 @@ void FtpClient::requestDataConnection()
             m_state = State::PasvSent;
         return;
     }
-    // RFC 959, 4.1.2: PORT h1,h2,h3,h4,p1,p2 names where the server connects.
-    const quint32 host = *ipv4Of(m_dataLink.listener->serverAddress());
-    const quint16 port = m_dataLink.listener->serverPort();
-    const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                 .arg(host >> 24)
-                                 .arg((host >> 16) & 0xFF)
-                                 .arg((host >> 8) & 0xFF)
-                                 .arg(host & 0xFF)
-                                 .arg(port >> 8)
-                                 .arg(port & 0xFF);
-    if (sendCommand("PORT", argument))
+    // RFC 959, 4.1.2: PORT names where the server connects.
+    if (sendCommand("PORT", m_data->portArgument()))
         m_state = State::PortSent;
 }
 
@@ -155,21 +105,17 @@ void FtpClient::sendTransferCommand()
         m_state = State::TransferSent;
 }
 
-// Active mode listens only on the address the control connection uses here,
-// which PORT can name only when it is an IPv4 address.
-bool FtpClient::listenForData()
+// How this transfer's data connection is opened: the way its bytes go, and
+// with TLS the control connection's configuration, the server's name and pin.
+FtpDataConnection::Setup FtpClient::dataSetup() const
 {
-    const std::optional<quint32> local = ipv4Of(m_control->localAddress());
-    if (!local)
-        return false;
-    m_dataLink.listener = new DataListener(m_server.tls, this);
-    m_dataLink.listener->setMaxPendingConnections(1);
-    connect(m_dataLink.listener, &QTcpServer::newConnection, this, &FtpClient::onDataAccepted);
-    if (!m_dataLink.listener->listen(QHostAddress(*local), 0)) {
-        delete m_dataLink.listener;
-        return false;
-    }
-    return true;
+    FtpDataConnection::Setup setup;
+    setup.direction =
+        receiving() ? FtpDataConnection::Direction::Receive : FtpDataConnection::Direction::Send;
+    if (m_server.tls)
+        setup.tls =
+            FtpDataConnection::Tls{tlsConfiguration(), m_server.host, m_server.pinnedSha256};
+    return setup;
 }
 
 void FtpClient::handleTransferReply(const FtpReply& reply)
@@ -200,7 +146,7 @@ void FtpClient::handleTransferReply(const FtpReply& reply)
         if (reply.code < 200) {
             if (reply.code == 125 || reply.code == 150) {
                 m_transferAccepted = true;
-                maybeStartDataTls();
+                m_data->startTlsOnceConnected();
                 maybeStartMoving();
             }
             return;
@@ -236,57 +182,20 @@ void FtpClient::handleFinalTransferReply(const FtpReply& reply)
     return maybeFinishUpload();
 }
 
-// RFC 959, 4.1.2 (PASV): the reply names a host and a port. Only the port is
-// used; the data connection goes to the host of the control connection.
+// RFC 959, 4.1.2 (PASV): the data connection goes to the port the reply
+// names, on the host of the control connection.
 void FtpClient::openPassiveData(const FtpReply& reply)
 {
-    QString why;
-    const std::optional<quint16> port = passiveReplyPort(reply.lines.constFirst(), &why);
-    if (!port)
-        return failTransfer(DataConnectionFailed, TransferFailure::DataConnection, why);
-    QTcpSocket* socket = m_server.tls ? new QSslSocket(this) : new QTcpSocket(this);
-    adoptDataSocket(socket);
-    connect(socket, &QTcpSocket::connected, this, &FtpClient::onDataConnected);
     m_state = State::DataConnecting;
-    socket->connectToHost(m_control->peerAddress(), *port);
+    QString why;
+    if (!m_data->connectPassive(reply.lines.constFirst(), dataSetup(), &why))
+        return failTransfer(DataConnectionFailed, TransferFailure::DataConnection, why);
 }
 
-void FtpClient::onDataAccepted()
-{
-    while (m_dataLink.listener && m_dataLink.listener->hasPendingConnections()) {
-        QTcpSocket* socket = m_dataLink.listener->nextPendingConnection();
-        if (m_dataLink.socket || !sameHost(socket->peerAddress(), m_control->peerAddress())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        adoptDataSocket(socket);
-        m_dataLink.listener->close();
-        m_dataLink.connected = true;
-        m_dataLink.ready = !m_server.tls;
-        maybeStartDataTls();
-        maybeStartMoving();
-    }
-}
-
-void FtpClient::adoptDataSocket(QTcpSocket* socket)
-{
-    m_dataLink.socket = socket;
-    connect(socket, &QTcpSocket::bytesWritten, this, &FtpClient::onDataBytesWritten);
-    connect(socket, &QTcpSocket::errorOccurred, this, &FtpClient::onDataError);
-    connect(socket, &QTcpSocket::disconnected, this, &FtpClient::onDataDisconnected);
-    if (receiving()) {
-        connect(socket, &QTcpSocket::readyRead, this, &FtpClient::onDataReadyRead);
-        return;
-    }
-    // Whatever the server sends on an upload's connection is read and dropped.
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-}
-
+// In passive mode the transfer command goes once the data connection is
+// made; in active mode it has gone already.
 void FtpClient::onDataConnected()
 {
-    m_dataLink.connected = true;
-    m_dataLink.ready = !m_server.tls;
     if (m_state == State::DataConnecting)
         sendTransferCommand();
 }
@@ -301,7 +210,7 @@ void FtpClient::maybeStartMoving()
 
 void FtpClient::maybeStartSending()
 {
-    if (m_sending || !m_transferAccepted || !m_dataLink.ready || !m_dataLink.socket)
+    if (m_sending || !m_transferAccepted || !m_data->isReady())
         return;
     m_sending = true;
     m_stepTimer->stop();
@@ -313,8 +222,7 @@ void FtpClient::maybeStartSending()
 // bytes sent follows what has really gone out and the file is never read whole.
 void FtpClient::pumpFile()
 {
-    while (m_dataLink.socket && !m_fileDone &&
-           bytesWaiting(m_dataLink.socket) < QueuedBlocks * BlockSize) {
+    while (m_data->isOpen() && !m_fileDone && m_data->bytesWaiting() < QueuedBlocks * BlockSize) {
         const QByteArray block = m_file.read(BlockSize);
         if (block.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
@@ -322,56 +230,32 @@ void FtpClient::pumpFile()
                                     QStringLiteral("the local file cannot be read"));
             m_fileDone = true;
             m_file.close();
-            return maybeEndDataStream();
+            return m_data->endStreamIfFlushed();
         }
-        m_dataLink.socket->write(block);
+        m_data->write(block);
     }
 }
 
-void FtpClient::onDataBytesWritten(qint64 bytes)
+void FtpClient::onDataWritten(qint64 bytes)
 {
     if (m_operation != Operation::Upload)
         return;
     m_bytesSent += bytes;
     m_stallTimer->start(m_stallTimeout);
     pumpFile();
-    maybeEndDataStream();
+    if (m_fileDone)
+        m_data->endStreamIfFlushed();
 }
 
-void FtpClient::onDataError()
-{
-    if (!inTransfer() || !m_dataLink.socket)
-        return;
-    if (m_state == State::DataConnecting || !m_dataLink.ready)
-        return failTransfer(
-            DataConnectionFailed, TransferFailure::DataConnection,
-            QStringLiteral("the data connection failed: %1").arg(m_dataLink.socket->errorString()));
-    const bool closedByServer =
-        m_dataLink.socket->error() == QAbstractSocket::RemoteHostClosedError;
-    if (receiving()) {
-        if (closedByServer)
-            return endOfReceivedData(true);
-        m_dataLink.broken = true;
-        return maybeFinishReceive();
-    }
-    if (m_dataLink.ended && closedByServer)
-        return; // the server's close after the end of the file: see onDataDisconnected
-    m_dataLink.broken = true;
-    maybeFinishUpload();
-}
-
-void FtpClient::onDataDisconnected()
+// The data connection broke while open, or it closed (cleanly or not). A
+// close renews an upload's stall timeout; a break does not.
+void FtpClient::onDataEnded(bool closed)
 {
     if (receiving())
-        return endOfReceivedData(false);
+        return maybeFinishReceive();
     if (m_operation != Operation::Upload)
         return;
-    if (m_dataLink.ended && !m_dataLink.broken) {
-        m_dataLink.closedCleanly = true;
-        m_dataLink.holdUntilServerCloses();
-    } else
-        m_dataLink.broken = true;
-    if (m_stallTimer->isActive())
+    if (closed && m_stallTimer->isActive())
         m_stallTimer->start(m_stallTimeout);
     maybeFinishUpload();
 }
@@ -381,13 +265,13 @@ void FtpClient::onDataDisconnected()
 // once that reply has come; till then the reply tells the rest.
 bool FtpClient::dataAndReplyDone()
 {
-    if (m_dataLink.broken) {
+    if (m_data->isBroken()) {
         if (m_transferFinal)
             failTransfer(TransferFailed, TransferFailure::Broken,
                          QStringLiteral("the data connection broke"));
         return false;
     }
-    return m_transferFinal && m_dataLink.closedCleanly;
+    return m_transferFinal && m_data->closedCleanly();
 }
 
 // The transfer is over only when the final reply to STOR has come after the
@@ -418,7 +302,7 @@ void FtpClient::failTransfer(int code, TransferFailure failure, const QString& r
 
 void FtpClient::closeData()
 {
-    m_dataLink.close();
+    m_data->close();
     m_file.close();
     m_target.reset(); // a download not committed leaves no temporary file
     m_listing.reset();
