@@ -1,8 +1,5 @@
 #include "gui/CentreWindow.h"
 
-#include "gui/OverdueMarks.h"
-#include "stats/RepairTerm.h"
-
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
 #include "common/CountText.h"
