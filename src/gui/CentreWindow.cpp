@@ -514,6 +514,11 @@ std::optional<CentreListing> CentreWindow::shownListing() const
     return std::nullopt;
 }
 
+bool CentreWindow::statisticsChosen() const
+{
+    return m_browse->chosen(Node::Statistics);
+}
+
 void CentreWindow::showChosen()
 {
     if (const std::optional<CentreListing> what = shownListing())
@@ -580,7 +585,7 @@ void CentreWindow::BexportClick()
         chooseFileToWrite(m_dialogs, ReportFileFilter, m_lastExportName, reportFileName);
     if (!fileName)
         return;
-    if (!shownListing()) {
+    if (statisticsChosen()) {
         m_dialogs.tellRefusal(m_desk->startStatisticsExport(*fileName));
         return;
     }
@@ -590,7 +595,7 @@ void CentreWindow::BexportClick()
 // On the statistics node the units' figures are printed, as the unit's window prints its own.
 void CentreWindow::BprintClick()
 {
-    if (m_pages->currentWidget() == m_statistics)
+    if (statisticsChosen())
         return printStatistics(m_dialogs, m_desk->figuresTable());
     printListed(m_dialogs, listedOrder(QString()), m_desk->year().lines());
 }
@@ -601,7 +606,7 @@ void CentreWindow::BpdfClick()
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
     if (!fileName)
         return;
-    if (m_pages->currentWidget() == m_statistics)
+    if (statisticsChosen())
         return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
     m_dialogs.tellRefusal(m_desk->startPdf(listedOrder(*fileName)));
 }
