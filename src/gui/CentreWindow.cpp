@@ -70,6 +70,12 @@ constexpr QSize PreferredSize(1180, 760);
 // Room for a title bar that the frame does not count before the window is shown.
 constexpr int TitleAllowance = 32;
 
+// Bfetch's tip while the folder has the server's settings.
+QString fetchTip()
+{
+    return QStringLiteral("Изтегля архивите на звената за годината от сървъра");
+}
+
 // Where the window's size and splitters are kept between runs.
 QSettings windowPlaceSettings()
 {
@@ -195,8 +201,7 @@ QWidget* CentreWindow::createButtonRow()
     SEyear->setRange(1990, 2100);
     SEyear->setValue(std::clamp(Clock::today().year(), 1990, 2100));
     yearLabel->setBuddy(SEyear);
-    Bfetch = newButton(row, "Bfetch", QStringLiteral("Изтегли"),
-                       QStringLiteral("Изтегля архивите на звената за годината от сървъра"));
+    Bfetch = newButton(row, "Bfetch", QStringLiteral("Изтегли"), fetchTip());
     Bstop = newButton(row, "Bstop", QStringLiteral("Стоп"),
                       QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
     Bstop->hide();
@@ -473,7 +478,7 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     Bfetch->setEnabled(idle && m_desk->canFetch());
     Bfetch->setToolTip(
         m_desk->canFetch()
-            ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
+            ? fetchTip()
             : QStringLiteral("Изтеглянето иска настройките на сървъра: файл %1 в папката %2")
                   .arg(settingsFileName(), QDir::toNativeSeparators(m_desk->folder())));
     const bool fetching = busy == CentreDesk::Busy::Fetching;
