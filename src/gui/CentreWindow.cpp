@@ -1,8 +1,8 @@
 #include "gui/CentreWindow.h"
 
+#include "browse/Listing.h"
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
-#include "common/CountText.h"
 #include "common/MonthNames.h"
 #include "document/DocumentNotices.h"
 #include "gui/BrowseShell.h"
@@ -450,9 +450,7 @@ void CentreWindow::showOverdue()
     for (int u = 0; yearNode && u < yearNode->childCount() && u < int(year.units().size()); ++u) {
         const CentreUnit& unit = year.units()[size_t(u)];
         QTreeWidgetItem* unitNode = yearNode->child(u);
-        unitNode->setText(0, QStringLiteral("%1 (%2%3)")
-                                 .arg(unit.label, groupedCount(unit.count),
-                                      overdueCountText(overdue.units[size_t(u)])));
+        unitNode->setText(0, unitNodeText(unit.label, unit.count, overdue.units[size_t(u)]));
         unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
                                     QDir::toNativeSeparators(unit.filePath));
     }
