@@ -454,10 +454,8 @@ void CentreWindow::showOverdue()
         unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
                                     QDir::toNativeSeparators(unit.filePath));
     }
-    if (QTreeWidgetItem* open = TVData->topLevelItem(1)) {
-        open->setText(0, openFaultsNodeText(m_desk->openCount(), overdue.all));
-        open->setToolTip(0, open->text(0));
-    }
+    if (QTreeWidgetItem* open = TVData->topLevelItem(1))
+        setNodeText(open, openFaultsNodeText(m_desk->openCount(), overdue.all));
     m_grid->setRepairClock(minuteOf(Clock::now()), m_desk->repairTermHours());
 }
 
