@@ -171,12 +171,13 @@ void CentreWindow::createWidgets()
     m_busyHint->setObjectName(QStringLiteral("BusyHint"));
     m_busyHint->setWordWrap(true);
     m_busyHint->hide();
-    auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
+    const QString folderText = QStringLiteral("Папка: ") + m_desk->folder();
+    auto* folder = new QLabel(folderText);
     folder->setObjectName(QStringLiteral("FolderLabel"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path is cut rather than widen the window; the tip holds it whole.
     folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    folder->setToolTip(folder->text());
+    folder->setToolTip(folderText);
     auto* status = new QHBoxLayout;
     status->addWidget(folder);
     status->addSpacing(12);
@@ -450,9 +451,9 @@ void CentreWindow::showOverdue()
     for (int u = 0; yearNode && u < yearNode->childCount() && u < int(year.units().size()); ++u) {
         const CentreUnit& unit = year.units()[size_t(u)];
         QTreeWidgetItem* unitNode = yearNode->child(u);
-        unitNode->setText(0, unitNodeText(unit.label, unit.count, overdue.units[size_t(u)]));
-        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
-                                    QDir::toNativeSeparators(unit.filePath));
+        const QString text = unitNodeText(unit.label, unit.count, overdue.units[size_t(u)]);
+        unitNode->setText(0, text);
+        unitNode->setToolTip(0, text + QLatin1Char('\n') + QDir::toNativeSeparators(unit.filePath));
     }
     if (QTreeWidgetItem* open = TVData->topLevelItem(1))
         setNodeText(open, openFaultsNodeText(m_desk->openCount(), overdue.all));
@@ -482,8 +483,9 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     Bstop->setEnabled(fetching);
     m_stopKey->setEnabled(fetching);
     m_searchEscape->setEnabled(!fetching);
-    m_busyHint->setText(CentreDesk::busyHint(busy));
-    m_busyHint->setVisible(!m_busyHint->text().isEmpty());
+    const QString hint = CentreDesk::busyHint(busy);
+    m_busyHint->setText(hint);
+    m_busyHint->setVisible(!hint.isEmpty());
     Bexport->setEnabled(idle);
     Bprint->setEnabled(idle);
     Bpdf->setEnabled(idle);
