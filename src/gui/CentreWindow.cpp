@@ -4,7 +4,6 @@
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
 #include "common/MonthNames.h"
-#include "document/DocumentNotices.h"
 #include "gui/BrowseShell.h"
 #include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
@@ -610,6 +609,6 @@ void CentreWindow::BpdfClick()
     if (!fileName)
         return;
     if (statisticsChosen())
-        return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
+        return saveStatisticsPdf(m_dialogs, *fileName, m_desk->figuresTable());
     m_dialogs.tellRefusal(m_desk->startPdf(listedOrder(*fileName)));
 }
