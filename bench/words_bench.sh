@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The words the detail panel offers, for a generated year (words_bench),
 # beside two peers on the same file in the same run: Python counting the
-# same entries of both years (words_python.py), and the shell's
+# same entries of both years and offering from them as a new description is
+# typed (words_python.py), and the shell's
 # cut | sort | uniq -c | sort -rn of the causes in UTF-8, case folded by
 # GNU sort -f; medians of the rounds, under the users' locale bg_BG.UTF-8.
 #   bench/words_bench.sh BUILD_DIR [FAULTS] [ROUNDS]
