@@ -52,8 +52,9 @@ QString searchHeading(const QString& text, int count);
 QString openFaultsHeading(QDate today);
 
 // The handover sheet of the shift of `hours` that ends at `end`: the faults
-// reported or cleared within it (its start and end included), in the order of
-// the year's lines, then every other fault still open, in that order.
+// reported or cleared within it (its start and end included), then every
+// other fault still open, each part in the order the faults were reported (a
+// fault without real dates last, in the order of the year's lines).
 std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, int hours);
 // "Смяна 03.01.2027 08:00 – 20:00", the end's date too when it is another day.
 QString shiftHeading(const QDateTime& end, int hours);
