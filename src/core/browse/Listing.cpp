@@ -64,12 +64,11 @@ std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, in
                                     std::numeric_limits<Minutes>::max());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const FaultMoments fault = faultMoments(records.at(i));
-        if (fault.kind != FaultMoments::Kind::NoFault &&
-            fault.kind != FaultMoments::Kind::InvalidDates)
+        const bool dated = fault.kind != FaultMoments::Kind::NoFault &&
+                           fault.kind != FaultMoments::Kind::InvalidDates;
+        if (dated)
             reportedAt[static_cast<std::size_t>(i)] = fault.reported;
-        const bool reported = fault.kind != FaultMoments::Kind::NoFault &&
-                              fault.kind != FaultMoments::Kind::InvalidDates &&
-                              within(fault.reported);
+        const bool reported = dated && within(fault.reported);
         const bool cleared = (fault.kind == FaultMoments::Kind::Cleared ||
                               fault.kind == FaultMoments::Kind::ClearedBeforeReported) &&
                              within(fault.cleared);
