@@ -11,6 +11,9 @@
 // fault that is cleared, whose reported moment is no real one, or that was
 // reported after `now` (a clock set wrong somewhere) is never overdue.
 
+// The term when none is set.
+inline constexpr int StandardRepairTermHours = 24;
+
 // How long the fault of `line` has been open at `now`, when that is longer
 // than the term; nullopt when it is not overdue.
 std::optional<Minutes> overdueFor(QByteArrayView line, Minutes now, int termHours);
