@@ -20,10 +20,10 @@ struct Listing {
         Shift,      // the handover sheet: the shift's faults, then every open one
     };
     Kind kind = Kind::Year;
-    int month = 0;      // 1 to 12, for Month
-    QString text;       // for Search
-    QDateTime shiftEnd; // for Shift: the shift ends then (now), to the minute
-    int shiftHours = 0; // and lasted so many hours
+    int month = 0;        // 1 to 12, for Month
+    QString text{};       // for Search
+    QDateTime shiftEnd{}; // for Shift: the shift ends then (now), to the minute
+    int shiftHours = 0;   // and lasted so many hours
 
     // The whole year when month is 0, else that month.
     static Listing period(int month);
