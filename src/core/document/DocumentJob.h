@@ -35,8 +35,6 @@ public:
     explicit DocumentJob(QObject* parent = nullptr);
     ~DocumentJob() override;
 
-    // True from start() until finished().
-    bool running() const { return m_running; }
     // Starts writing the order's faults of `records` (the year's lines) into
     // its file, with the unit of each in a column of its own when the order
     // names them (aligned with its indexes).
@@ -61,11 +59,8 @@ protected:
 private:
     ReportResult collectAndWrite(const DocumentOrder& order, const RecordList& records);
 
-    OneWorker<ReportResult> m_worker{this, [this](const ReportResult& result) {
-                                         m_running = false;
-                                         emit finished(result);
-                                     }};
+    OneWorker<ReportResult> m_worker{this,
+                                     [this](const ReportResult& result) { emit finished(result); }};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_shown{-1}; // the gauge's value last sent
-    bool m_running = false;
 };
