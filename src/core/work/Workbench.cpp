@@ -62,7 +62,7 @@ void Workbench::minuteTick()
     emit minutePassed();
 }
 
-void Workbench::takeSettings(const SettingsValues& values)
+void Workbench::setSettings(const SettingsValues& values)
 {
     m_settings = values;
     m_listings->setRepairTerm(values.repairTermHours);
@@ -101,11 +101,6 @@ void Workbench::entryWordsGathered()
     emit entryWordsReady();
 }
 
-void Workbench::setSettings(const SettingsValues& values)
-{
-    takeSettings(values);
-}
-
 std::optional<Notice> Workbench::loadSettings()
 {
     const SettingsLoad load = loadStoredSettings(settingsFileName());
@@ -118,7 +113,7 @@ std::optional<Notice> Workbench::loadSettings()
                                      "нужните настройки.")};
     case SettingsLoad::Source::File:
     case SettingsLoad::Source::Registry:
-        takeSettings(settingsFromList(load.lines));
+        setSettings(settingsFromList(load.lines));
         break;
     }
     return std::nullopt;
@@ -133,7 +128,7 @@ Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
     if (!lines)
         return {false, typed, plain(problem)};
     values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
-    takeSettings(values);
+    setSettings(values);
     const Outcome written = writeSettingsFile(settingsFileName(), *lines);
     if (!written.ok())
         return {false, values, error(written.message)};

@@ -14,7 +14,6 @@
 
 class Delivery;
 class QTimer;
-class DocumentJob;
 class FaultYear;
 class YearListings;
 struct DeliveryResult;
@@ -138,7 +137,6 @@ signals:
 private:
     friend class DocumentDesk; // its work sets the busy state
     std::optional<Notice> suffixProblem() const;
-    void takeSettings(const SettingsValues& values);
     void entryWordsGathered();
     void minuteTick();
     void setBusy(Busy busy);
