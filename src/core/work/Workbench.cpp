@@ -83,7 +83,7 @@ void Workbench::prepareEntryWords()
     const QString before = yearFileName(m_year->year() - 1, m_settings.suffix);
     const bool readBefore = before != m_wordsYearBefore;
     m_wordsYearBefore = before;
-    const RecordList known = m_words->yearBefore;
+    const RecordList known = m_words.yearBefore;
     m_wordsGathering.run([lines, before, readBefore, known] {
         RecordList earlier = known;
         if (readBefore) {
@@ -97,7 +97,7 @@ void Workbench::prepareEntryWords()
 
 void Workbench::entryWordsGathered()
 {
-    m_words = std::make_shared<const EntryWords>(m_wordsGathering.result());
+    m_words = m_wordsGathering.result();
     emit entryWordsReady();
 }
 

@@ -8,7 +8,6 @@
 #include "stats/YearStatistics.h"
 
 #include <QObject>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -113,7 +112,7 @@ public:
 
     // --- the words the detail panel offers ---
     // The entries as last gathered; none before the first gathering ends.
-    const EntryWords& entryWords() const { return *m_words; }
+    const EntryWords& entryWords() const { return m_words; }
     // Gathers them again on a worker thread when the year was opened or
     // changed since the last time; entryWordsReady() follows.
     void prepareEntryWords();
@@ -156,7 +155,7 @@ private:
     qint32 m_archiveSize = 0;   // the gauge's end during a transfer
     FaultEntry m_openedEntry;   // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
-    std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
+    EntryWords m_words;
     OneWorker<EntryWords> m_wordsGathering{this, [this] { entryWordsGathered(); }};
     bool m_wordsStale = true;
     QString m_wordsYearBefore; // the year file the entries' year before was read from
