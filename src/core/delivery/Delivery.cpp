@@ -3,11 +3,9 @@
 #include "delivery/Archive.h"
 #include "delivery/ConnectionTexts.h"
 #include "delivery/TransferReadOut.h"
-#include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
