@@ -16,8 +16,9 @@ struct DocumentOrder {
     std::vector<int> indexes;        // the listed faults, as shown
     std::vector<QString> units = {}; // the centre's: the unit of each listed fault
     bool signatureLines = false;     // the handover sheet's, printed at its foot
-    // The rows the report's gauge counts, its heading row with them: the
-    // unit's grid's; 0 for the listed faults' and a heading row.
+    // The rows the report's gauge counts, its heading row among them: the
+    // unit's window gives its grid's rows; 0 counts the listed faults and one
+    // heading row.
     int gaugeRows = 0;
 };
 
