@@ -14,25 +14,18 @@ build=${1:?usage: bench/line_search_bench.sh BUILD_DIR [FAULTS] [ROUNDS]}
 faults=${2:-1000000}
 rounds=${3:-5}
 
-make_bulgarian_locale
-export LC_ALL=bg_BG.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$build/bench/make_year" --out "$work/2024.dat" --faults "$faults" --text memo
-iconv -f CP1251 -t UTF-8 "$work/2024.dat" >"$work/2024.utf8.txt"
+bench_memo_year "$build" "$faults"
 "$build/bench/line_search_bench" --file "$work/2024.dat" --rounds "$rounds"
 
 # The median wall-clock seconds of grep -ciF, and the lines it counted.
 grep_figures() {
-    local name=$1 text=$2 times=() count=0 start end
+    local name=$1 text=$2 times=() count=0 start
     for ((round = 0; round < rounds; ++round)); do
         start=$(date +%s.%N)
         count=$(grep -ciF -- "$text" "$work/2024.utf8.txt" || true)
-        end=$(date +%s.%N)
-        times+=("$(LC_ALL=C awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+        times+=("$(seconds_since "$start")")
     done
-    printf '%s %s\n' "$name" "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$((rounds / 2 + 1))p")"
+    printf '%s %s\n' "$name" "$(median_of "${times[@]}")"
     printf '%s_found %s\n' "$name" "$count"
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The words the detail panel offers, for a generated year (words_bench),
 # beside two peers on the same file in the same run: Python counting the
-# same entries of both years (words_python.py), and the shell's
+# same entries of both years and offering from them as a new description is
+# typed (words_python.py), and the shell's
 # cut | sort | uniq -c | sort -rn of the causes in UTF-8, case folded by
 # GNU sort -f; medians of the rounds, under the users' locale bg_BG.UTF-8.
 #   bench/words_bench.sh BUILD_DIR [FAULTS] [ROUNDS]
@@ -14,13 +15,7 @@ build=${1:?usage: bench/words_bench.sh BUILD_DIR [FAULTS] [ROUNDS]}
 faults=${2:-100000}
 rounds=${3:-9}
 
-make_bulgarian_locale
-export LC_ALL=bg_BG.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-"$build/bench/make_year" --out "$work/2024.dat" --faults "$faults" --text memo
-iconv -f CP1251 -t UTF-8 "$work/2024.dat" >"$work/2024.utf8.txt"
+bench_memo_year "$build" "$faults"
 "$build/bench/words_bench" --file "$work/2024.dat" --rounds "$rounds"
 /usr/bin/python3 "$here/words_python.py" "$work/2024.dat" "$rounds"
 
@@ -31,8 +26,7 @@ for ((round = 0; round < rounds; ++round)); do
     start=$(date +%s.%N)
     count=$(cat "$work/2024.utf8.txt" "$work/2024.utf8.txt" | cut -d^ -f6 | grep -v '^$' |
         sort -f | uniq -ci | sort -rn | wc -l)
-    end=$(date +%s.%N)
-    times+=("$(LC_ALL=C awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+    times+=("$(seconds_since "$start")")
 done
-printf 'shell_causes_two_years %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$((rounds / 2 + 1))p")"
+printf 'shell_causes_two_years %s\n' "$(median_of "${times[@]}")"
 printf 'shell_causes %s\n' "$count"

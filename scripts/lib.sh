@@ -30,6 +30,34 @@ make_bulgarian_locale() {
     fi
 }
 
+# The start of a benchmark script that measures a generated year beside the
+# shell's tools: the users' locale made and set (LC_ALL=bg_BG.UTF-8), a work
+# folder ($work) removed when the script ends, and in it a year of FAULTS
+# faults of the duty log's text made by BUILD's make_year ($work/2024.dat)
+# with its copy in UTF-8 for the shell's tools ($work/2024.utf8.txt).
+#   bench_memo_year BUILD FAULTS
+bench_memo_year() {
+    local build=$1 faults=$2
+    make_bulgarian_locale
+    export LC_ALL=bg_BG.UTF-8
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$build/bench/make_year" --out "$work/2024.dat" --faults "$faults" --text memo
+    iconv -f CP1251 -t UTF-8 "$work/2024.dat" >"$work/2024.utf8.txt"
+}
+
+# The seconds since START (a `date +%s.%N`), to four places.
+seconds_since() {
+    local end
+    end=$(date +%s.%N)
+    LC_ALL=C awk -v a="$1" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
+}
+
+# The median of the numbers given, the upper one of an even count.
+median_of() {
+    printf '%s\n' "$@" | sort -g | sed -n "$(($# / 2 + 1))p"
+}
+
 # Exports the sanitizers' options for the runs that follow: leaks are checked
 # (apart from those in the libraries that fuzz/lsan.supp names: theirs, not
 # ours) and undefined behaviour stops the run with a stack trace. The first

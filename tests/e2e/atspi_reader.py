@@ -211,7 +211,7 @@ def gauge_reading(found):
 
 _ROLES = {"button": pyatspi.ROLE_PUSH_BUTTON, "tree": pyatspi.ROLE_TREE,
           "tree table": pyatspi.ROLE_TREE_TABLE, "table": pyatspi.ROLE_TABLE,
-          "entry": pyatspi.ROLE_TEXT}
+          "entry": pyatspi.ROLE_TEXT, "spin button": pyatspi.ROLE_SPIN_BUTTON}
 
 
 @_safe

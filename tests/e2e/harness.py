@@ -502,6 +502,13 @@ class Program:
             args += ["--repeat", count, "--delay", 80]
         xdotool(*args, 1)
 
+    def wheel_over(self, role, name=None):
+        """Turns the mouse wheel one notch up over the component of that role
+        and accessible name, as over a spin box to step its value."""
+        point = wait_until(lambda: atspi.centre_of(self.pid, role, name),
+                           f"the {role} {name!r} on screen")
+        xdotool("mousemove", *point, "click", 4)
+
     def table_rows(self, number, columns):
         """The rows of the number-th table on screen, each as the texts of the
         given columns."""

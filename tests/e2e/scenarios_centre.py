@@ -219,9 +219,10 @@ def centre_fetches_the_year_over_tls_and_only_what_changed(ctx):
 @scenario
 def centre_download_stopped_by_escape_keeps_what_came(ctx):
     """A slow server: while the second archive comes the window says what can
-    still be done and shows Стоп; Escape (a real key) ends the download at
-    once, the archive fetched before stays in the cache and is read, the one
-    under way leaves nothing behind. Then the same with a click on Стоп."""
+    still be done and shows Стоп, and its year box turns no year; Escape (a
+    real key) ends the download at once, the archive fetched before stays in
+    the cache and is read, the one under way leaves nothing behind. Then the
+    same with a click on Стоп, after which the year box turns again."""
     server = ctx.serve(RealServer(ctx.base / "ftp", send_limit=20000))
     upload = ctx.base / "ftp" / "upload"
     units = three_units(ctx)
@@ -237,11 +238,14 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
                "the slow archive under way")
     check(program.showing(STOP_HINT), "no word of what can be done while it runs")
     check(program.showing("Стоп"), "no Стоп while the download runs")
+    program.wheel_over("spin button")  # the year box refuses another year meanwhile
     key("Escape")
     program.answer("Изтеглянето е спряно. Изтеглени архиви: 1. Без промяна от предното "
                    "изтегляне: 0. Не са изтеглени: 1 (остава предишното им копие, ако има "
                    "такова).", "OK")
     wait_tree(program, ["без суфикс (2)"], "the archive fetched before the stop")
+    check(program.tree_items()[0] == str(ctx.year),
+          f"the year changed during the download: {program.tree_items()}")
     cache = ctx.data / "centre-cache"
     check(sorted(os.listdir(cache)) == [f"{ctx.year}.dat.zip"],
           f"the cache holds {sorted(os.listdir(cache))}")
@@ -259,3 +263,7 @@ def centre_download_stopped_by_escape_keeps_what_came(ctx):
     wait_until(lambda: not program.showing("Стоп"), "Стоп gone after the stop")
     check(sorted(os.listdir(cache)) == [f"{ctx.year}.dat.zip"],
           f"the cache holds {sorted(os.listdir(cache))}")
+    # Once the download has ended, the same turn of the wheel opens the next year.
+    program.wheel_over("spin button")
+    wait_until(lambda: (program.tree_items() or [None])[0] == str(ctx.year + 1),
+               "the next year after the download")

@@ -99,6 +99,13 @@ def delete_undone_by_ctrl_z(ctx):
     key("ctrl+z")
     wait_listed(program, faults, "the fault back once more")
     wait_until(lambda: not program.showing(UNSAVED_MARKER), "the marker cleared once more")
+    # The same with the buttons beside the search entry.
+    program.click("Bredo")
+    wait_listed(program, [faults[0], faults[2]], "the delete done again by Повтори")
+    wait_until(lambda: program.showing(UNSAVED_MARKER), "the unsaved marker after Повтори")
+    program.click("Bundo")
+    wait_listed(program, faults, "the fault back by Отмени")
+    wait_until(lambda: not program.showing(UNSAVED_MARKER), "the marker cleared by Отмени")
     check(ctx.year_file().read_bytes() == before, "the year file was changed")
 
 
