@@ -2,9 +2,10 @@
 # a header of a folder that its own folder may not use. The folders build on
 # each other in layers, and each may include its own headers and those of the
 # folders named for it below, which are the ones it uses:
-#   common <- records <- stats, settings <- browse, edit, report <- delivery
-#   <- document <- work, centre; print stands on document, report and stats;
-#   the windows (gui) on all of them.
+#   common <- records <- stats, settings; stats <- browse, edit, report;
+#   settings <- delivery; report <- document; work and centre stand on
+#   browse, delivery and document (work on edit too); print on document,
+#   report and stats; the windows (gui) on all of them.
 # Nothing but the program (app) includes app, and nothing below the windows
 # includes gui.
 # Run by the build before the core library; writes STAMP when all is well.

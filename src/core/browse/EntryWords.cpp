@@ -1,8 +1,7 @@
 #include "browse/EntryWords.h"
 
 #include "browse/FaultSearch.h"
-#include "browse/SearchFold.h"
-#include "common/Cp1251.h"
+#include "common/OneLineText.h"
 #include "common/TwoThreads.h"
 
 #include <QHash>
@@ -14,20 +13,6 @@ constexpr int DescriptionField = 2;
 constexpr int CauseField = 5;
 constexpr int OppositeSideField = 6;
 constexpr int FieldsRead = OppositeSideField + 1;
-
-// A memo's stored line breaks as spaces, a CR LF pair as one.
-QByteArray shownForm(QByteArrayView field)
-{
-    QByteArray shown;
-    shown.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (isFoldedAway(field, i))
-            continue;
-        const char c = field[i];
-        shown.append(c == StoredCr || c == StoredLf ? ' ' : c);
-    }
-    return shown;
-}
 
 // One field's entries of both years, the year before first. Each spelling
 // is counted by its bytes, so that it is folded once however often it is
@@ -120,7 +105,7 @@ QStringList offeredWords(const OfferedWords& words, const QString& typed, int li
     for (const OfferedWords::Entry& entry : words.entries) {
         if (!QByteArrayView(entry.key).contains(*key))
             continue;
-        offered.append(Cp1251::toText(shownForm(entry.spelling)));
+        offered.append(oneLineText(entry.spelling));
         if (offered.size() == limit)
             break;
     }

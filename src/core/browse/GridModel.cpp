@@ -48,22 +48,35 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return shownCell(index.row(), index.column());
-    if (role == OverdueRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+    if (overdueRoles().contains(role))
         return overdueData(index.row(), role);
     return {};
+}
+
+const QList<int>& GridModel::overdueRoles()
+{
+    static const QList<int> roles{OverdueRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole};
+    return roles;
+}
+
+QVariant GridModel::overdueRoleData(QByteArrayView line, Minutes now, int termHours, int role)
+{
+    if (termHours <= 0)
+        return {};
+    const std::optional<Minutes> open = overdueFor(line, now, termHours);
+    if (!open)
+        return {};
+    if (role == OverdueRole)
+        return qlonglong(*open);
+    return overdueToolTip(*open, termHours);
 }
 
 QVariant GridModel::overdueData(int row, int role) const
 {
     const std::optional<int> record = recordIndexAt(row);
-    if (!record || m_termHours <= 0 || *record >= m_records->size())
+    if (!record || *record >= m_records->size())
         return {};
-    const std::optional<Minutes> open = overdueFor(m_records->at(*record), m_now, m_termHours);
-    if (!open)
-        return {};
-    if (role == OverdueRole)
-        return qlonglong(*open);
-    return overdueToolTip(*open, m_termHours);
+    return overdueRoleData(m_records->at(*record), m_now, m_termHours, role);
 }
 
 void GridModel::setRepairClock(Minutes now, int termHours)
@@ -73,8 +86,7 @@ void GridModel::setRepairClock(Minutes now, int termHours)
     m_now = now;
     m_termHours = termHours;
     if (filledRows() > 0)
-        emit dataChanged(index(0, 0), index(filledRows() - 1, ColumnCount - 1),
-                         {OverdueRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+        emit dataChanged(index(0, 0), index(filledRows() - 1, ColumnCount - 1), overdueRoles());
 }
 
 void GridModel::beginLoad()

@@ -30,6 +30,13 @@ public:
     // Of an overdue fault's cells: how long it has been open, in minutes.
     // Its tooltip (and accessible description) says so in words.
     static constexpr int OverdueRole = Qt::UserRole + 1;
+    // The roles that tell of an overdue fault: OverdueRole, the tooltip and
+    // the accessible description.
+    static const QList<int>& overdueRoles();
+    // What the fault of `line` gives for one of those roles at `now` against
+    // the term (a term of 0 marks none): nothing when it is not overdue. A
+    // grid of other lines (the centre's) answers its cells the same way.
+    static QVariant overdueRoleData(QByteArrayView line, Minutes now, int termHours, int role);
 
     explicit GridModel(const RecordList* records, QObject* parent = nullptr);
 

@@ -32,22 +32,22 @@ std::vector<int> reportedIn(int month, const RecordList& records)
 
 Listing Listing::period(int month)
 {
-    return month == 0 ? Listing{Kind::Year, 0, {}} : Listing{Kind::Month, month, {}};
+    return month == 0 ? Listing{.kind = Kind::Year} : Listing{.kind = Kind::Month, .month = month};
 }
 
 Listing Listing::search(const QString& text)
 {
-    return {Kind::Search, 0, text};
+    return {.kind = Kind::Search, .text = text};
 }
 
 Listing Listing::openFaults()
 {
-    return {Kind::OpenFaults, 0, {}};
+    return {.kind = Kind::OpenFaults};
 }
 
 Listing Listing::shift(const QDateTime& end, int hours)
 {
-    return {Kind::Shift, 0, {}, end, hours};
+    return {.kind = Kind::Shift, .shiftEnd = end, .shiftHours = hours};
 }
 
 std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, int hours)
@@ -64,12 +64,11 @@ std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, in
                                     std::numeric_limits<Minutes>::max());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const FaultMoments fault = faultMoments(records.at(i));
-        if (fault.kind != FaultMoments::Kind::NoFault &&
-            fault.kind != FaultMoments::Kind::InvalidDates)
+        const bool dated = fault.kind != FaultMoments::Kind::NoFault &&
+                           fault.kind != FaultMoments::Kind::InvalidDates;
+        if (dated)
             reportedAt[static_cast<std::size_t>(i)] = fault.reported;
-        const bool reported = fault.kind != FaultMoments::Kind::NoFault &&
-                              fault.kind != FaultMoments::Kind::InvalidDates &&
-                              within(fault.reported);
+        const bool reported = dated && within(fault.reported);
         const bool cleared = (fault.kind == FaultMoments::Kind::Cleared ||
                               fault.kind == FaultMoments::Kind::ClearedBeforeReported) &&
                              within(fault.cleared);

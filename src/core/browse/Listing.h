@@ -20,10 +20,10 @@ struct Listing {
         Shift,      // the handover sheet: the shift's faults, then every open one
     };
     Kind kind = Kind::Year;
-    int month = 0;      // 1 to 12, for Month
-    QString text;       // for Search
-    QDateTime shiftEnd; // for Shift: the shift ends then (now), to the minute
-    int shiftHours = 0; // and lasted so many hours
+    int month = 0;        // 1 to 12, for Month
+    QString text{};       // for Search
+    QDateTime shiftEnd{}; // for Shift: the shift ends then (now), to the minute
+    int shiftHours = 0;   // and lasted so many hours
 
     // The whole year when month is 0, else that month.
     static Listing period(int month);
@@ -52,8 +52,9 @@ QString searchHeading(const QString& text, int count);
 QString openFaultsHeading(QDate today);
 
 // The handover sheet of the shift of `hours` that ends at `end`: the faults
-// reported or cleared within it (its start and end included), in the order of
-// the year's lines, then every other fault still open, in that order.
+// reported or cleared within it (its start and end included), then every
+// other fault still open, each part in the order the faults were reported (a
+// fault without real dates last, in the order of the year's lines).
 std::vector<int> shiftFaults(const RecordList& records, const QDateTime& end, int hours);
 // "Смяна 03.01.2027 08:00 – 20:00", the end's date too when it is another day.
 QString shiftHeading(const QDateTime& end, int hours);

@@ -2,6 +2,7 @@
 
 #include "browse/FaultSearch.h"
 #include "browse/Listing.h"
+#include "stats/RepairTerm.h"
 
 #include <QObject>
 
@@ -39,5 +40,5 @@ private:
     FaultSearch m_search;
     int m_openCount = 0;
     int m_overdueCount = 0;
-    int m_termHours = 24;
+    int m_termHours = StandardRepairTermHours;
 };

@@ -208,7 +208,8 @@ RecordLineResult buildRecordLine(const FaultEntry& entry)
         const QString& text = entry.*spec.text;
         if (const std::optional<QString> refused = refusedCharacter(text, spec.multiLine)) {
             return {Outcome::failure(QStringLiteral("В полето \"%1\" не е разрешен знакът %2.")
-                                         .arg(QString::fromUtf16(spec.name), *refused))};
+                                         .arg(QString::fromUtf16(spec.name), *refused)),
+                    {}};
         }
         if (spec.multiLine)
             result.line += EncodeLineBreaks(*Cp1251::fromText(withCrLfBreaks(text)));
@@ -234,6 +235,6 @@ FaultEntry entryFromRecordLine(QByteArrayView line)
 RecordLineResult checkedRecordLine(const FaultEntry& entry, const QString& yearText)
 {
     if (const std::optional<QString> failed = firstFailedCheck(entry, yearText))
-        return {Outcome::failure(*failed)};
+        return {Outcome::failure(*failed), {}};
     return buildRecordLine(entry);
 }

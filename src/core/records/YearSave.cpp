@@ -1,7 +1,6 @@
 #include "records/YearSave.h"
 
 #include "records/RecordSort.h"
-#include "records/YearFileLock.h"
 
 #include <thread>
 

@@ -68,6 +68,12 @@ int minuteOfDayOf(QByteArrayView text)
 
 } // namespace
 
+Minutes minuteOf(const QDateTime& moment)
+{
+    return moment.date().toJulianDay() * MinutesPerDay +
+           moment.time().msecsSinceStartOfDay() / 60000;
+}
+
 std::optional<qint64> parseRecordDate(QByteArrayView text)
 {
     const qint64 day = julianDayOf(text);

@@ -3,6 +3,7 @@
 #include "records/RecordCodec.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QtGlobal>
 #include <optional>
 
@@ -11,6 +12,9 @@
 // "dd.mm.yyyy" and times as "hh:mm", so a minute is the finest step there is.
 using Minutes = qint64;
 inline constexpr Minutes MinutesPerDay = 24 * 60;
+
+// A moment of the clock in those minutes.
+Minutes minuteOf(const QDateTime& moment);
 
 // The Julian day of a date written "dd.mm.yyyy" that the calendar has;
 // nullopt for anything else (another shape, 31.02., a letter, a space).

@@ -1,11 +1,5 @@
 #include "stats/RepairTerm.h"
 
-Minutes minuteOf(const QDateTime& moment)
-{
-    return moment.date().toJulianDay() * MinutesPerDay +
-           moment.time().msecsSinceStartOfDay() / 60000;
-}
-
 std::optional<Minutes> overdueFor(const FaultMoments& fault, Minutes now, int termHours)
 {
     if (fault.kind != FaultMoments::Kind::Open)

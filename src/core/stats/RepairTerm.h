@@ -3,7 +3,6 @@
 #include "stats/FaultMoments.h"
 
 #include <QByteArrayView>
-#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -12,8 +11,8 @@
 // fault that is cleared, whose reported moment is no real one, or that was
 // reported after `now` (a clock set wrong somewhere) is never overdue.
 
-// A moment of the clock in the minutes of FaultMoments.
-Minutes minuteOf(const QDateTime& moment);
+// The term when none is set.
+inline constexpr int StandardRepairTermHours = 24;
 
 // How long the fault of `line` has been open at `now`, when that is longer
 // than the term; nullopt when it is not overdue.

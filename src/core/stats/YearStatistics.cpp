@@ -170,7 +170,7 @@ YearTally::YearTally(int year, const QDateTime& now, int repairTermHours)
         for (qint64 day = monthStart[month]; day < monthStart[month + 1]; ++day)
             m->monthOfDay[size_t(day - m->firstDay)] = qint8(month);
     const qint64 today = now.date().toJulianDay();
-    const Minutes nowMinute = today * MinutesPerDay + now.time().msecsSinceStartOfDay() / 60000;
+    const Minutes nowMinute = minuteOf(now);
     m->today = today;
     m->now = nowMinute;
     for (int month = 0; month < 12; ++month)

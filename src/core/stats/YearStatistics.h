@@ -2,6 +2,7 @@
 
 #include "records/RecordCodec.h"
 #include "stats/FaultMoments.h"
+#include "stats/RepairTerm.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,7 +53,6 @@ struct CauseFigures {
 inline constexpr Minutes Within24Hours = 24 * 60;
 inline constexpr Minutes Within48Hours = 48 * 60;
 inline constexpr int TopCauseCount = 5;
-inline constexpr int StandardRepairTermHours = 24;
 
 // The figures of the open year, drawn from its lines.
 //
