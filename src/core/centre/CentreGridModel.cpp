@@ -3,7 +3,6 @@
 #include "browse/GridModel.h"
 #include "centre/CentreYear.h"
 #include "common/OneLineText.h"
-#include "stats/RepairTerm.h"
 
 #include <limits>
 
@@ -89,25 +88,19 @@ QVariant CentreGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column(), MaxShownFieldBytes);
-    if (role == GridModel::OverdueRole || role == Qt::ToolTipRole ||
-        role == Qt::AccessibleDescriptionRole)
+    if (GridModel::overdueRoles().contains(role))
         return overdueData(index.row(), role);
     return {};
 }
 
 QVariant CentreGridModel::overdueData(int row, int role) const
 {
-    if (!m_year || m_termHours <= 0 || row < 0 || row >= int(m_indexes.size()))
+    if (!m_year || row < 0 || row >= int(m_indexes.size()))
         return {};
     const int line = m_indexes[size_t(row)];
     if (line < 0 || line >= m_year->lines().size())
         return {};
-    const std::optional<Minutes> open = overdueFor(m_year->lines().at(line), m_now, m_termHours);
-    if (!open)
-        return {};
-    if (role == GridModel::OverdueRole)
-        return qlonglong(*open);
-    return overdueToolTip(*open, m_termHours);
+    return GridModel::overdueRoleData(m_year->lines().at(line), m_now, m_termHours, role);
 }
 
 void CentreGridModel::setRepairClock(Minutes nowMinute, int termHours)
@@ -118,7 +111,7 @@ void CentreGridModel::setRepairClock(Minutes nowMinute, int termHours)
     m_termHours = termHours;
     if (!m_indexes.empty())
         emit dataChanged(index(0, 0), index(int(m_indexes.size()) - 1, ColumnCount - 1),
-                         {GridModel::OverdueRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+                         GridModel::overdueRoles());
 }
 
 QVariant CentreGridModel::headerData(int section, Qt::Orientation orientation, int role) const
