@@ -1,10 +1,9 @@
 #include "centre/CentreGridModel.h"
 
 #include "browse/GridModel.h"
-#include "stats/RepairTerm.h"
-
 #include "centre/CentreYear.h"
 #include "common/OneLineText.h"
+#include "stats/RepairTerm.h"
 
 #include <limits>
 
@@ -111,7 +110,7 @@ QVariant CentreGridModel::overdueData(int row, int role) const
     return overdueToolTip(*open, m_termHours);
 }
 
-void CentreGridModel::setRepairClock(qint64 nowMinute, int termHours)
+void CentreGridModel::setRepairClock(Minutes nowMinute, int termHours)
 {
     if (nowMinute == m_now && termHours == m_termHours)
         return;

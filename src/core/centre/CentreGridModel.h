@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/Listing.h"
+#include "stats/FaultMoments.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     // The moment and the repair term the overdue faults are marked by, as in
     // the unit's grid (GridModel::OverdueRole, the tooltip, the accessible
     // description); a term of 0 marks none.
-    void setRepairClock(qint64 nowMinute, int termHours);
+    void setRepairClock(Minutes nowMinute, int termHours);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,6 +57,6 @@ private:
     const CentreYear* m_year = nullptr;
     std::vector<int> m_indexes;
     QString m_heading;
-    qint64 m_now = 0;
+    Minutes m_now = 0;
     int m_termHours = 0;
 };

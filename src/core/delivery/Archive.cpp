@@ -13,8 +13,9 @@ namespace {
 
 ArchiveResult failure(const QString& archivePath, const QString& reason)
 {
-    return {Outcome::failure(
-        QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason))};
+    ArchiveResult result;
+    result.fail(QStringLiteral("Архивът %1 не може да бъде записан: %2").arg(archivePath, reason));
+    return result;
 }
 
 // libzip writes an archive into a temporary file beside it, named as the
@@ -63,7 +64,9 @@ ArchiveResult writeLockedDataArchive(const QString& archivePath, const QString& 
 {
     YearFileLock lock(dataFile);
     if (!lock.take()) {
-        return {Outcome::failure(lock.refusal(QStringLiteral("архивиран")))};
+        ArchiveResult refused;
+        refused.fail(lock.refusal(QStringLiteral("архивиран")));
+        return refused;
     }
     ArchiveResult written = writeDataArchive(archivePath, dataFile);
     if (written.ok())

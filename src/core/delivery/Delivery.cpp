@@ -3,11 +3,9 @@
 #include "delivery/Archive.h"
 #include "delivery/ConnectionTexts.h"
 #include "delivery/TransferReadOut.h"
-#include "settings/CertificatePin.h"
 #include "settings/SettingsStore.h"
 
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -58,8 +56,8 @@ void Delivery::archiveWritten()
     m_phase = Phase::Starting;
     const ArchiveResult packed = m_archiveWriter.result();
     if (!packed.ok()) {
-        DeliveryResult result{
-            Outcome::failure(QStringLiteral("Грешка при архивиране на файла с данни!"))};
+        DeliveryResult result;
+        result.fail(QStringLiteral("Грешка при архивиране на файла с данни!"));
         result.step = DeliveryResult::Step::Archive;
         result.cause = packed.message;
         return report(result);
@@ -179,7 +177,8 @@ void Delivery::fail(DeliveryResult::Step step, const QString& text, int code)
 {
     if (m_client->connected())
         m_client->abort();
-    DeliveryResult result{Outcome::failure(text)};
+    DeliveryResult result;
+    result.fail(text);
     result.step = step;
     result.code = code;
     report(result);

@@ -121,12 +121,7 @@ void FtpDataConnection::onAccepted()
         }
         adopt(socket);
         m_listener->close();
-        m_connected = true;
-        m_ready = !m_setup.tls;
-        maybeStartTls();
-        emit connected();
-        if (m_ready)
-            emit ready();
+        onConnected();
     }
 }
 
@@ -147,10 +142,13 @@ void FtpDataConnection::adopt(QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
 }
 
+// With TLS the handshake starts here when the server has accepted the
+// transfer command already (in active mode it may connect after its 150).
 void FtpDataConnection::onConnected()
 {
     m_connected = true;
     m_ready = !m_setup.tls;
+    maybeStartTls();
     emit connected();
     if (m_ready)
         emit ready();

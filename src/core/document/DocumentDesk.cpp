@@ -8,9 +8,7 @@ DocumentDesk::DocumentDesk(Announcer& announcer, QObject* parent)
     : QObject(parent), m_announcer(announcer), m_report(new ReportJob(this)),
       m_statistics(new StatisticsJob(this))
 {
-    connect(m_report, &DocumentJob::gauge, &m_announcer, &Announcer::setValue);
-    connect(m_report, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
+    follow(m_report, exportEndNotice);
     connect(m_statistics, &StatisticsJob::finished, this,
             [this](const ReportResult& result) { end(exportEndNotice(result), result.ok()); });
 }
@@ -21,9 +19,14 @@ void DocumentDesk::setPdfJob(DocumentJob* job)
 {
     m_pdf = job;
     m_pdf->setParent(this);
-    connect(m_pdf, &DocumentJob::gauge, &m_announcer, &Announcer::setValue);
-    connect(m_pdf, &DocumentJob::finished, this,
-            [this](const ReportResult& result) { end(pdfEndNotice(result), result.ok()); });
+    follow(m_pdf, pdfEndNotice);
+}
+
+void DocumentDesk::follow(DocumentJob* job, Notice (*endNotice)(const ReportResult&))
+{
+    connect(job, &DocumentJob::gauge, &m_announcer, &Announcer::setValue);
+    connect(job, &DocumentJob::finished, this,
+            [this, endNotice](const ReportResult& result) { end(endNotice(result), result.ok()); });
 }
 
 void DocumentDesk::startReport(DocumentOrder order, const RecordList& records)

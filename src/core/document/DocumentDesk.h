@@ -62,6 +62,8 @@ signals:
     void workChanged(DocumentDesk::Work work);
 
 private:
+    // The job's gauge goes to the announcer, and its end is told by endNotice.
+    void follow(DocumentJob* job, Notice (*endNotice)(const ReportResult&));
     void begin(Work work, const QString& text);
     void end(const Notice& notice, bool ok);
 

@@ -8,7 +8,6 @@ void DocumentJob::start(DocumentOrder order, const RecordList& records)
 {
     m_stop = false;
     m_shown = -1;
-    m_running = true;
     m_worker.run(
         [this, order = std::move(order), records] { return collectAndWrite(order, records); });
 }

@@ -16,8 +16,9 @@ struct DocumentOrder {
     std::vector<int> indexes;        // the listed faults, as shown
     std::vector<QString> units = {}; // the centre's: the unit of each listed fault
     bool signatureLines = false;     // the handover sheet's, printed at its foot
-    // The rows the report's gauge counts, its heading row with them: the
-    // unit's grid's; 0 for the listed faults' and a heading row.
+    // The rows the report's gauge counts, its heading row among them: the
+    // unit's window gives its grid's rows; 0 counts the listed faults and one
+    // heading row.
     int gaugeRows = 0;
 };
 
@@ -35,8 +36,6 @@ public:
     explicit DocumentJob(QObject* parent = nullptr);
     ~DocumentJob() override;
 
-    // True from start() until finished().
-    bool running() const { return m_running; }
     // Starts writing the order's faults of `records` (the year's lines) into
     // its file, with the unit of each in a column of its own when the order
     // names them (aligned with its indexes).
@@ -61,11 +60,8 @@ protected:
 private:
     ReportResult collectAndWrite(const DocumentOrder& order, const RecordList& records);
 
-    OneWorker<ReportResult> m_worker{this, [this](const ReportResult& result) {
-                                         m_running = false;
-                                         emit finished(result);
-                                     }};
+    OneWorker<ReportResult> m_worker{this,
+                                     [this](const ReportResult& result) { emit finished(result); }};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_shown{-1}; // the gauge's value last sent
-    bool m_running = false;
 };

@@ -10,7 +10,6 @@ StatisticsJob::~StatisticsJob() = default;
 void StatisticsJob::start(const QString& fileName, const RecordList& lines, int year,
                           const QDateTime& now, int repairTermHours)
 {
-    m_running = true;
     m_worker.run([fileName, lines, year, now, repairTermHours] {
         return writeStatisticsFile(fileName,
                                    computeYearStatistics(lines, year, now, repairTermHours));
@@ -19,7 +18,6 @@ void StatisticsJob::start(const QString& fileName, const RecordList& lines, int 
 
 void StatisticsJob::start(const QString& fileName, FiguresTable table)
 {
-    m_running = true;
     m_worker.run(
         [fileName, table = std::move(table)] { return writeStatisticsFile(fileName, table); });
 }

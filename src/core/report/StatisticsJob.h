@@ -19,7 +19,6 @@ public:
     // A workbook still under way is waited for.
     ~StatisticsJob() override;
 
-    bool running() const { return m_running; }
     // The figures of the year's lines as of now, by months.
     void start(const QString& fileName, const RecordList& lines, int year, const QDateTime& now,
                int repairTermHours = StandardRepairTermHours);
@@ -30,9 +29,6 @@ signals:
     void finished(const ReportResult& result);
 
 private:
-    bool m_running = false;
-    OneWorker<ReportResult> m_worker{this, [this](const ReportResult& result) {
-                                         m_running = false;
-                                         emit finished(result);
-                                     }};
+    OneWorker<ReportResult> m_worker{this,
+                                     [this](const ReportResult& result) { emit finished(result); }};
 };

@@ -62,7 +62,7 @@ void Workbench::minuteTick()
     emit minutePassed();
 }
 
-void Workbench::takeSettings(const SettingsValues& values)
+void Workbench::setSettings(const SettingsValues& values)
 {
     m_settings = values;
     m_listings->setRepairTerm(values.repairTermHours);
@@ -83,7 +83,7 @@ void Workbench::prepareEntryWords()
     const QString before = yearFileName(m_year->year() - 1, m_settings.suffix);
     const bool readBefore = before != m_wordsYearBefore;
     m_wordsYearBefore = before;
-    const RecordList known = m_words->yearBefore;
+    const RecordList known = m_words.yearBefore;
     m_wordsGathering.run([lines, before, readBefore, known] {
         RecordList earlier = known;
         if (readBefore) {
@@ -97,13 +97,8 @@ void Workbench::prepareEntryWords()
 
 void Workbench::entryWordsGathered()
 {
-    m_words = std::make_shared<const EntryWords>(m_wordsGathering.result());
+    m_words = m_wordsGathering.result();
     emit entryWordsReady();
-}
-
-void Workbench::setSettings(const SettingsValues& values)
-{
-    takeSettings(values);
 }
 
 std::optional<Notice> Workbench::loadSettings()
@@ -118,7 +113,7 @@ std::optional<Notice> Workbench::loadSettings()
                                      "нужните настройки.")};
     case SettingsLoad::Source::File:
     case SettingsLoad::Source::Registry:
-        takeSettings(settingsFromList(load.lines));
+        setSettings(settingsFromList(load.lines));
         break;
     }
     return std::nullopt;
@@ -133,7 +128,7 @@ Workbench::SettingsStored Workbench::storeSettings(const SettingsValues& typed)
     if (!lines)
         return {false, typed, plain(problem)};
     values.fingerprint = normalisedFingerprint(values.fingerprint).value_or(QString());
-    takeSettings(values);
+    setSettings(values);
     const Outcome written = writeSettingsFile(settingsFileName(), *lines);
     if (!written.ok())
         return {false, values, error(written.message)};

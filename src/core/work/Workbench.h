@@ -8,13 +8,11 @@
 #include "stats/YearStatistics.h"
 
 #include <QObject>
-#include <memory>
 #include <optional>
 #include <vector>
 
 class Delivery;
 class QTimer;
-class DocumentJob;
 class FaultYear;
 class YearListings;
 struct DeliveryResult;
@@ -114,7 +112,7 @@ public:
 
     // --- the words the detail panel offers ---
     // The entries as last gathered; none before the first gathering ends.
-    const EntryWords& entryWords() const { return *m_words; }
+    const EntryWords& entryWords() const { return m_words; }
     // Gathers them again on a worker thread when the year was opened or
     // changed since the last time; entryWordsReady() follows.
     void prepareEntryWords();
@@ -138,7 +136,6 @@ signals:
 private:
     friend class DocumentDesk; // its work sets the busy state
     std::optional<Notice> suffixProblem() const;
-    void takeSettings(const SettingsValues& values);
     void entryWordsGathered();
     void minuteTick();
     void setBusy(Busy busy);
@@ -158,7 +155,7 @@ private:
     qint32 m_archiveSize = 0;   // the gauge's end during a transfer
     FaultEntry m_openedEntry;   // the detail panel's entry as it opened
     QTimer* m_minute = nullptr; // the overdue faults follow the clock
-    std::shared_ptr<const EntryWords> m_words = std::make_shared<const EntryWords>();
+    EntryWords m_words;
     OneWorker<EntryWords> m_wordsGathering{this, [this] { entryWordsGathered(); }};
     bool m_wordsStale = true;
     QString m_wordsYearBefore; // the year file the entries' year before was read from
