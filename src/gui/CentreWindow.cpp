@@ -1,13 +1,9 @@
 #include "gui/CentreWindow.h"
 
-#include "gui/OverdueMarks.h"
-#include "stats/RepairTerm.h"
-
+#include "browse/Listing.h"
 #include "centre/CentreGridModel.h"
 #include "common/Clock.h"
-#include "common/CountText.h"
 #include "common/MonthNames.h"
-#include "document/DocumentNotices.h"
 #include "gui/BrowseShell.h"
 #include "gui/CutTextTips.h"
 #include "gui/Dialogs.h"
@@ -72,6 +68,12 @@ constexpr int MinimumTextWidth = 90;
 constexpr QSize PreferredSize(1180, 760);
 // Room for a title bar that the frame does not count before the window is shown.
 constexpr int TitleAllowance = 32;
+
+// Bfetch's tip while the folder has the server's settings.
+QString fetchTip()
+{
+    return QStringLiteral("Изтегля архивите на звената за годината от сървъра");
+}
 
 // Where the window's size and splitters are kept between runs.
 QSettings windowPlaceSettings()
@@ -168,12 +170,13 @@ void CentreWindow::createWidgets()
     m_busyHint->setObjectName(QStringLiteral("BusyHint"));
     m_busyHint->setWordWrap(true);
     m_busyHint->hide();
-    auto* folder = new QLabel(QStringLiteral("Папка: ") + m_desk->folder());
+    const QString folderText = QStringLiteral("Папка: ") + m_desk->folder();
+    auto* folder = new QLabel(folderText);
     folder->setObjectName(QStringLiteral("FolderLabel"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path is cut rather than widen the window; the tip holds it whole.
     folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    folder->setToolTip(folder->text());
+    folder->setToolTip(folderText);
     auto* status = new QHBoxLayout;
     status->addWidget(folder);
     status->addSpacing(12);
@@ -198,8 +201,7 @@ QWidget* CentreWindow::createButtonRow()
     SEyear->setRange(1990, 2100);
     SEyear->setValue(std::clamp(Clock::today().year(), 1990, 2100));
     yearLabel->setBuddy(SEyear);
-    Bfetch = newButton(row, "Bfetch", QStringLiteral("Изтегли"),
-                       QStringLiteral("Изтегля архивите на звената за годината от сървъра"));
+    Bfetch = newButton(row, "Bfetch", QStringLiteral("Изтегли"), fetchTip());
     Bstop = newButton(row, "Bstop", QStringLiteral("Стоп"),
                       QStringLiteral("Спира изтеглянето; изтеглените вече архиви остават (Esc)"));
     Bstop->hide();
@@ -448,16 +450,12 @@ void CentreWindow::showOverdue()
     for (int u = 0; yearNode && u < yearNode->childCount() && u < int(year.units().size()); ++u) {
         const CentreUnit& unit = year.units()[size_t(u)];
         QTreeWidgetItem* unitNode = yearNode->child(u);
-        unitNode->setText(0, QStringLiteral("%1 (%2%3)")
-                                 .arg(unit.label, groupedCount(unit.count),
-                                      overdueCountText(overdue.units[size_t(u)])));
-        unitNode->setToolTip(0, unitNode->text(0) + QLatin1Char('\n') +
-                                    QDir::toNativeSeparators(unit.filePath));
+        const QString text = unitNodeText(unit.label, unit.count, overdue.units[size_t(u)]);
+        unitNode->setText(0, text);
+        unitNode->setToolTip(0, text + QLatin1Char('\n') + QDir::toNativeSeparators(unit.filePath));
     }
-    if (QTreeWidgetItem* open = TVData->topLevelItem(1)) {
-        open->setText(0, openFaultsNodeText(m_desk->openCount(), overdue.all));
-        open->setToolTip(0, open->text(0));
-    }
+    if (QTreeWidgetItem* open = TVData->topLevelItem(1))
+        setNodeText(open, openFaultsNodeText(m_desk->openCount(), overdue.all));
     m_grid->setRepairClock(minuteOf(Clock::now()), m_desk->repairTermHours());
 }
 
@@ -476,7 +474,7 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     Bfetch->setEnabled(idle && m_desk->canFetch());
     Bfetch->setToolTip(
         m_desk->canFetch()
-            ? QStringLiteral("Изтегля архивите на звената за годината от сървъра")
+            ? fetchTip()
             : QStringLiteral("Изтеглянето иска настройките на сървъра: файл %1 в папката %2")
                   .arg(settingsFileName(), QDir::toNativeSeparators(m_desk->folder())));
     const bool fetching = busy == CentreDesk::Busy::Fetching;
@@ -484,8 +482,9 @@ void CentreWindow::showBusy(CentreDesk::Busy busy)
     Bstop->setEnabled(fetching);
     m_stopKey->setEnabled(fetching);
     m_searchEscape->setEnabled(!fetching);
-    m_busyHint->setText(CentreDesk::busyHint(busy));
-    m_busyHint->setVisible(!m_busyHint->text().isEmpty());
+    const QString hint = CentreDesk::busyHint(busy);
+    m_busyHint->setText(hint);
+    m_busyHint->setVisible(!hint.isEmpty());
     Bexport->setEnabled(idle);
     Bprint->setEnabled(idle);
     Bpdf->setEnabled(idle);
@@ -515,6 +514,11 @@ std::optional<CentreListing> CentreWindow::shownListing() const
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool CentreWindow::statisticsChosen() const
+{
+    return m_browse->chosen(Node::Statistics);
 }
 
 void CentreWindow::showChosen()
@@ -583,7 +587,7 @@ void CentreWindow::BexportClick()
         chooseFileToWrite(m_dialogs, ReportFileFilter, m_lastExportName, reportFileName);
     if (!fileName)
         return;
-    if (!shownListing()) {
+    if (statisticsChosen()) {
         m_dialogs.tellRefusal(m_desk->startStatisticsExport(*fileName));
         return;
     }
@@ -593,7 +597,7 @@ void CentreWindow::BexportClick()
 // On the statistics node the units' figures are printed, as the unit's window prints its own.
 void CentreWindow::BprintClick()
 {
-    if (m_pages->currentWidget() == m_statistics)
+    if (statisticsChosen())
         return printStatistics(m_dialogs, m_desk->figuresTable());
     printListed(m_dialogs, listedOrder(QString()), m_desk->year().lines());
 }
@@ -604,7 +608,7 @@ void CentreWindow::BpdfClick()
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
     if (!fileName)
         return;
-    if (m_pages->currentWidget() == m_statistics)
-        return tell(pdfEndNotice(writeStatisticsPdf(*fileName, m_desk->figuresTable())));
+    if (statisticsChosen())
+        return saveStatisticsPdf(m_dialogs, *fileName, m_desk->figuresTable());
     m_dialogs.tellRefusal(m_desk->startPdf(listedOrder(*fileName)));
 }

@@ -61,6 +61,8 @@ private:
     // What the grid is to list: the search while the entry holds text, else
     // the tree's current node; nullopt for the statistics node.
     std::optional<CentreListing> shownListing() const;
+    // The statistics node is chosen and no search is typed.
+    bool statisticsChosen() const;
     void showChosen();
     void showListing(const CentreListing& what);
     void showStatistics();

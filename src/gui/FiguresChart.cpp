@@ -17,10 +17,6 @@
 
 namespace {
 
-// Beyond so many units a bar would be too thin to see: the chart shows the
-// units with the most faults, the table all of them.
-constexpr int MostUnitsCharted = 12;
-
 // The series' colours: blue and orange bars, a dark red line with markers,
 // told apart by shape too.
 const QColor ReportedColour(0x1f, 0x77, 0xb4);
@@ -57,23 +53,6 @@ void setWholeTicks(QValueAxis* axis, int largest)
     axis->setTickInterval(step);
     axis->setMinorTickCount(0);
     axis->setLabelFormat(QStringLiteral("%d"));
-}
-
-// The rows the chart shows: every row but the total, or of many units the
-// ones with the most faults reported, in the table's order.
-std::vector<size_t> chartedRows(const FiguresTable& table)
-{
-    std::vector<size_t> rows;
-    for (size_t r = 0; r + 1 < table.rows.size(); ++r)
-        rows.push_back(r);
-    if (table.kind != FiguresTable::Kind::Units || int(rows.size()) <= MostUnitsCharted)
-        return rows;
-    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
-        return table.rows[a].reported > table.rows[b].reported;
-    });
-    rows.resize(MostUnitsCharted);
-    std::sort(rows.begin(), rows.end());
-    return rows;
 }
 
 // The chart's size on the window's screen for a rectangle of a device: the

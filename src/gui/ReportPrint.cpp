@@ -1,5 +1,6 @@
 #include "gui/ReportPrint.h"
 
+#include "document/DocumentNotices.h"
 #include "gui/Dialogs.h"
 #include "gui/FiguresChart.h"
 #include "print/PdfWriter.h"
@@ -64,9 +65,9 @@ void printStatistics(Dialogs& dialogs, const FiguresTable& table)
                  [&table](QPrinter& target) { paintStatistics(table, target); });
 }
 
-ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& table)
+void saveStatisticsPdf(Dialogs& dialogs, const QString& fileName, const FiguresTable& table)
 {
-    return writePdf(fileName, table.heading, [&table](QPdfWriter& writer) {
+    const ReportResult written = writePdf(fileName, table.heading, [&table](QPdfWriter& writer) {
         const StatisticsPages pages = statisticsPages(table, writer);
         QPainter painter;
         if (!painter.begin(&writer))
@@ -74,6 +75,7 @@ ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& tab
         pages.paint(painter);
         return ReportResult::success();
     });
+    dialogs.tell(pdfEndNotice(written));
 }
 
 void printListed(Dialogs& dialogs, const DocumentOrder& order, const RecordList& records)

@@ -7,7 +7,6 @@
 class Dialogs;
 struct FiguresTable;
 struct ReportContent;
-struct ReportResult;
 
 // The print preview of a report's pages, from which the user prints them on
 // any printer of the system.
@@ -18,5 +17,6 @@ void printListed(Dialogs& dialogs, const DocumentOrder& order, const RecordList&
 
 // The same for the pages of the figures: the table, the chart and the causes.
 void printStatistics(Dialogs& dialogs, const FiguresTable& table);
-// Writes the pages of the figures as a PDF, titled with their heading.
-ReportResult writeStatisticsPdf(const QString& fileName, const FiguresTable& table);
+// Writes the pages of the figures as a PDF, titled with their heading, and
+// tells how that ended as the PDF of the listed faults is told.
+void saveStatisticsPdf(Dialogs& dialogs, const QString& fileName, const FiguresTable& table);

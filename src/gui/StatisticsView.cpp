@@ -21,6 +21,8 @@ namespace {
 constexpr int HeadingHeight = 34; // two lines
 constexpr int Gap = 4;
 constexpr int MinimumCausesWidth = 270;
+// What a column has beside its widest text, so that the text never touches its edges.
+constexpr int TextRoom = 8;
 // Rows of the units' table kept in view while the chart takes the rest.
 constexpr int UnitRowsInView = 8;
 
@@ -48,20 +50,27 @@ int cellsWidth(const QTableView* view, int rowsInView)
            (scrolls ? view->verticalScrollBar()->sizeHint().width() : 0);
 }
 
+// Sets the column as wide as its widest text or heading, with room around
+// them, and returns that width.
+int fitColumnToTexts(QTableView* view, int column)
+{
+    view->resizeColumnToContents(column);
+    const int width =
+        std::max(view->columnWidth(column), view->horizontalHeader()->sectionSizeHint(column)) +
+        TextRoom;
+    view->setColumnWidth(column, width);
+    return width;
+}
+
 // Each column as wide as its widest text or heading; what is left of the
 // width is shared among the columns. Returns whether they all fit: when
 // they do not, the table scrolls sideways and nothing is cut.
 bool fitColumns(QTableView* view, int width)
 {
-    QHeaderView* header = view->horizontalHeader();
     const int columns = view->model()->columnCount();
     int total = 0;
-    for (int c = 0; c < columns; ++c) {
-        view->resizeColumnToContents(c);
-        const int needed = std::max(view->columnWidth(c), header->sectionSizeHint(c)) + 8;
-        view->setColumnWidth(c, needed);
-        total += needed;
-    }
+    for (int c = 0; c < columns; ++c)
+        total += fitColumnToTexts(view, c);
     const int room = width - total;
     if (room < 0 || columns == 0)
         return room >= 0;
@@ -172,14 +181,8 @@ void StatisticsView::placeChildren()
 void StatisticsView::fitCauses()
 {
     int figures = 0;
-    for (int c = 1; c < m_causes->columnCount(); ++c) {
-        m_causesView->resizeColumnToContents(c);
-        const int width = std::max(m_causesView->columnWidth(c),
-                                   m_causesView->horizontalHeader()->sectionSizeHint(c)) +
-                          8;
-        m_causesView->setColumnWidth(c, width);
-        figures += width;
-    }
+    for (int c = 1; c < m_causes->columnCount(); ++c)
+        figures += fitColumnToTexts(m_causesView, c);
     const int shown = (m_causesView->height() - HeadingHeight) / GridRowHeight;
     m_causesView->setColumnWidth(0, std::max(60, cellsWidth(m_causesView, shown) - figures));
 }

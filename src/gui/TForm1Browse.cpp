@@ -34,9 +34,9 @@ enum class Node { Year, Month, OpenFaults, Shift, Statistics };
 QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, Node node,
                          int month = 0)
 {
-    auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(tree, {text});
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
     setTreeNode(item, node, -1, month);
-    item->setToolTip(0, text); // the tree is narrow: a long count is cut
+    setNodeText(item, text);
     return item;
 }
 
@@ -80,10 +80,8 @@ QTreeWidgetItem* TForm1::openFaultsNode() const
 void TForm1::showOverdue()
 {
     const YearListings& listings = m_work->listings();
-    if (QTreeWidgetItem* node = openFaultsNode()) {
-        node->setText(0, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
-        node->setToolTip(0, node->text(0));
-    }
+    if (QTreeWidgetItem* node = openFaultsNode())
+        setNodeText(node, openFaultsNodeText(listings.openCount(), listings.overdueCount()));
     m_grid->setRepairClock(minuteOf(Clock::now()), listings.repairTermHours());
 }
 

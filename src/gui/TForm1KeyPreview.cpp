@@ -113,11 +113,9 @@ void TForm1::installKeys()
     leaveKeysToWindow(Esearch, windowKeys);
     // Undo and redo of the year's changes; an entry keeps its own undo of
     // what is typed in it.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Z)})
-        buttonKey(keys, Bundo);
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
-        buttonKey(keys, Bredo);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_Z), Bundo);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::Key_Y), Bredo);
+    buttonKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Bredo);
 
     // On the grid alone, so that an entry keeps its Delete and a memo its Enter.
     const auto gridKey = [this](Qt::Key key, const std::function<void()>& act) {

@@ -2,7 +2,6 @@
 #include "gui/TForm1.h"
 
 #include "browse/GridModel.h"
-#include "document/DocumentNotices.h"
 #include "gui/Dialogs.h"
 #include "gui/ReportPrint.h"
 #include "print/PdfWriter.h"
@@ -32,7 +31,7 @@ void TForm1::BpdfClick()
     const QString& fileName = *chosen;
     // The figures' few pages are written at once.
     if (statisticsChosen())
-        return tell(pdfEndNotice(writeStatisticsPdf(fileName, monthsTable(m_work->statistics()))));
+        return saveStatisticsPdf(m_dialogs, fileName, monthsTable(m_work->statistics()));
     Workbench::ExportOrder order{fileName, m_grid->heading(), m_grid->listedIndexes()};
     order.signatureLines = shiftChosen();
     m_dialogs.tellRefusal(m_work->startPdf(std::move(order)));

@@ -22,6 +22,14 @@ void setTreeNode(QTreeWidgetItem* item, Kind kind, int unit = -1, int month = 0)
     item->setData(0, NodeMonthRole, month);
 }
 
+// The node's text, whole in its tool tip too: the tree is narrow, and a long
+// count is cut.
+inline void setNodeText(QTreeWidgetItem* item, const QString& text)
+{
+    item->setText(0, text);
+    item->setToolTip(0, text);
+}
+
 // The node of the item; `none` stands for no item.
 template <typename Kind> TreeNode treeNodeOf(const QTreeWidgetItem* item, Kind none)
 {

@@ -20,6 +20,12 @@ inline constexpr double ColumnHeadingRowHeight = 40.5;
 inline constexpr double HeadingRowsHeight =
     TitleRowHeight + GroupRowHeight + ColumnHeadingRowHeight;
 
+// A cell of the printed tables: the space between its border and its text,
+// and its border's width.
+inline constexpr double CellPaddingX = 2.5;
+inline constexpr double CellPaddingY = 1.5;
+inline constexpr double BorderWidth = 0.5;
+
 // The data rows of one page: rows first .. first + count - 1.
 struct PageRows {
     int first = 0;

@@ -17,11 +17,6 @@ constexpr double SignatureGap = 24;
 constexpr double SignatureLineHeight = 30;
 constexpr double SignatureBlockHeight = SignatureGap + 2 * SignatureLineHeight;
 
-// The space between a cell's border and its text, in points.
-constexpr double CellPaddingX = 2.5;
-constexpr double CellPaddingY = 1.5;
-constexpr double BorderWidth = 0.5;
-
 const QColor GroupFill = ReportHeadingFill;
 const QColor GroupColours[] = {QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0), QColor(0, 0x80, 0)};
 

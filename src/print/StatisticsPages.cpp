@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr double CellPaddingX = 2.5;
-constexpr double CellPaddingY = 1.5;
-constexpr double BorderWidth = 0.5;
 // The headings take two lines ("Време\nмедиана").
 constexpr double HeadingRowHeight = 30;
 constexpr double NoteGap = 4;

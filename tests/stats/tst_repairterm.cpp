@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(openFaultsNodeText(open, overdue), text);
     }
 
+    // A unit's node in the centre's tree counts its overdue faults the same way.
+    void unitNodeText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("overdue");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none overdue") << 2 << 0 << QStringLiteral("Звено Изток (2)");
+        QTest::newRow("one") << 3 << 1 << QStringLiteral("Звено Изток (3, 1 просрочена)");
+        QTest::newRow("many, grouped")
+            << 12345 << 3 << QStringLiteral("Звено Изток (12\u00A0345, 3 просрочени)");
+    }
+    void unitNodeText()
+    {
+        QFETCH(int, count);
+        QFETCH(int, overdue);
+        QFETCH(QString, text);
+        QCOMPARE(::unitNodeText(QStringLiteral("Звено Изток"), count, overdue), text);
+    }
+
     // The count follows the lines, the term and the clock.
     void listingsCountOverdue()
     {

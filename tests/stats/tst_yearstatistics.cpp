@@ -49,6 +49,7 @@ private slots:
     void emptyYear();
     void headingAndNode();
     void unitsTableTexts();
+    void chartedRows();
 };
 
 void tst_YearStatistics::rules_data()
@@ -526,6 +527,32 @@ void tst_YearStatistics::unitsTableTexts()
     // The months' table is the year's rows as before.
     QCOMPARE(statisticsRows(monthsTable(centre)), statisticsRows(centre));
     QCOMPARE(statisticsColumnHeadings(monthsTable(centre)), statisticsColumnHeadings());
+}
+
+// The chart shows every month, and every unit up to twelve; of more units the
+// twelve with the most faults reported, in the table's order.
+void tst_YearStatistics::chartedRows()
+{
+    const auto table = [](FiguresTable::Kind kind, const std::vector<int>& reported) {
+        FiguresTable t;
+        t.kind = kind;
+        for (const int count : reported) {
+            PeriodFigures unit;
+            unit.reported = count;
+            t.rows.push_back(unit);
+        }
+        t.rows.push_back(PeriodFigures()); // the total
+        return t;
+    };
+    const std::vector<size_t> twelve = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QCOMPARE(::chartedRows(table(FiguresTable::Kind::Months, std::vector<int>(12, 0))), twelve);
+    QCOMPARE(::chartedRows(table(FiguresTable::Kind::Units, {1, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})),
+             twelve);
+    // Of fourteen units the one with a single fault and the later of the two with two go.
+    const std::vector<size_t> charted = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 13};
+    QCOMPARE(
+        ::chartedRows(table(FiguresTable::Kind::Units, {5, 5, 5, 1, 5, 5, 5, 5, 5, 2, 5, 5, 2, 5})),
+        charted);
 }
 
 QTEST_GUILESS_MAIN(tst_YearStatistics)

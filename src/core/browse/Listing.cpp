@@ -150,6 +150,11 @@ QString openFaultsNodeText(int count, int overdue)
         .arg(groupedCount(count), overdueCountText(overdue));
 }
 
+QString unitNodeText(const QString& label, int count, int overdue)
+{
+    return QStringLiteral("%1 (%2%3)").arg(label, groupedCount(count), overdueCountText(overdue));
+}
+
 QString overdueCountText(int overdue)
 {
     if (overdue == 0)

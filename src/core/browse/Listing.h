@@ -63,6 +63,9 @@ QString shiftNodeText();
 // The tree's node of the open faults: "Неотстранени (<count>)", with the
 // overdue ones when there are any: "Неотстранени (12, 3 просрочени)".
 QString openFaultsNodeText(int count, int overdue = 0);
+// The centre tree's node of a unit: "<label> (<count>)", with the overdue
+// ones as on the open faults' node: "Звено Изток (3, 1 просрочена)".
+QString unitNodeText(const QString& label, int count, int overdue = 0);
 // What a node's count says of the overdue faults: ", 3 просрочени", ", 1
 // просрочена", or nothing for none.
 QString overdueCountText(int overdue);

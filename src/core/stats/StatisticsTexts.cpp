@@ -3,6 +3,8 @@
 #include "common/CountText.h"
 #include "common/MonthNames.h"
 
+#include <algorithm>
+
 QString statisticsNodeText()
 {
     return QStringLiteral("Статистика");
@@ -205,4 +207,19 @@ QString leftOutNote(const YearStatistics& stats)
         parts << QStringLiteral("%1 повреди с дата на отстраняване в бъдещето не са включени")
                      .arg(stats.clearedLaterThanNow);
     return parts.join(QStringLiteral("; "));
+}
+
+std::vector<size_t> chartedRows(const FiguresTable& table)
+{
+    std::vector<size_t> rows;
+    for (size_t r = 0; r + 1 < table.rows.size(); ++r)
+        rows.push_back(r);
+    if (table.kind != FiguresTable::Kind::Units || int(rows.size()) <= MostUnitsCharted)
+        return rows;
+    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
+        return table.rows[a].reported > table.rows[b].reported;
+    });
+    rows.resize(MostUnitsCharted);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

@@ -61,6 +61,13 @@ std::vector<QStringList> statisticsRows(const YearStatistics& stats);
 // One row a label of the table.
 std::vector<QStringList> statisticsRows(const FiguresTable& table);
 
+// Beyond so many units a bar of the chart would be too thin to see.
+inline constexpr int MostUnitsCharted = 12;
+// The rows of the table that its chart shows: every row but the total, or of
+// more units than MostUnitsCharted the ones with the most faults reported
+// (of equal counts the earlier), in the table's order.
+std::vector<size_t> chartedRows(const FiguresTable& table);
+
 // "Най-чести причини" and its table: cause, count, median repair time.
 QString topCausesTitle();
 QStringList topCausesHeadings();
