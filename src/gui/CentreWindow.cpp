@@ -285,22 +285,17 @@ void CentreWindow::wireEvents()
 
 void CentreWindow::installKeys()
 {
-    const auto key = [this](QKeySequence sequence, auto slot) {
-        auto* shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, slot);
-    };
     const QKeySequence find(Qt::CTRL | Qt::Key_F);
     const QKeySequence exportKey(Qt::CTRL | Qt::Key_E);
     const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
-    key(find, [this] { m_browse->find(); });
-    key(exportKey, [this] {
-        if (Bexport->isEnabled())
-            BexportClick();
-    });
-    key(printKey, [this] {
-        if (Bprint->isEnabled())
-            BprintClick();
-    });
+    connect(new QShortcut(find, this), &QShortcut::activated, m_browse, &BrowseShell::find);
+    // A key presses its button, which does nothing while it is disabled, as
+    // in the unit's window.
+    const auto buttonKey = [this](const QKeySequence& keys, QPushButton* button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QPushButton::click);
+    };
+    buttonKey(exportKey, Bexport);
+    buttonKey(printKey, Bprint);
     leaveKeysToWindow(Esearch, {find, exportKey, printKey});
     m_searchEscape = new QShortcut(QKeySequence(Qt::Key_Escape), Esearch);
     m_searchEscape->setContext(Qt::WidgetShortcut);

@@ -12,7 +12,6 @@ public:
     explicit HeadingLabel(QWidget* parent = nullptr);
 
     void setHeading(const QString& heading);
-    QString heading() const { return m_heading; }
 
     QSize minimumSizeHint() const override;
 

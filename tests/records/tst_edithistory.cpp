@@ -2,6 +2,7 @@
 // and done again, the unsaved marker following, a save in between, and a new
 // history for another year.
 #include "records/FaultYear.h"
+#include "support/OpenedYear.h"
 #include "support/TestDir.h"
 
 #include <QSignalSpy>
@@ -17,13 +18,6 @@ const QByteArray F2 = "12.03.2024^11:15^second^^^^^^";
 const RecordList Opened = {F0, F1, F2};
 const QByteArray Added = "20.03.2024^14:00^added^^^^^^";
 const QByteArray F1Cleared = "10.02.2024^08:00^february^11.02.2024^09:00^fixed^^^";
-
-void openYear(FaultYear& year, const RecordList& lines = Opened, int number = 2024)
-{
-    const QString name = yearFileName(number, {});
-    QVERIFY(writeAllBytes(name, joinYearFileLines(lines)));
-    QVERIFY(year.open(name, number).ok());
-}
 
 using Change = std::function<void(FaultYear&)>;
 
@@ -58,7 +52,7 @@ private slots:
         QFETCH(int, redoneIndex);
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         QVERIFY(!year.canUndo());
         QVERIFY(!year.canRedo());
         QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
@@ -90,7 +84,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         year.add(Added);
         year.replace(1, F1Cleared);
         QVERIFY(year.remove(0, F0));
@@ -117,7 +111,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         year.add(Added);
         QVERIFY(year.remove(0, F0));
         QVERIFY(year.save(yearFileName(2024, {})).ok());
@@ -143,7 +137,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         year.replace(1, F1Cleared);
         QSignalSpy saved(&year, &FaultYear::saved);
         year.startSave(yearFileName(2024, {}));
@@ -162,7 +156,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         year.add(Added);
         QVERIFY(year.save(yearFileName(2024, {})).ok());
         year.undo();
@@ -176,7 +170,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         year.add(Added);
         QVERIFY(year.save(yearFileName(2024, {})).ok());
         QSignalSpy history(&year, &FaultYear::historyChanged);
@@ -194,7 +188,7 @@ private slots:
     {
         TestDir dir;
         FaultYear year;
-        openYear(year);
+        openYear(year, Opened, 2024);
         QVERIFY(year.remove(0, F0));
         QVERIFY(year.editExisting(1)); // F2
         year.undo();

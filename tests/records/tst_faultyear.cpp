@@ -2,6 +2,7 @@
 // the edited fault followed through what happens to the list around it.
 #include "records/FaultYear.h"
 #include "records/RecordSort.h"
+#include "support/OpenedYear.h"
 #include "support/PermissionBits.h"
 #include "support/TestDir.h"
 
@@ -18,14 +19,6 @@ const QByteArray F3 = "20.03.2024^14:00^third^^^^^^";
 const RecordList Year2024 = {F0, F1, F2, F3};
 const QByteArray Stored = "01.01.2024^00:00^stored^^^^^^";
 const QByteArray Early = "01.03.2024^07:00^early^^^^^^";
-
-// A year opened from a file holding `lines`.
-void openYear(FaultYear& year, const RecordList& lines = Year2024, int number = 2024)
-{
-    const QString name = yearFileName(number, {});
-    QVERIFY(writeAllBytes(name, joinYearFileLines(lines)));
-    QVERIFY(year.open(name, number).ok());
-}
 
 using YearStep = std::function<void(FaultYear&)>;
 // What another program does to the year file "2024.dat".
@@ -128,7 +121,7 @@ void tst_FaultYear::failedOpenChangesNothing()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     QVERIFY(QDir().mkdir(QStringLiteral("2026.dat"))); // a folder cannot be read as a year
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
@@ -146,7 +139,7 @@ void tst_FaultYear::saveSortsAndWrites()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
     QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
@@ -165,7 +158,7 @@ void tst_FaultYear::failedSaveKeepsEverything()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     QVERIFY(QDir().mkdir(QStringLiteral("blocked.dat")));
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
@@ -203,7 +196,7 @@ void tst_FaultYear::saveOnAWorker()
     QFETCH(bool, unsaved);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     QSignalSpy saved(&year, &FaultYear::saved);
 
@@ -243,7 +236,7 @@ void tst_FaultYear::changes()
     QFETCH(int, index);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     QSignalSpy unsaved(&year, &FaultYear::unsavedChanged);
     QSignalSpy added(&year, &FaultYear::lineAdded);
     QSignalSpy changed(&year, &FaultYear::lineChanged);
@@ -284,7 +277,7 @@ void tst_FaultYear::removeChecksTheLine()
     QFETCH(QByteArray, expected);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     QSignalSpy removed(&year, &FaultYear::lineRemoved);
     QVERIFY(!year.remove(index, expected));
     QCOMPARE(year.lines(), Year2024);
@@ -327,15 +320,16 @@ void tst_FaultYear::editedFaultFollows_data()
         QVERIFY(y.save(QStringLiteral("2024.dat")).ok());
     }) << O::Replaced << RecordList{Early, Stored, F1, F2, F3};
     QTest::newRow("its year read again") << 2 << YearStep([](FaultYear& y) {
-        openYear(y, {F3, F2});
+        openYear(y, {F3, F2}, 2024);
     }) << O::Replaced << RecordList{F3, Stored};
     QTest::newRow("its year read again without it")
-        << 2 << YearStep([](FaultYear& y) { openYear(y, {F3}); }) << O::Gone << RecordList{F3};
+        << 2 << YearStep([](FaultYear& y) { openYear(y, {F3}, 2024); }) << O::Gone
+        << RecordList{F3};
     QTest::newRow("another year opened")
         << 2 << YearStep([](FaultYear& y) { openYear(y, Year2024, 2025); }) << O::Gone << Year2024;
     QTest::newRow("another year and back") << 2 << YearStep([](FaultYear& y) {
         openYear(y, {}, 2025);
-        openYear(y);
+        openYear(y, Year2024, 2024);
     }) << O::Gone << Year2024;
 }
 
@@ -347,7 +341,7 @@ void tst_FaultYear::editedFaultFollows()
     QFETCH(RecordList, lines);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     if (opened < 0) {
         year.editNew();
         QVERIFY(year.editsNew());
@@ -372,7 +366,7 @@ void tst_FaultYear::storingTwiceReplacesTwice()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     QVERIFY(!year.editExisting(4));
     QVERIFY(!year.editExisting(-1));
     QVERIFY(year.editExisting(1));
@@ -386,7 +380,7 @@ void tst_FaultYear::clearDropsEverything()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     QVERIFY(year.editExisting(0));
     QSignalSpy replaced(&year, &FaultYear::linesReplaced);
     year.clear();
@@ -400,7 +394,7 @@ void tst_FaultYear::savesAnEmptiedYear()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year, {F0});
+    openYear(year, {F0}, 2024);
     QVERIFY(year.remove(0, F0));
     QVERIFY(year.isUnsaved());
 
@@ -458,7 +452,7 @@ void tst_FaultYear::saveMergesAnotherWriter()
     QFETCH(bool, told);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     here(year);
     there();
 
@@ -503,7 +497,7 @@ void tst_FaultYear::saveRefusesAFileItCannotRead()
     QFETCH(QString, reason);
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     there();
     const QFileInfo before(QStringLiteral("2024.dat"));
@@ -530,7 +524,7 @@ void tst_FaultYear::changeDuringAMergingSaveKeepsBothSides()
 {
     TestDir dir;
     FaultYear year;
-    openYear(year);
+    openYear(year, Year2024, 2024);
     year.add(Stored);
     writesLines({F0, F1, F2, F3, Early})();
     QSignalSpy saved(&year, &FaultYear::saved);

@@ -5,6 +5,7 @@
 #include "records/FaultYear.h"
 #include "records/RecordSort.h"
 #include "records/YearSave.h"
+#include "support/OpenedYear.h"
 #include "support/TestDir.h"
 
 #include <QLockFile>
@@ -48,18 +49,12 @@ SaveRules impatient()
     return rules;
 }
 
-void openYear(FaultYear& year, const RecordList& lines)
-{
-    QVERIFY(writeAllBytes(YearName, joinYearFileLines(lines)));
-    QVERIFY(year.open(YearName, 2026).ok());
-}
-
 // Opens a year file of five faults and adds fault(40, "here") to them, unsaved;
 // returns the lines as opened.
 RecordList openFiveFaultsAndAddOne(FaultYear& year)
 {
     const RecordList opened = faults(5);
-    openYear(year, opened);
+    openYear(year, opened, 2026);
     year.add(fault(40, "here"));
     return opened;
 }
@@ -238,7 +233,7 @@ void tst_YearSave::inPlaceWriterIsNeverTakenTorn()
     TestDir dir;
     const RecordList lines = sortedRecords(faults(3000, "written in place again and again"));
     FaultYear year;
-    openYear(year, lines);
+    openYear(year, lines, 2026);
     year.setSaveRules(impatient());
     int saved = 0;
     int refused = 0;
