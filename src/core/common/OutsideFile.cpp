@@ -1,6 +1,7 @@
 #include "common/OutsideFile.h"
 
 #include "common/FileReason.h"
+#include "common/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,27 +244,14 @@ OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
         result.problem = tooLarge(status.size);
         return result;
     }
-    // One byte more than the file's size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(status.size) + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                result.problem = tooLarge(filled);
-                return result;
-            }
-            bytes.resize(std::min(maxBytes + 1, qint64(bytes.size()) * 2));
-        }
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled, error);
-        if (got < 0) {
-            result.problem = systemReason(error);
-            return result;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    result.bytes = std::move(bytes);
+    std::optional<QByteArray> bytes =
+        readToEndWithin(status.size, maxBytes,
+                        [&](char* data, qint64 most) { return file.read(data, most, error); });
+    if (!bytes)
+        result.problem = systemReason(error);
+    else if (bytes->size() > maxBytes)
+        result.problem = tooLarge(bytes->size());
+    else
+        result.bytes = std::move(*bytes);
     return result;
 }

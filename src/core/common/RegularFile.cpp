@@ -159,27 +159,38 @@ SmallFileRead readSmallRegularFile(const QString& path, qint64 maxBytes)
     };
     if (file.opened().size > maxBytes)
         return tooLarge(file.opened().size);
+    std::optional<QByteArray> bytes =
+        readToEndWithin(file.opened().size, maxBytes,
+                        [&](char* data, qint64 most) { return file.read(data, most); });
+    if (!bytes) {
+        result.reason = file.errorText();
+        return result;
+    }
+    if (bytes->size() > maxBytes)
+        return tooLarge(std::max(qint64(bytes->size()), file.now().size));
+    result.outcome = ReadOutcome::Read;
+    result.bytes = std::move(*bytes);
+    return result;
+}
+
+std::optional<QByteArray> readToEndWithin(qint64 size, qint64 maxBytes,
+                                          const std::function<qint64(char*, qint64)>& read)
+{
     // One byte more than its size, to see it grow while it is read.
-    QByteArray bytes(qsizetype(file.opened().size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
     qint64 filled = 0;
-    for (;;) {
+    while (filled <= maxBytes) {
         if (filled == bytes.size())
             bytes.resize(qsizetype(std::min(maxBytes + 1, qint64(bytes.size()) * 2)));
-        const qint64 count = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (count < 0) {
-            result.reason = file.errorText();
-            return result;
-        }
+        const qint64 count = read(bytes.data() + filled, bytes.size() - filled);
+        if (count < 0)
+            return std::nullopt;
         if (count == 0)
             break;
         filled += count;
-        if (filled > maxBytes)
-            return tooLarge(std::max(filled, file.now().size));
     }
-    bytes.resize(filled);
-    result.outcome = ReadOutcome::Read;
-    result.bytes = std::move(bytes);
-    return result;
+    bytes.resize(qsizetype(filled));
+    return bytes;
 }
 
 QString byteSizeText(qint64 bytes)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // What the system tells of a file without reading it: enough to see that it
@@ -57,6 +58,14 @@ private:
     std::optional<FileReason> m_problem;
     QString m_systemText;
 };
+
+// Reads an open file of at most maxBytes, `size` when it was opened, to its
+// end through `read` (as QIODevice::read: the bytes read, 0 at the end, -1
+// on an error). The bytes, of which more than maxBytes mean that the file
+// grew past the bound while it was read (no more is read then); nullopt
+// when a read failed.
+std::optional<QByteArray> readToEndWithin(qint64 size, qint64 maxBytes,
+                                          const std::function<qint64(char*, qint64)>& read);
 
 // A small file read whole: its bytes, or why not.
 struct SmallFileRead {

@@ -159,9 +159,9 @@ FaultYear::StepDone FaultYear::apply(const EditHistory::Step& step, bool forward
         insertLine(at, line);
         return {true, at};
     }
-    const QByteArray& present = step.kind == Kind::Change ? (forward ? step.before : step.after)
-                                : forward                 ? step.before
-                                                          : step.after;
+    // The line that stands now: as it was before the step when the step is
+    // done, as the step left it when it is taken back.
+    const QByteArray& present = forward ? step.before : step.after;
     qsizetype at = -1;
     if (step.kind == Kind::Remove && step.index < m_lines.size() &&
         m_lines.at(step.index) == present)

@@ -56,12 +56,18 @@ std::optional<bool> tlsSwitch(const QByteArray& line)
     return std::nullopt;
 }
 
+// The hours the repair term and the shift's length may be.
+bool isSettingHours(int hours)
+{
+    return hours >= 1 && hours <= MaxSettingHours;
+}
+
 // Whole hours, 1 to MaxSettingHours; the default for anything else.
 int hoursLine(const QByteArray& line, int fallback)
 {
     bool ok = false;
     const int hours = line.trimmed().toInt(&ok);
-    return ok && hours >= 1 && hours <= MaxSettingHours ? hours : fallback;
+    return ok && isSettingHours(hours) ? hours : fallback;
 }
 
 QString unreadableTlsText(const QString& value)
@@ -180,8 +186,7 @@ std::optional<SettingsList> settingsToList(const SettingsValues& values, QString
             return std::nullopt;
         lines[field.line] = *line;
     }
-    const auto outOfRange = [](int hours) { return hours < 1 || hours > MaxSettingHours; };
-    if (outOfRange(values.repairTermHours) || outOfRange(values.shiftHours)) {
+    if (!isSettingHours(values.repairTermHours) || !isSettingHours(values.shiftHours)) {
         why = QStringLiteral("Срокът за отстраняване и дължината на смяната са цели часове от 1 "
                              "до %1.")
                   .arg(MaxSettingHours);
