@@ -142,8 +142,6 @@ private:
     int m_error = 0;
 };
 
-} // namespace
-
 QString symbolicLinkText()
 {
     return QStringLiteral("Това е символна връзка, а се четат само обикновени файлове. "
@@ -160,6 +158,8 @@ QString otherKindText()
     return QStringLiteral("Това не е обикновен файл, а устройство, именуван канал или гнездо. "
                           "Не е прочетен.");
 }
+
+} // namespace
 
 QString notRegularFileText(FileKind kind)
 {

@@ -30,11 +30,6 @@ struct OutsideFile {
 OutsideFile readOutsideFile(const QString& path, qint64 maxBytes,
                             const std::function<QString(qint64 size)>& tooLarge);
 
-// What the user is told of a name that is no regular file.
-QString symbolicLinkText();
-QString folderText();
-QString otherKindText(); // a device, a named pipe, a socket
-
 // The kind of thing a name stands for, never following a link, and what
 // the system says of it; the same for a folder's entries as for an open file.
 enum class FileKind {
@@ -48,6 +43,7 @@ struct FileStatus {
     qint64 modified = 0; // nanoseconds since the epoch
     qint64 size = 0;
 };
+// What the user is told of a name that is no regular file.
 QString notRegularFileText(FileKind kind);
 
 #ifdef Q_OS_WIN
