@@ -578,6 +578,10 @@ void CentreWindow::BstopClick()
 
 void CentreWindow::BexportClick()
 {
+    if (const std::optional<Refusal> refused = m_desk->refusalToStart()) {
+        m_dialogs.tellRefusal(refused);
+        return;
+    }
     const std::optional<QString> fileName =
         chooseFileToWrite(m_dialogs, ReportFileFilter, m_lastExportName, reportFileName);
     if (!fileName)
@@ -599,6 +603,10 @@ void CentreWindow::BprintClick()
 
 void CentreWindow::BpdfClick()
 {
+    if (const std::optional<Refusal> refused = m_desk->refusalToStart()) {
+        m_dialogs.tellRefusal(refused);
+        return;
+    }
     const std::optional<QString> fileName =
         chooseFileToWrite(m_dialogs, PdfFileFilter, m_lastPdfName, pdfFileName);
     if (!fileName)

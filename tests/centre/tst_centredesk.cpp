@@ -42,8 +42,11 @@ private slots:
         QVERIFY(desk.startFetch()); // refused: there are no settings
 
         QSignalSpy opened(&desk, &CentreDesk::opened);
+        QVERIFY(!desk.refusalToStart()); // nothing ran yet
         QVERIFY(!desk.openYear(2026));
         QCOMPARE(desk.busy(), CentreDesk::Busy::Reading);
+        const std::optional<Refusal> whileReading = desk.refusalToStart();
+        QVERIFY(whileReading && !whileReading->notice);
         const std::optional<Refusal> refused = desk.openYear(2025);
         QVERIFY(refused && refused->notice);
         QCOMPARE(refused->notice->text,

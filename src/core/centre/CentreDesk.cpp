@@ -148,10 +148,17 @@ Listed CentreDesk::list(const CentreListing& what, QDate today)
     return listCentre(*m_year, what, today, m_search);
 }
 
-std::optional<Refusal> CentreDesk::startExport(ExportOrder order)
+std::optional<Refusal> CentreDesk::refusalToStart() const
 {
     if (m_busy != Busy::Idle)
         return Refusal{};
+    return std::nullopt;
+}
+
+std::optional<Refusal> CentreDesk::startExport(ExportOrder order)
+{
+    if (std::optional<Refusal> refusal = refusalToStart())
+        return refusal;
     m_documents->startReport(std::move(order), m_year->lines());
     return std::nullopt;
 }
@@ -163,7 +170,9 @@ void CentreDesk::setPdfJob(DocumentJob* job)
 
 std::optional<Refusal> CentreDesk::startPdf(ExportOrder order)
 {
-    if (m_busy != Busy::Idle || !m_documents->canWritePdf())
+    if (std::optional<Refusal> refusal = refusalToStart())
+        return refusal;
+    if (!m_documents->canWritePdf())
         return Refusal{};
     m_documents->startPdf(std::move(order), m_year->lines());
     return std::nullopt;
@@ -171,7 +180,9 @@ std::optional<Refusal> CentreDesk::startPdf(ExportOrder order)
 
 std::optional<Refusal> CentreDesk::startFetch()
 {
-    if (m_busy != Busy::Idle || !m_settings)
+    if (std::optional<Refusal> refusal = refusalToStart())
+        return refusal;
+    if (!m_settings)
         return Refusal{};
     setBusy(Busy::Fetching);
     m_announcer->begin(QStringLiteral("Моля почакайте. Архивите на звената се изтеглят."), 100);
@@ -251,8 +262,8 @@ FiguresTable CentreDesk::figuresTable() const
 
 std::optional<Refusal> CentreDesk::startStatisticsExport(const QString& fileName)
 {
-    if (m_busy != Busy::Idle)
-        return Refusal{};
+    if (std::optional<Refusal> refusal = refusalToStart())
+        return refusal;
     m_documents->startStatistics(fileName, figuresTable());
     return std::nullopt;
 }

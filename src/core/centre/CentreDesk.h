@@ -90,8 +90,11 @@ public:
 
     Listed list(const CentreListing& what, QDate today);
 
-    // Each starts its step and gives nullopt, or gives a refusal (with no
-    // notice: the step under way is shown) while another runs.
+    // Why an export, a PDF or a download may not start now: nullopt when
+    // nothing runs; a refusal with no notice (the step under way is shown)
+    // while another step runs. The window asks before it asks for a file.
+    std::optional<Refusal> refusalToStart() const;
+    // Each starts its step and gives nullopt, or gives refusalToStart()'s refusal.
     std::optional<Refusal> startExport(ExportOrder order);
     std::optional<Refusal> startPdf(ExportOrder order);
     // The statistics of the units and the centre as a workbook.
