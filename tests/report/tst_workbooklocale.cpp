@@ -20,6 +20,16 @@
 
 namespace {
 
+// The users' locale and the plain one, by the names the C runtime of each
+// platform knows them.
+#ifdef Q_OS_WIN
+const QByteArray UsersLocale = "Bulgarian_Bulgaria.1251";
+const QByteArray PlainLocale = "C";
+#else
+const QByteArray UsersLocale = "bg_BG.UTF-8";
+const QByteArray PlainLocale = "C.UTF-8";
+#endif
+
 // The C runtime's locale as the test found it, back when the case ends.
 class LocaleOfTheCase final {
 public:
@@ -166,8 +176,8 @@ void tst_WorkbookLocale::startKeepsNumbersInC_data()
 {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("unfixed");
-    QTest::newRow("bg_BG") << QByteArray("bg_BG.UTF-8") << QStringLiteral("0,25");
-    QTest::newRow("C") << QByteArray("C.UTF-8") << QStringLiteral("0.25");
+    QTest::newRow("bg_BG") << UsersLocale << QStringLiteral("0,25");
+    QTest::newRow("C") << PlainLocale << QStringLiteral("0.25");
 }
 
 // The users' locale writes a decimal comma until the start-up puts the
@@ -190,10 +200,10 @@ void tst_WorkbookLocale::numbersInTheWorkbooks_data()
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<bool>("started");
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("bg_BG, as the program starts") << QByteArray("bg_BG.UTF-8") << true << false;
-    QTest::newRow("C, as the program starts") << QByteArray("C.UTF-8") << true << false;
+    QTest::newRow("bg_BG, as the program starts") << UsersLocale << true << false;
+    QTest::newRow("C, as the program starts") << PlainLocale << true << false;
     // What the checks catch: the numbers follow the locale without the start-up.
-    QTest::newRow("bg_BG, without the start-up") << QByteArray("bg_BG.UTF-8") << false << true;
+    QTest::newRow("bg_BG, without the start-up") << UsersLocale << false << true;
 }
 
 void tst_WorkbookLocale::numbersInTheWorkbooks()
